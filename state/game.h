@@ -1,0 +1,144 @@
+// The engine: every rule of the game, over one GameState, through one Host.
+// Procedures keep the names the game's design uses; handlers are the entry
+// points a host calls for clicks and timers.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "state/game_state.h"
+#include "state/host.h"
+#include "state/rng.h"
+
+namespace perna {
+
+// Counts kept for the simulator's report.
+struct Counters {
+  std::array<long long, 6> diceFaces{};
+  std::array<long long, kItemCount> itemCellDraws{};
+  std::array<std::array<long long, 13>, 2> events{};  // by character, event 1..13
+  long long battlesFought = 0;
+  long long battlesWon = 0;
+  long long battlesWiped = 0;
+  long long battlesInterrupted = 0;
+  long long battlesJoint = 0;
+  long long bossesWon = 0;
+};
+
+class Game {
+ public:
+  Game(GameState& state, Host& host, Rng& rng) : s(state), host(host), rng(rng) {}
+
+  GameState& s;
+  Host& host;
+  Rng& rng;
+  Counters counters;
+  // Called after every game turn and every battle action (invariant checks).
+  std::function<void(const char* where)> onCheckpoint;
+
+  // ---- randomness ----
+  double Rnd() { return rng.Rnd(); }
+  int R(double n) { return rng.R(n); }
+
+  // ---- new game (set-up screen "OK") ----
+  void MakeBoard();
+  void SetUpPlayer(int player, int choice);
+  // Clears the per-game bookkeeping of the main screen (battle flags, choices).
+  void ResetPlayVariables();
+
+  // ---- shared services ----
+  void PlayEffectSound(std::string_view name);
+  std::string BackgroundFor(int position) const;
+  void AddStat(int player, int stat, int delta);
+  int FindCard(int player, int itemId) const;
+  void AddCard(int player, int itemId);
+  void RemoveCard(int player, int slot);
+
+  // ---- message bar ----
+  void ShowMessage(std::string_view text, int immediate = 0);
+
+  // ---- turn controller ----
+  void GameStart();
+  void NextTurn();
+  void tm_Next_Timer();
+  void cmd_end_Click();
+  void BattlePhase();
+
+  // ---- turn menu (Form4) ----
+  void OpenTurnMenu(bool cardEnabled, bool saveEnabled);
+  void TurnMenu_Click(int button);  // 1..5
+  void TurnMenu_tm_Com_Timer();
+  void ComputerMenuChoice();  // the rules of tm_Com, without closing the box
+
+  // ---- dice and movement ----
+  void RollDice();
+  void MovePiece();
+  void RedrawPieces(int override_, int pose, int bubble);
+  void DrawBackground(int player);
+
+  // ---- cell effects, events, obstacles ----
+  void ResolveCell();
+  void Guide(int kind);
+  void ChooseFieldEvent();
+  void FieldEvent(int n);
+  void ShowEventPicture(int n);
+  // Two-button question; returns choiceState (0 first, 2 second).
+  int AskQuestion(std::string_view first, std::string_view second, int comAnswer,
+                  std::string_view question = {});
+  void Obstacle(int n);
+  void ShowFoundCardFor(int item);
+  void TakeItem(int item);
+
+  // ---- cards: the choice protocol ----
+  // Opens a card choice for `chooser` in `mode`; returns choiceState (0 or 2).
+  int OpenCardChoice(int chooser, int mode);
+  static bool Pickable(int mode, int item);
+  void card_Click(int index);
+  bool card_MouseMove(int index) const;  // true when the card should be raised
+  void cmd_CardCancel_Click();
+  void cmd_Select_Click(int index);
+  void tm_Com_Card_Timer();
+  void tm_Com_Select_Timer();
+
+  // ---- battle ----
+  void BattleRound(int resume, int kind0, int kind1, int kind2, int kind3);
+  void tm_Next2_Timer();
+  void tm_Battle_Timer();
+  int NextActor() const;
+  void CommandBox_Click(int button);  // 1..3
+  void CommandBox_tm_Com_Timer();
+  void ComputerTactics();  // the rules of tm_Com, without closing the box
+  void DrawActor(int actor, int pose, int bubble);
+  void SlideActor(int actor, int x, int y);
+  void ShowBattleEffect(int character, int type);
+  std::array<Size, 4> enemyPicture{};  // sizes of the pictures in enemy(0..3)
+
+  // ---- timers ----
+  void OnTimer(Timer t);
+
+  // Status name line and position label, shared by the status panel and the
+  // slot screen.
+  static std::string PositionLabel(int position, int mapScale);
+  std::string StatusNameLine(int player) const;
+
+ private:
+  void PlayingTurn(int p);
+  void LostTurn(int p);
+  void ApplyBoardCard(int p);
+  void WinnerCheck(bool& over);
+  void ItemCell();
+  void StatusCell(bool up);
+  void FullHandDiscard(int item);
+  void EnemyAttack(int actor);
+  void PlayerAttack(int a);
+  void PlayerAlchemy(int a, int item);
+  void PlayerCard(int a);
+  void DefeatPlayer(int t, bool& endTick);
+  void EndOfActionChecks();
+  void Victory();
+  void HomePosition(int actor, int16_t& x, int16_t& y) const;
+};
+
+}  // namespace perna

@@ -1,0 +1,104 @@
+// The whole state of a game: the global values and the main screen's play
+// variables. Game values are int16_t (the save layout depends on it); compute
+// in int and narrow explicitly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "state/codes.h"
+
+namespace perna {
+
+struct PlayerState {
+  int16_t character = 0;
+  int16_t controller = 0;
+  int16_t hp = 0;
+  int16_t maxHp = 0;
+  int16_t attack = 0;
+  int16_t alchemy = 0;
+  int16_t agility = 0;
+  int16_t cardCount = 0;
+  std::array<int16_t, 10> cards{};
+  int16_t position = 0;
+  int16_t condition = 0;
+  int16_t conditionTurns = 0;
+
+  friend bool operator==(const PlayerState&, const PlayerState&) = default;
+};
+
+struct EnemySlot {
+  int16_t kind = 0;  // -1 empty
+  int16_t hp = 0;
+  int16_t attack = 0;
+  int16_t agility = 0;
+};
+
+struct ActorView {
+  int16_t pose = 0;
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t done = 0;
+};
+
+// State of the modal box the engine has open (turn menu or command box).
+struct BoxState {
+  Box kind = Box::None;
+  std::array<bool, 5> enabled{};  // buttons Command1..Command5 (the command box uses 3)
+};
+
+struct GameState {
+  // --- global values ---
+  std::array<int16_t, 3> saveSlotUsed{};
+  int16_t turnNumber = 0;
+  int16_t firstPlayer = 0;
+  int16_t currentPlayer = 0;
+  std::array<PlayerState, 2> players{};
+  int16_t characterBPlayer = 0;
+  int16_t mapScale = 0;
+  std::array<uint8_t, 200> board{};
+  int16_t messageSpeed = 0;
+  int16_t soundOn = 0;
+  int16_t tutorialOn = 0;
+  std::array<std::string, 2> characterNames;
+  std::array<int16_t, 7> enemyHp{};
+  std::array<int16_t, 7> enemyAttack{};
+  std::array<int16_t, 7> enemyAgility{};
+  std::array<uint8_t, 10> screenCells{};
+  int16_t menuChoice = 0;
+  std::array<std::array<EnemySlot, 4>, 2> enemySlots{};
+  std::array<ActorView, 2> playerView{};
+  std::array<ActorView, 4> enemyView{};
+  int16_t comCardSlot = 0;
+
+  // --- main screen play variables ---
+  std::array<int16_t, 2> battlePending{};
+  std::array<int16_t, 2> battleCarriedOver{};
+  int16_t battleActive = 0;
+  int16_t battleTurn = 0;
+  std::array<int16_t, 2> battleCommand{};
+  int16_t battlePosition = 0;
+  int16_t battleTutorialShown = 0;
+  int16_t stepsToMove = 0;
+  int16_t cardMode = 0;
+  int16_t chosenItem = 0;
+  int16_t choiceState = 0;
+  std::array<int16_t, 2> battleCardSlot{};
+  int16_t comSelectChoice = 0;
+  int16_t messageSkip = 0;
+  std::array<int16_t, 8> tutorialShown{};
+  std::string currentBackground;
+
+  // --- engine bookkeeping the rules imply but do not name ---
+  int16_t chooser = 0;            // whose hand a card choice picks from
+  BoxState box;                   // the open modal box, if any
+  bool selectVisible = false;     // cmd_Select(0) shown: a question is open
+  bool gameOver = false;          // "タイトルに戻る" is showing
+  std::array<bool, 4> holderLoaded{};  // enemy(0..3) holds a picture
+};
+
+// Fixed tables that the title screen fills at start-up.
+void InitFixedTables(GameState& s);
+
+}  // namespace perna

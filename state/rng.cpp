@@ -1,0 +1,53 @@
+#include "state/rng.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace perna {
+
+int Nearest(double x) {
+  double f = std::floor(x);
+  double diff = x - f;
+  if (diff < 0.5) return static_cast<int>(f);
+  if (diff > 0.5) return static_cast<int>(f) + 1;
+  // A half: go to the even neighbour.
+  return (std::fmod(f, 2.0) == 0.0) ? static_cast<int>(f) : static_cast<int>(f) + 1;
+}
+
+double Mt19937Rng::Rnd() {
+  // 53 random bits: uniform over [0, 1) with full double resolution.
+  return static_cast<double>(gen_() >> 11) * 0x1.0p-53;
+}
+
+ReplayRng ReplayRng::FromFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot open draws file: " + path);
+  std::vector<double> draws;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::istringstream ls(line);
+    double v = 0;
+    std::string rest;
+    if (!(ls >> v) || (ls >> rest) || !(v >= 0.0 && v < 1.0)) {
+      throw std::runtime_error("draws file " + path + " line " + std::to_string(lineNo) +
+                               ": not a number in [0, 1): " + line);
+    }
+    draws.push_back(v);
+  }
+  return ReplayRng(std::move(draws));
+}
+
+double ReplayRng::Rnd() {
+  if (next_ >= draws_.size()) {
+    throw DrawsExhausted("ran out of draws after " + std::to_string(draws_.size()) +
+                         " values");
+  }
+  return draws_[next_++];
+}
+
+}  // namespace perna

@@ -1,0 +1,53 @@
+// The game's one source of randomness, and the rounding rules the game uses.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace perna {
+
+// Nearest integer, halves to the even neighbour.
+int Nearest(double x);
+
+class Rng {
+ public:
+  virtual ~Rng() = default;
+  // Uniform in [0, 1).
+  virtual double Rnd() = 0;
+  // Nearest(Rnd() * n): one draw, even when n is 0.
+  int R(double n) { return Nearest(Rnd() * n); }
+};
+
+class Mt19937Rng final : public Rng {
+ public:
+  explicit Mt19937Rng(uint64_t seed) : gen_(seed) {}
+  double Rnd() override;
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+class DrawsExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Replays a fixed list of draws; running out is an error.
+class ReplayRng final : public Rng {
+ public:
+  explicit ReplayRng(std::vector<double> draws) : draws_(std::move(draws)) {}
+  // One decimal number in [0, 1) per line; throws std::runtime_error on a bad line.
+  static ReplayRng FromFile(const std::string& path);
+  double Rnd() override;
+  size_t used() const { return next_; }
+  size_t size() const { return draws_.size(); }
+
+ private:
+  std::vector<double> draws_;
+  size_t next_ = 0;
+};
+
+}  // namespace perna

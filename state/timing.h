@@ -1,0 +1,40 @@
+// Every fixed interval of the game, in milliseconds, in one place.
+#pragma once
+
+namespace perna::timing {
+
+// One-shot timers.
+inline constexpr int kNextTurn = 2000;    // tm_Next: gap between game turns
+inline constexpr int kNextBattleTurn = 500;  // tm_Next2
+inline constexpr int kBattleAction = 500;    // tm_Battle
+inline constexpr int kComCard = 2000;        // tm_Com_Card
+inline constexpr int kComSelect = 1000;      // tm_Com_Select
+inline constexpr int kBoxCom = 1000;         // tm_Com of the turn menu and the command box
+
+// Dice and walking.
+inline constexpr int kDiceFrame = 100;
+inline constexpr int kWalkFrame = 100;
+
+// Message bar: per character (speed + 1) * 50, reading pause loop of 5 ms steps.
+inline constexpr int kTypeUnit = 50;
+inline constexpr int kReadStep = 5;
+inline constexpr int kFastReadPause = 1500;
+
+// Field events and obstacles.
+inline constexpr int kJumpPause = 1000;      // bird and rabbit
+inline constexpr int kSpringItemPause = 500;
+inline constexpr int kAlchemyReady = 1000;
+inline constexpr int kAlchemyStage1 = 200;
+inline constexpr int kAlchemyStage2 = 400;
+inline constexpr int kAlchemyStage3 = 500;
+
+// Battle.
+inline constexpr int kAttackWindup = 300;    // character 0 choosing attack
+inline constexpr int kAttackApproach = 200;
+inline constexpr int kEnemyPause = 200;
+inline constexpr int kSlideStep = 10;
+inline constexpr int kEffectPrelude = 500;
+inline constexpr int kEffectFrame = 10;
+inline constexpr int kRewardPause = 500;
+
+}  // namespace perna::timing
