@@ -29,7 +29,7 @@ struct Counters {
 
 class Game {
  public:
-  Game(GameState& state, Host& host, Rng& rng) : s(state), host(host), rng(rng) {}
+  Game(GameState& state, Host& h, Rng& r) : s(state), host(h), rng(r) {}
 
   GameState& s;
   Host& host;

@@ -1,0 +1,96 @@
+// Dice, walking and the pieces on the board view.
+#include <string>
+
+#include "state/asset_sizes.h"
+#include "state/game.h"
+#include "state/timing.h"
+
+namespace perna {
+namespace {
+
+// The frame a tumble leads to from frame f.
+constexpr int kTumble[12] = {2, 4, 6, 5, 11, 9, 1, 3, 0, 7, 8, 6};
+
+int Baseline(int character) { return character == 0 ? 220 : 180; }
+
+}  // namespace
+
+void Game::RollDice() {
+  int f = R(11);
+  const int t = R(1) + 2;
+  host.DiceBoxOpen();
+  host.DiceBoxFrame(0, f, 134, 0);
+  host.Pause(timing::kDiceFrame);
+  for (int i = 0; i < t; ++i) {
+    PlayEffectSound("sai");
+    host.DiceBoxFrame(1, f, 123 - 23 * i, 13 + 25 * i);
+    host.Pause(timing::kDiceFrame);
+    f = kTumble[f];
+    host.DiceBoxFrame(0, f, 111 - 23 * i, 25 + 25 * i);
+    host.Pause(timing::kDiceFrame);
+  }
+  s.stepsToMove = static_cast<int16_t>(f / 2 + 1);
+  ++counters.diceFaces[s.stepsToMove - 1];
+  ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
+  host.DiceBoxClose();
+}
+
+void Game::MovePiece() {
+  PlayerState& c = s.players[s.currentPlayer];
+  Size pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
+  int y = Baseline(c.character) - pose0.h;
+  int x = 760 - 80 * (c.position % 10) - pose0.w / 2;
+  static constexpr struct {
+    int dx, pose;
+  } kFrames[4] = {{30, 1}, {40, 0}, {70, 2}, {80, 0}};
+  for (int n = s.stepsToMove; n >= 1; --n) {
+    ShowMessage("あと" + std::to_string(n) + "マス", 1);
+    PlayEffectSound(c.character == 0 ? "run" : "a_run");
+    for (const auto& fr : kFrames) {
+      host.DrawWalkStep(x - fr.dx, y, fr.pose, 0);
+      host.RefreshMain();
+      host.Pause(timing::kWalkFrame);
+    }
+    x -= 80;
+    ++c.position;
+    const int v = s.board[c.position];
+    if (v == CellGoal || (v != CellEmpty && v > CellStatDown)) break;
+    if (c.position % 10 == 0) {
+      pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
+      y = Baseline(c.character) - pose0.h;
+      x = 760 - pose0.w / 2;
+      DrawBackground(s.currentPlayer);
+    }
+  }
+}
+
+void Game::RedrawPieces(int override_, int pose, int bubble) {
+  const int cp = s.currentPlayer;
+  const int order[2] = {s.characterBPlayer == 1 ? 1 : 0, s.characterBPlayer == 1 ? 0 : 1};
+  for (int p : order) {
+    if (p != cp && s.players[p].position / 10 != s.players[cp].position / 10) continue;
+    int pp = s.players[p].condition == CondAsleep ? 12 : 0;
+    int pb = 0;
+    if (p == cp && override_ == 1) {
+      pp = pose;
+      pb = bubble;
+    }
+    host.DrawPieceOnCell(p, pp, pb);
+  }
+}
+
+void Game::DrawBackground(int player) {
+  const int pos = s.players[player].position;
+  const int screen = pos / 10;
+  const std::string name = BackgroundFor(pos);
+  if (name != s.currentBackground) {
+    host.LoadBackground(name);
+    s.currentBackground = name;
+  }
+  for (int i = 0; i < 10; ++i) s.screenCells[i] = s.board[10 * screen + i];
+  host.ComposeScreen();
+  RedrawPieces(0, 0, 0);
+  host.RefreshMain();
+}
+
+}  // namespace perna

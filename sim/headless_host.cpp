@@ -1,0 +1,232 @@
+#include "sim/headless_host.h"
+
+#include <string>
+#include <vector>
+
+#include "state/asset_sizes.h"
+
+namespace perna {
+
+bool HeadlessHost::AnyTimerRunning() const {
+  for (const auto& t : timers_) {
+    if (t.running) return true;
+  }
+  return false;
+}
+
+bool HeadlessHost::FireNext() {
+  int best = -1;
+  for (int i = 0; i < kTimerCount; ++i) {
+    const TimerSlot& t = timers_[i];
+    if (!t.running) continue;
+    if (best < 0 || t.due < timers_[best].due ||
+        (t.due == timers_[best].due && t.seq < timers_[best].seq)) {
+      best = i;
+    }
+  }
+  if (best < 0) return false;
+  TimerSlot& t = timers_[best];
+  if (t.due > now_) now_ = t.due;
+  // A running timer fires again after its interval until its handler stops it.
+  t.due += t.interval;
+  t.seq = ++seq_;
+  game_->OnTimer(static_cast<Timer>(best));
+  return true;
+}
+
+void HeadlessHost::FireDue() {
+  for (;;) {
+    int best = -1;
+    for (int i = 0; i < kTimerCount; ++i) {
+      const TimerSlot& t = timers_[i];
+      if (!t.running || t.due > now_) continue;
+      if (best < 0 || t.due < timers_[best].due ||
+          (t.due == timers_[best].due && t.seq < timers_[best].seq)) {
+        best = i;
+      }
+    }
+    if (best < 0) return;
+    FireNext();
+  }
+}
+
+void HeadlessHost::Pause(int ms) {
+  now_ += ms;
+  FireDue();
+}
+
+void HeadlessHost::PumpEvents() { FireDue(); }
+
+void HeadlessHost::SleepNoEvents(int ms) { now_ += ms; }
+
+void HeadlessHost::StartTimer(Timer t, int ms) {
+  TimerSlot& slot = timers_[static_cast<int>(t)];
+  slot.running = true;
+  slot.interval = ms;
+  slot.due = now_ + ms;
+  slot.seq = ++seq_;
+  Log(std::string("StartTimer ") + TimerName(t));
+}
+
+void HeadlessHost::StopTimer(Timer t) { timers_[static_cast<int>(t)].running = false; }
+
+void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
+  const long long start = now_;
+  while (!done()) {
+    if (policy_ && policy_->Act(*game_, what)) continue;
+    if (!FireNext()) {
+      throw DeadlockError(std::string("deadlock: nothing can end the wait for the ") +
+                          WaitName(what) + " (turn " + std::to_string(s_.turnNumber) + ")");
+    }
+    if (now_ - start > waitLimitMs) {
+      throw DeadlockError(std::string("livelock: the wait for the ") + WaitName(what) +
+                          " has run for " + std::to_string((now_ - start) / 1000) +
+                          " s of game time (turn " + std::to_string(s_.turnNumber) + ")");
+    }
+  }
+}
+
+void HeadlessHost::RunBox(Box b) {
+  Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox CommandBox");
+  WaitUntil([this, b] { return s_.box.kind != b; },
+            b == Box::TurnMenu ? Wait::TurnMenu : Wait::CommandBox);
+}
+
+void HeadlessHost::CloseBox(Box) {}
+
+void HeadlessHost::Quit() {
+  Log("Quit");
+  throw QuitRequested{};
+}
+
+void HeadlessHost::PlaySound(std::string_view name) {
+  if (onSound) onSound(name);
+  Log("sound " + std::string(name));
+}
+
+void HeadlessHost::MessageBegin(std::string_view text) {
+  if (onMessage) onMessage(text);
+  Log("msg " + std::string(text));
+}
+
+void HeadlessHost::MessageChar(std::string_view ch, int x, int y) {
+  if (callLog) Log("char " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ch));
+}
+
+Size HeadlessHost::LoadEventPicture(int n) {
+  Log("LoadEventPicture " + std::to_string(n));
+  if (n == 71) return kEventSize[13];
+  if (n >= 1 && n <= 13) return kEventSize[n - 1];
+  return {};
+}
+
+Size HeadlessHost::LoadEnemyPicture(int slot, int kind) {
+  Log("LoadEnemyPicture " + std::to_string(slot) + " " + std::to_string(kind));
+  return kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{};
+}
+
+std::array<Size, 2> HeadlessHost::LoadEffectPictures(int type) {
+  Log("LoadEffectPictures " + std::to_string(type));
+  if (type < 1 || type > 4) return {};
+  return {kEffectSize[type - 1], kEffectFlightSize[type - 1]};
+}
+
+void HeadlessHost::DrawPieceOnCell(int p, int pose, int bubble) {
+  if (callLog) Log("DrawPieceOnCell " + std::to_string(p) + " " + std::to_string(pose) + " " +
+                   std::to_string(bubble));
+}
+
+void HeadlessHost::DrawWalkStep(int x, int y, int pose, int bubble) {
+  if (callLog) Log("DrawWalkStep " + std::to_string(x) + " " + std::to_string(y) + " " +
+                   std::to_string(pose) + " " + std::to_string(bubble));
+}
+
+void HeadlessHost::DrawBattleScene(std::array<int, 2> heroBubble) {
+  if (callLog) Log("DrawBattleScene " + std::to_string(heroBubble[0]) + " " +
+                   std::to_string(heroBubble[1]));
+}
+
+void HeadlessHost::ShowEventPictureAt(int x, int y) {
+  Log("ShowEventPictureAt " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void HeadlessHost::ShowFoundCard(int item, int x, int y) {
+  Log("ShowFoundCard " + std::to_string(item) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void HeadlessHost::SetButtonVisible(Button b, bool visible) {
+  if (!callLog) return;
+  static const char* kNames[] = {"CardCancel", "Select0", "Select1", "End"};
+  Log(std::string(visible ? "Show " : "Hide ") + kNames[static_cast<int>(b)]);
+}
+
+void HeadlessHost::DrawEffect(int layer, int x, int y) {
+  if (callLog) Log("DrawEffect " + std::to_string(layer) + " " + std::to_string(x) + " " +
+                   std::to_string(y));
+}
+
+bool HeadlessHost::PlayGame(int maxTurns) {
+  game_->GameStart();
+  while (!s_.gameOver) {
+    if (s_.turnNumber > maxTurns) return false;
+    if (!FireNext()) throw DeadlockError("deadlock: the game stopped with no timer running");
+  }
+  return true;
+}
+
+// ---- the random person ----
+
+bool RandomPolicy::Act(Game& g, Wait what) {
+  GameState& s = g.s;
+  switch (what) {
+    case Wait::TurnMenu: {
+      if (s.players[s.currentPlayer].controller != Person) return false;
+      std::vector<int> choices;
+      for (int b = 1; b <= 2; ++b) {
+        if (s.box.enabled[b - 1]) choices.push_back(b);
+      }
+      if (choices.empty()) return false;
+      g.TurnMenu_Click(choices[Pick(static_cast<int>(choices.size()))]);
+      return true;
+    }
+    case Wait::CommandBox: {
+      std::vector<int> choices;
+      for (int b = 1; b <= 3; ++b) {
+        if (s.box.enabled[b - 1]) choices.push_back(b);
+      }
+      if (choices.empty()) return false;
+      g.CommandBox_Click(choices[Pick(static_cast<int>(choices.size()))]);
+      return true;
+    }
+    case Wait::CardChoice: {
+      const PlayerState& hand = s.players[s.chooser];
+      if (hand.controller != Person) {
+        // A person may still say "やめる" to a computer's discard.
+        if (s.cardMode == CardDiscard && Pick(10) == 0) {
+          g.cmd_CardCancel_Click();
+          return true;
+        }
+        return false;
+      }
+      std::vector<int> choices;
+      for (int i = 0; i < hand.cardCount; ++i) {
+        if (Game::Pickable(s.cardMode, hand.cards[i])) choices.push_back(i);
+      }
+      const int pick = Pick(static_cast<int>(choices.size()) + 1);
+      if (pick == static_cast<int>(choices.size())) {
+        g.cmd_CardCancel_Click();
+      } else {
+        g.card_Click(choices[pick]);
+      }
+      return true;
+    }
+    case Wait::Question:
+      if (s.players[s.currentPlayer].controller != Person) return false;
+      g.cmd_Select_Click(Pick(2));
+      return true;
+    case Wait::BattlePhase: return false;
+  }
+  return false;
+}
+
+}  // namespace perna

@@ -1,0 +1,113 @@
+// A host without a window: a virtual clock, timers fired in due order, and a
+// policy standing in for each person. A wait that nothing can end is an error.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "state/game.h"
+#include "state/host.h"
+
+namespace perna {
+
+// Makes the decisions of a person. Act makes at most one decision (through
+// the game's handlers) and returns whether it did.
+class Policy {
+ public:
+  virtual ~Policy() = default;
+  virtual bool Act(Game& g, Wait what) = 0;
+};
+
+// Every decision drawn at random among the choices a person has (never save,
+// settings or quit).
+class RandomPolicy final : public Policy {
+ public:
+  explicit RandomPolicy(uint64_t seed) : rng_(seed) {}
+  bool Act(Game& g, Wait what) override;
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_.Rnd() * n); }
+  Mt19937Rng rng_;
+};
+
+class HeadlessHost : public Host {
+ public:
+  explicit HeadlessHost(GameState& s) : s_(s) {}
+
+  void Attach(Game* g) { game_ = g; }
+  void SetPolicy(Policy* p) { policy_ = p; }
+  long long now() const { return now_; }
+  bool TimerRunning(Timer t) const { return timers_[static_cast<int>(t)].running; }
+  bool AnyTimerRunning() const;
+
+  // Fires the earliest running timer. Returns false if none runs.
+  bool FireNext();
+
+  // Plays a set-up game from GameStart to its end, or until maxTurns game
+  // turns have been played (returns false then).
+  bool PlayGame(int maxTurns);
+
+  // Longest stretch of game time a single wait may take before it is called
+  // a livelock.
+  long long waitLimitMs = 24LL * 3600 * 1000;
+
+  // Observers (trace, tests).
+  std::function<void(std::string_view)> onMessage;
+  std::function<void(std::string_view)> onSound;
+  // When set, every host call is appended here as a short line (tests).
+  std::vector<std::string>* callLog = nullptr;
+
+  // Host interface.
+  void Pause(int ms) override;
+  void PumpEvents() override;
+  void SleepNoEvents(int ms) override;
+  void StartTimer(Timer t, int ms) override;
+  void StopTimer(Timer t) override;
+  void WaitUntil(const std::function<bool()>& done, Wait what) override;
+  void RunBox(Box b) override;
+  void CloseBox(Box b) override;
+  void Quit() override;
+  void PlaySound(std::string_view name) override;
+  void MessageBegin(std::string_view text) override;
+  void MessageChar(std::string_view ch, int x, int y) override;
+  Size LoadEventPicture(int n) override;
+  Size LoadEnemyPicture(int slot, int kind) override;
+  std::array<Size, 2> LoadEffectPictures(int type) override;
+
+  void ShowStatus(int player) override { Log("ShowStatus " + std::to_string(player)); }
+  void ShowHand(int player) override { Log("ShowHand " + std::to_string(player)); }
+  void DrawPieceOnCell(int p, int pose, int bubble) override;
+  void DrawWalkStep(int x, int y, int pose, int bubble) override;
+  void DrawBattleScene(std::array<int, 2> heroBubble) override;
+  void ShowEventPictureAt(int x, int y) override;
+  void HideEventPicture() override { Log("HideEventPicture"); }
+  void ShowFoundCard(int item, int x, int y) override;
+  void HideFoundCard() override { Log("HideFoundCard"); }
+  void SetButtonVisible(Button b, bool visible) override;
+  void ShowEnding(int character) override { Log("ShowEnding " + std::to_string(character)); }
+  void DrawEffect(int layer, int x, int y) override;
+  void RestoreView() override { Log("RestoreView"); }
+
+ private:
+  void Log(const std::string& line) {
+    if (callLog) callLog->push_back(line);
+  }
+  struct TimerSlot {
+    bool running = false;
+    long long due = 0;
+    int interval = 0;
+    long long seq = 0;
+  };
+  void FireDue();
+
+  GameState& s_;
+  Game* game_ = nullptr;
+  Policy* policy_ = nullptr;
+  long long now_ = 0;
+  long long seq_ = 0;
+  std::array<TimerSlot, kTimerCount> timers_{};
+};
+
+}  // namespace perna

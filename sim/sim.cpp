@@ -1,0 +1,30 @@
+#include "sim/sim.h"
+
+namespace perna {
+
+void SetUpNewGame(Game& g, const NewGameOptions& o) {
+  GameState& s = g.s;
+  g.SetUpPlayer(0, 1);
+  g.SetUpPlayer(1, 2);
+  s.players[1].controller = Computer;
+  if (!o.player0Person) s.players[0].controller = Computer;
+  s.mapScale = static_cast<int16_t>(o.mapScale);
+  s.tutorialOn = o.tutorial ? 1 : 0;
+  s.messageSpeed = 1;
+  s.soundOn = 1;
+  s.turnNumber = 1;
+  s.firstPlayer = 0;
+  s.currentPlayer = 0;
+  g.MakeBoard();
+  g.ResetPlayVariables();
+}
+
+uint64_t GameSeed(uint64_t seed, uint64_t index) {
+  // splitmix64 of the pair: distinct, well-spread seeds per game.
+  uint64_t z = seed * 0x9E3779B97F4A7C15ULL + index + 0x632BE59BD9B4E019ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace perna

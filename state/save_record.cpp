@@ -1,0 +1,154 @@
+#include "state/save_record.h"
+
+namespace perna {
+namespace {
+
+void Put16(SaveRecord& r, size_t at, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  r[at] = static_cast<uint8_t>(u & 0xFF);
+  r[at + 1] = static_cast<uint8_t>(u >> 8);
+}
+
+int16_t Get16(const SaveRecord& r, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(r[at] | (r[at + 1] << 8)));
+}
+
+// The 21 values of a player, in record order.
+template <typename P, typename F>
+void ForEachPlayerField(P& p, F&& f) {
+  f(p.character);
+  f(p.controller);
+  f(p.hp);
+  f(p.maxHp);
+  f(p.attack);
+  f(p.alchemy);
+  f(p.agility);
+  f(p.cardCount);
+  for (auto& c : p.cards) f(c);
+  f(p.position);
+  f(p.condition);
+  f(p.conditionTurns);
+}
+
+}  // namespace
+
+SavedGame CaptureSavedGame(const GameState& s) {
+  SavedGame g;
+  g.turnNumber = s.turnNumber;
+  g.firstPlayer = s.firstPlayer;
+  g.currentPlayer = s.currentPlayer;
+  g.players = s.players;
+  g.characterBPlayer = s.characterBPlayer;
+  g.mapScale = s.mapScale;
+  g.board = s.board;
+  g.messageSpeed = s.messageSpeed;
+  g.soundOn = s.soundOn;
+  return g;
+}
+
+void RestoreSavedGame(const SavedGame& g, GameState& s) {
+  s.turnNumber = g.turnNumber;
+  s.firstPlayer = g.firstPlayer;
+  s.currentPlayer = g.currentPlayer;
+  s.players = g.players;
+  s.characterBPlayer = g.characterBPlayer;
+  s.mapScale = g.mapScale;
+  s.board = g.board;
+  s.messageSpeed = g.messageSpeed;
+  s.soundOn = g.soundOn;
+}
+
+SaveRecord EncodeSaveRecord(const SavedGame& g) {
+  SaveRecord r{};
+  using namespace save_offset;
+  Put16(r, kTurn, g.turnNumber);
+  Put16(r, kFirstPlayer, g.firstPlayer);
+  Put16(r, kCurrentPlayer, g.currentPlayer);
+  for (int i = 0; i < 2; ++i) {
+    size_t at = i == 0 ? kPlayer0 : kPlayer1;
+    ForEachPlayerField(g.players[i], [&](int16_t v) {
+      Put16(r, at, v);
+      at += 2;
+    });
+  }
+  Put16(r, kCharacterBPlayer, g.characterBPlayer);
+  Put16(r, kMapScale, g.mapScale);
+  for (size_t i = 0; i < 200; ++i) r[kBoard + i] = g.board[i];
+  Put16(r, kMessageSpeed, g.messageSpeed);
+  Put16(r, kSoundOn, g.soundOn);
+  return r;
+}
+
+SavedGame DecodeSaveRecord(const SaveRecord& r) {
+  SavedGame g;
+  using namespace save_offset;
+  g.turnNumber = Get16(r, kTurn);
+  g.firstPlayer = Get16(r, kFirstPlayer);
+  g.currentPlayer = Get16(r, kCurrentPlayer);
+  for (int i = 0; i < 2; ++i) {
+    size_t at = i == 0 ? kPlayer0 : kPlayer1;
+    ForEachPlayerField(g.players[i], [&](int16_t& v) {
+      v = Get16(r, at);
+      at += 2;
+    });
+  }
+  g.characterBPlayer = Get16(r, kCharacterBPlayer);
+  g.mapScale = Get16(r, kMapScale);
+  for (size_t i = 0; i < 200; ++i) g.board[i] = r[kBoard + i];
+  g.messageSpeed = Get16(r, kMessageSpeed);
+  g.soundOn = Get16(r, kSoundOn);
+  return g;
+}
+
+std::string ValidateSavedGame(const SavedGame& g) {
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  if (!in(g.mapScale, 2, 4)) return "map scale out of range";
+  const int n = 40 * g.mapScale;
+  if (g.turnNumber < 1) return "turn number out of range";
+  if (!in(g.firstPlayer, 0, 1)) return "first player out of range";
+  if (!in(g.currentPlayer, 0, 1)) return "current player out of range";
+  if (!in(g.characterBPlayer, 0, 1)) return "character B player out of range";
+  if (!in(g.messageSpeed, 1, 3)) return "message speed out of range";
+  if (!in(g.soundOn, 0, 1)) return "sound flag out of range";
+  for (int i = 0; i < 2; ++i) {
+    const PlayerState& p = g.players[i];
+    const std::string who = "player " + std::to_string(i) + ": ";
+    if (!in(p.character, 0, 1)) return who + "character out of range";
+    if (!in(p.controller, 0, 1)) return who + "controller out of range";
+    if (!in(p.cardCount, 0, 10)) return who + "card count out of range";
+    for (int c = 0; c < p.cardCount; ++c) {
+      if (!in(p.cards[c], 0, kItemCount - 1)) return who + "item id out of range";
+    }
+    if (!in(p.position, 0, n - 1)) return who + "position off the track";
+    if (!in(p.condition, 0, 5)) return who + "condition out of range";
+    if (!in(p.conditionTurns, 0, 5)) return who + "condition turns out of range";
+    if (p.condition != 0 && p.conditionTurns == 0) return who + "condition without turns";
+  }
+  if (g.players[0].character == g.players[1].character) return "both players play one character";
+  if (g.players[g.characterBPlayer].character != 1) return "character B player does not play B";
+  if (g.players[0].controller == Computer) return "player 0 is not a person";
+  for (int i = 0; i < n; ++i) {
+    const int c = g.board[i];
+    if (c > CellBoss3 && c != CellEmpty) return "cell code out of range";
+  }
+  if (g.board[0] != CellStart) return "track does not begin with the start";
+  if (g.board[n - 1] != CellGoal) return "track does not end with the goal";
+  return {};
+}
+
+LoadResult ParseSaveFile(const uint8_t* data, size_t size) {
+  LoadResult res;
+  if (size != kSaveRecordSize) {
+    res.error = "file is " + std::to_string(size) + " bytes, not " +
+                std::to_string(kSaveRecordSize);
+    return res;
+  }
+  SaveRecord r{};
+  for (size_t i = 0; i < kSaveRecordSize; ++i) r[i] = data[i];
+  SavedGame g = DecodeSaveRecord(r);
+  res.error = ValidateSavedGame(g);
+  if (res.error.empty()) res.game = g;
+  return res;
+}
+
+}  // namespace perna

@@ -1,0 +1,87 @@
+// A game on the headless host with exact draws and scripted people.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/headless_host.h"
+#include "sim/sim.h"
+#include "state/game.h"
+
+namespace perna::test {
+
+// Draws given by the test, in order; running out fails the test loudly.
+class ScriptedRng final : public Rng {
+ public:
+  std::deque<double> draws;
+  int used = 0;
+  double Rnd() override {
+    if (draws.empty()) throw std::runtime_error("test ran out of scripted draws");
+    const double d = draws.front();
+    draws.pop_front();
+    ++used;
+    return d;
+  }
+  // The draw that makes R(n) come out as k.
+  static double For(int k, double n) { return n == 0 ? 0.0 : (k + 0.0) / n; }
+  void PushR(int k, double n) { draws.push_back(For(k, n)); }
+};
+
+// A person whose answers are queued by the test; each returns whether it acted.
+class ScriptedPolicy final : public Policy {
+ public:
+  std::deque<std::function<bool(Game&, Wait)>> steps;
+  bool Act(Game& g, Wait what) override {
+    if (steps.empty()) return false;
+    auto step = steps.front();
+    if (!step(g, what)) return false;
+    steps.pop_front();
+    return true;
+  }
+};
+
+struct GameFixture : ::testing::Test {
+  GameState s;
+  HeadlessHost host{s};
+  ScriptedRng rng;
+  Game g{s, host, rng};
+  ScriptedPolicy person;
+  std::vector<std::string> log;
+  std::vector<std::string> messages;
+  std::vector<std::string> sounds;
+
+  GameFixture() {
+    InitFixedTables(s);
+    host.Attach(&g);
+    host.SetPolicy(&person);
+    host.callLog = &log;
+    host.onMessage = [this](std::string_view m) { messages.emplace_back(m); };
+    host.onSound = [this](std::string_view n) { sounds.emplace_back(n); };
+    // A normal map with every cell empty, both players set up, player 1 the computer.
+    g.SetUpPlayer(0, 1);
+    g.SetUpPlayer(1, 2);
+    s.players[1].controller = Computer;
+    s.mapScale = 3;
+    s.messageSpeed = 1;
+    s.soundOn = 1;
+    s.turnNumber = 1;
+    s.board.fill(CellEmpty);
+    s.board[0] = CellStart;
+    s.board[58] = CellBoss1;
+    s.board[88] = CellBoss2;
+    s.board[118] = CellBoss3;
+    s.board[119] = CellGoal;
+  }
+
+  bool Logged(const std::string& line) const {
+    for (const auto& l : log)
+      if (l == line) return true;
+    return false;
+  }
+};
+
+}  // namespace perna::test
