@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace perna::test {
+namespace {
+
+std::vector<std::string> Chars(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const auto& l : log)
+    if (l.rfind("char ", 0) == 0) out.push_back(l.substr(5));
+  return out;
+}
+
+TEST_F(GameFixture, TypingTakesOneStepPerCharacterThenReadingPause) {
+  const struct {
+    int speed;
+    long long ms;
+  } cases[] = {{1, 15 * 100 + 101 * 5}, {2, 15 * 150 + 151 * 5}, {3, 1500}};
+  for (const auto& c : cases) {
+    s.messageSpeed = static_cast<int16_t>(c.speed);
+    const long long start = host.now();
+    g.ShowMessage("ミト「うん、いいね！やろう！」");
+    EXPECT_EQ(host.now() - start, c.ms) << "speed " << c.speed;
+  }
+  const long long start = host.now();
+  g.ShowMessage("ミト「うん、いいね！やろう！」", 1);
+  EXPECT_EQ(host.now(), start) << "drawn at once";
+}
+
+TEST_F(GameFixture, GridPositionsAndLineBreaks) {
+  g.ShowMessage("あ\\い", 1);
+  EXPECT_EQ(Chars(log), (std::vector<std::string>{"0 0 あ", "0 18 い"}));
+  log.clear();
+  // A second mark right after one is drawn as a character.
+  g.ShowMessage("あ\\\\い", 1);
+  EXPECT_EQ(Chars(log), (std::vector<std::string>{"0 0 あ", "0 18 \\", "16 18 い"}));
+  log.clear();
+  // A trailing mark moves to the next line and draws nothing.
+  g.ShowMessage("あ\\", 1);
+  EXPECT_EQ(Chars(log), (std::vector<std::string>{"0 0 あ"}));
+}
+
+TEST_F(GameFixture, WrapAfterThirtySeventhCharacterThenMarkLeavesEmptyLine) {
+  std::string text;
+  for (int i = 0; i < 37; ++i) text += "ア";
+  text += "\\イ";
+  g.ShowMessage(text, 1);
+  const auto chars = Chars(log);
+  ASSERT_EQ(chars.size(), 38u);
+  EXPECT_EQ(chars[36], "576 0 ア");
+  EXPECT_EQ(chars[37], "0 36 イ");
+}
+
+TEST_F(GameFixture, SkipEndsTypingAtOnce) {
+  // A computer card click lands while the prompt is typed: the message stops.
+  host.StartTimer(Timer::ComCard, 250);
+  s.choiceState = ChoiceWaiting;
+  s.cardMode = CardDiscard;
+  s.chooser = 1;
+  g.AddCard(1, Rock);
+  s.comCardSlot = 0;
+  g.ShowMessage("使用するカードをクリックしてください");
+  EXPECT_EQ(host.now(), 300);
+  EXPECT_EQ(Chars(log).size(), 3u);
+  EXPECT_EQ(s.choiceState, ChoiceDone);
+}
+
+TEST_F(GameFixture, PositionLabelsAndNameLine) {
+  const std::tuple<int, int, const char*> cases[] = {
+      {0, 2, "海岸1-1"},  {9, 2, "海岸1-10"}, {10, 2, "海岸2-1"}, {20, 2, "森1-1"},
+      {79, 2, "洞窟2-10"}, {29, 3, "海岸3-10"}, {30, 3, "森1-1"},  {65, 3, "山1-6"},
+      {159, 4, "洞窟4-10"}};
+  for (auto [pos, m, label] : cases) EXPECT_EQ(Game::PositionLabel(pos, m), label);
+  s.players[1].condition = 2;
+  EXPECT_EQ(g.StatusNameLine(1), "COM ミトリアス(休)");
+  s.players[0].condition = 5;
+  EXPECT_EQ(g.StatusNameLine(0), "ヴォルカス(鈍)");
+  s.players[0].condition = 0;
+  EXPECT_EQ(g.StatusNameLine(0), "ヴォルカス");
+}
+
+TEST_F(GameFixture, ServicesFindAddRemoveAndStats) {
+  EXPECT_EQ(g.FindCard(0, Acorn), -1);
+  for (int id : {Rock, Acorn, Fire, Acorn, Metal}) g.AddCard(0, id);
+  EXPECT_EQ(g.FindCard(0, Acorn), 1);
+  g.RemoveCard(0, 3);
+  EXPECT_EQ(s.players[0].cardCount, 4);
+  EXPECT_EQ((std::vector<int>(s.players[0].cards.begin(), s.players[0].cards.begin() + 4)),
+            (std::vector<int>{Rock, Acorn, Fire, Metal}));
+  s.players[0].cardCount = 0;
+  EXPECT_EQ(g.FindCard(0, Rock), -1) << "slots past cardCount are never read";
+  g.AddStat(0, StatHp, -s.players[0].hp);
+  EXPECT_EQ(s.players[0].hp, 0);
+  g.AddStat(0, StatMaxHp, 5);
+  EXPECT_EQ(s.players[0].maxHp, 155);
+  EXPECT_EQ(s.players[0].hp, 0);
+  s.soundOn = 0;
+  g.PlayEffectSound("good");
+  EXPECT_TRUE(sounds.empty());
+}
+
+TEST(Nearest, HalvesGoToEven) {
+  const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {10.5, 10},
+                                          {16.5, 16}, {0.49, 0}, {0.51, 1}, {22.5, 22}};
+  for (auto [x, n] : cases) EXPECT_EQ(Nearest(x), n) << x;
+}
+
+}  // namespace
+}  // namespace perna::test
