@@ -1,18 +1,159 @@
-// Cell effects. (Minimal: the board-play work fills this in.)
+// Cell effects: what the cell a piece stops on does.
+#include <string>
+
+#include "cards/catalogue.h"
 #include "state/game.h"
 
 namespace perna {
+namespace {
+
+// Guide lines by kind (2..7), for character A and character B.
+constexpr const char* kGuideLines[8][2] = {
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {"ヴォル「アイテムが手に入るマスだ\\手に入れたアイテムはメニューの『カード』で使えるぜ」",
+     "ミト「アイテムが手に入るマスだよ\\手に入れたアイテムはメニューの『カード』で使えるよ」"},
+    {"ヴォル「敵と戦うマスだけど、戦闘はターン終了後だぜ\\ミトと同じ戦闘マスに止まったら一緒に戦う"
+     "ぞ」",
+     "ミト「敵と戦うマスだけど、戦闘はターン終了後だよ\\兄さんと同じ戦闘マスに止まったら一緒に戦う"
+     "よ」"},
+    {"ヴォル「どれか一つのステータスがランダムで上がるマスだぜ」",
+     "ミト「どれか一つのステータスがランダムで上がるマスだよ」"},
+    {"ヴォル「ステータスが下がるマスだ\\出来れば止まりたくないな」",
+     "ミト「ステータスが下がるマスだよ\\ここに止まると痛いね」"},
+    {"ヴォル「強い敵が出るマスで、倒さないと俺もミトも先に進めないぜ\\ザコと違って一度倒すと出なく"
+     "なるぞ」",
+     "ミト「強い敵が出るマスで、倒さないと僕も兄さんも先に進めないよ\\一度倒すと出なくなるよ」"},
+    {"ヴォル「何も無いマスでは、たまにイベントが起こる事があるぜ」",
+     "ミト「何も無いマスでは、たまにイベントが起こる事があるよ」"},
+};
+
+// r = 1..60 of an item cell to the item found.
+int ItemForDraw(int r) {
+  if (r <= 8) return Apple;
+  if (r <= 15) return Fire;
+  if (r <= 22) return Water;
+  if (r <= 29) return Rock;
+  if (r <= 34) return Metal;
+  if (r <= 42) return Move1 + (r - 35);  // 35..40 move cards, 41 gold, 42 silver
+  return Acorn;
+}
+
+constexpr const char* kStatNames[5] = {"HP", "最大HP", "攻撃力", "練成力", "瞬発力"};
+
+}  // namespace
 
 void Game::ResolveCell() {
   const int cp = s.currentPlayer;
   s.battlePending[cp] = 0;
-  const int v = s.board[s.players[cp].position];
-  if (v == CellEnemy || (v >= CellBoss1 && v <= CellBoss3)) s.battlePending[cp] = 1;
+  switch (s.board[s.players[cp].position]) {
+    case CellItem:
+      ItemCell();
+      break;
+    case CellEnemy:
+      Guide(3);
+      s.battlePending[cp] = 1;
+      break;
+    case CellStatUp:
+      StatusCell(true);
+      break;
+    case CellStatDown:
+      StatusCell(false);
+      break;
+    case CellBoss1:
+    case CellBoss2:
+    case CellBoss3:
+      Guide(6);
+      s.battlePending[cp] = 1;
+      break;
+    case CellEmpty:
+      Guide(7);
+      ChooseFieldEvent();
+      break;
+    default:
+      break;  // start and goal
+  }
 }
 
-void Game::Guide(int) {}
-void Game::ItemCell() {}
-void Game::StatusCell(bool) {}
-void Game::FullHandDiscard(int) {}
+void Game::Guide(int kind) {
+  if (kind < 2 || kind > 7) return;
+  if (s.tutorialOn != 1 || s.tutorialShown[kind] != 0) return;
+  const int a = s.players[s.currentPlayer].character == 0 ? 0 : 1;
+  ShowMessage(kGuideLines[kind][a]);
+  s.tutorialShown[kind] = 1;
+}
+
+void Game::ItemCell() {
+  const int cp = s.currentPlayer;
+  Guide(2);
+  const int item = ItemForDraw(R(59) + 1);
+  ++counters.itemCellDraws[item];
+  ShowFoundCardFor(item);
+  RedrawPieces(1, 0, 2);
+  host.RefreshMain();
+  ShowMessage(ItemName(item) + "を見つけました");
+  if (s.players[cp].cardCount == 10) {
+    FullHandDiscard(item);
+  } else {
+    s.choiceState = ChoiceDone;
+  }
+  host.HideFoundCard();
+  if (s.choiceState == ChoiceCancelled) {
+    RedrawPieces(1, 0, 3);
+    host.RefreshMain();
+    ShowMessage(ItemName(item) + "をあきらめました");
+    return;
+  }
+  PlayEffectSound("good");
+  AddCard(cp, item);
+  host.ShowHand(cp);
+  ShowMessage(ItemName(item) + "を手に入れました");
+}
+
+void Game::FullHandDiscard(int) {
+  const int cp = s.currentPlayer;
+  if (s.players[cp].controller == Computer) {
+    // The smallest move card goes first; without one, any slot.
+    int slot = -1;
+    for (int id = Move1; id <= Move6 && slot == -1; ++id) slot = FindCard(cp, id);
+    if (slot == -1) slot = R(9);
+    s.comCardSlot = static_cast<int16_t>(slot);
+  }
+  OpenCardChoice(cp, CardDiscard);
+}
+
+void Game::StatusCell(bool up) {
+  const int cp = s.currentPlayer;
+  PlayerState& P = s.players[cp];
+  Guide(up ? 4 : 5);
+  const int stat = R(3) + 1;
+  const bool a = P.character == 0;
+  int d = 0;
+  switch (stat) {
+    case StatMaxHp:
+      d = (R(a ? 2 : 4) + 1) * 5;
+      break;
+    case StatAttack:
+      d = a ? R(3) + 1 : (R(3) + 1) * 2;
+      break;
+    default:
+      d = a ? (R(3) + 1) * 2 : R(3) + 1;
+      break;  // alchemy, agility
+  }
+  AddStat(cp, stat, up ? d : -d);
+  if (stat == StatMaxHp) {
+    if (up) {
+      AddStat(cp, StatHp, d);
+    } else if (P.hp > P.maxHp) {
+      P.hp = P.maxHp;
+    }
+  }
+  RedrawPieces(1, 0, up ? 2 : 3);
+  host.RefreshMain();
+  host.ShowStatus(cp);
+  PlayEffectSound(up ? "good" : "bad");
+  ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +
+              (up ? "上がりました" : "下がりました"));
+}
 
 }  // namespace perna

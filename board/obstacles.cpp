@@ -1,8 +1,113 @@
-// Obstacles. (Minimal: the board-play work fills this in.)
+// Obstacles (events 10..12): cleared by alchemy with the right material card,
+// or walked around at the cost of one to five turns.
 #include "state/game.h"
+#include "state/timing.h"
 
 namespace perna {
+namespace {
 
-void Game::Obstacle(int) {}
+struct ObstacleText {
+  const char* describe;
+  const char* regret[2];
+  const char* question[2];
+  const char* cleared;
+};
+
+// By n - 10; [0] character A, [1] character B.
+constexpr ObstacleText kObstacles[3] = {
+    {"燃え盛る炎が道をふさいでいます",
+     {"ヴォル「水があれば火を消せるのになぁ」", "ミト「水があれば火を消せるんだけど・・」"},
+     {"ヴォル「水を使えば練成で火を消せるぜ」\\水を使いますか？",
+      "ミト「水を使えば練成で火を消せるよ」\\水を使いますか？"},
+     "炎の壁は消え去りました"},
+    {"地割れがあって前に進めません",
+     {"ヴォル「岩か金属があれば橋を練成できるのになぁ」",
+      "ミト「岩か金属があれば橋をかけられるけど・・」"},
+     {"ヴォル「岩か金属で橋を練成できるぜ」\\岩か金属を使いますか？",
+      "ミト「岩か金属で橋を練成できるよ」\\岩か金属を使いますか？"},
+     "橋を架けて渡りました"},
+    {"大きな氷柱が道をふさいでいます",
+     {"ヴォル「火があれば氷を溶かせるのになぁ」", "ミト「火があれば氷を溶かせるんだけど・・」"},
+     {"ヴォル「火を使えば練成で氷を溶かせるぜ」\\火を使いますか？",
+      "ミト「火を使えば練成で氷を溶かせるよ」\\火を使いますか？"},
+     "氷柱は消え去りました"},
+};
+
+}  // namespace
+
+void Game::Obstacle(int n) {
+  if (n < 10 || n > 12) return;
+  const int cp = s.currentPlayer;
+  PlayerState& P = s.players[cp];
+  const int who = P.character == 0 ? 0 : 1;
+  const ObstacleText& text = kObstacles[n - 10];
+
+  ShowEventPicture(n);
+  if (n == 10) {
+    RedrawPieces(1, 11, 0);
+  } else {
+    RedrawPieces(1, 0, 3);
+  }
+  host.RefreshMain();
+  int slot = -1;
+  if (n == 10) PlayEffectSound("s_ibent10");
+  ShowMessage(text.describe);
+  switch (n) {
+    case 10:
+      slot = FindCard(cp, Water);
+      break;
+    case 11:
+      slot = FindCard(cp, Rock);  // a rock is used before a metal
+      if (slot == -1) slot = FindCard(cp, Metal);
+      break;
+    case 12:
+      slot = FindCard(cp, Fire);
+      break;
+  }
+
+  bool clear = false;
+  if (slot == -1) {
+    ShowMessage(text.regret[who]);
+  } else {
+    clear = AskQuestion("使う", "使わない", 0, text.question[who]) == ChoiceDone;
+  }
+
+  if (!clear) {
+    PlayEffectSound("bad");
+    host.RestoreView();
+    RedrawPieces(1, 0, 3);
+    host.RefreshMain();
+    ShowMessage("回り道をする事にしました");
+    P.condition = static_cast<int16_t>(n - 8);
+    P.conditionTurns = static_cast<int16_t>(R(4) + 1);
+    return;
+  }
+
+  RemoveCard(cp, slot);
+  host.ShowHand(cp);
+  host.RestoreView();
+  RedrawPieces(1, 4, 4);
+  host.RefreshMain();
+  host.SleepNoEvents(timing::kAlchemyReady);
+  RedrawPieces(1, 4, -1);
+  host.RestoreView();
+  RedrawPieces(1, 8, 0);
+  host.RefreshMain();
+  host.SleepNoEvents(timing::kAlchemyStage1);
+  if (who == 0) PlayEffectSound("alchemy1");
+  RedrawPieces(1, 9, 0);
+  host.RefreshMain();
+  host.SleepNoEvents(timing::kAlchemyStage2);
+  PlayEffectSound("alchemy2");
+  RedrawPieces(1, 10, 0);
+  host.RefreshMain();
+  host.SleepNoEvents(timing::kAlchemyStage3);
+  ShowEventPicture(-1);
+  host.RestoreView();
+  RedrawPieces(1, 0, 2);
+  host.RefreshMain();
+  PlayEffectSound("good");
+  ShowMessage(text.cleared);
+}
 
 }  // namespace perna

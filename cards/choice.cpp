@@ -55,14 +55,18 @@ void Game::card_Click(int index) {
 }
 
 bool Game::card_MouseMove(int index) const {
-  // The row shows the hand last passed to ShowHand: the chooser's during a
-  // choice, the current player's otherwise.
-  const PlayerState& hand = s.players[s.chooser];
+  // The row shows the hand last passed to ShowHand, which outside a choice
+  // need not be the last chooser's. Works at any time, with the last cardMode.
+  int shown = host.ShownHand();
+  if (shown < 0 || shown > 1) shown = s.choiceState == ChoiceWaiting ? s.chooser : s.currentPlayer;
+  const PlayerState& hand = s.players[shown];
   if (index < 0 || index >= hand.cardCount) return false;
   return Pickable(s.cardMode, hand.cards[index]);
 }
 
 void Game::cmd_CardCancel_Click() {
+  // "やめる" is only shown while a card choice waits.
+  if (s.choiceState != ChoiceWaiting || s.selectVisible) return;
   host.SetButtonVisible(Button::CardCancel, false);
   // A computer's pending click must not land after the choice has ended.
   host.StopTimer(Timer::ComCard);

@@ -76,8 +76,15 @@ class HeadlessHost : public Host {
   Size LoadEnemyPicture(int slot, int kind) override;
   std::array<Size, 2> LoadEffectPictures(int type) override;
 
-  void ShowStatus(int player) override { Log("ShowStatus " + std::to_string(player)); }
-  void ShowHand(int player) override { Log("ShowHand " + std::to_string(player)); }
+  void ShowStatus(int player) override {
+    shownHand_ = player;
+    Log("ShowStatus " + std::to_string(player));
+  }
+  void ShowHand(int player) override {
+    shownHand_ = player;
+    Log("ShowHand " + std::to_string(player));
+  }
+  int ShownHand() const override { return shownHand_; }
   void DrawPieceOnCell(int p, int pose, int bubble) override;
   void DrawWalkStep(int x, int y, int pose, int bubble) override;
   void DrawBattleScene(std::array<int, 2> heroBubble) override;
@@ -107,6 +114,7 @@ class HeadlessHost : public Host {
   Policy* policy_ = nullptr;
   long long now_ = 0;
   long long seq_ = 0;
+  int shownHand_ = -1;
   std::array<TimerSlot, kTimerCount> timers_{};
 };
 

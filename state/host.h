@@ -93,6 +93,9 @@ class Host {
   virtual void SetButtonEnabled(Button /*b*/, bool /*enabled*/) {}
   virtual void SetSelectCaptions(std::string_view /*first*/, std::string_view /*second*/) {}
   virtual void SetCardsEnabled(bool /*enabled*/) {}
+  // Whose hand the row of cards shows now (ShowStatus and ShowHand set it);
+  // -1 when the host does not keep track.
+  virtual int ShownHand() const { return -1; }
 
   // ---- battle scene ----
   // Load enemy<kind + 1> into enemy(slot); returns its size.
