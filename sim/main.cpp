@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/sim.h"
+#include "state/invariants.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Options {
   int maxTurns = 2000;
   bool tutorial = false;
   bool trace = false;
+  bool check = false;
   std::string drawsFile;
 };
 
@@ -30,7 +32,7 @@ struct Options {
   std::cerr << "perna-sim: " << why << "\n"
             << "usage: perna-sim [--games N] [--seed S] [--map short|normal|long]\n"
             << "                 [--player0 com|random] [--max-turns T] [--tutorial]\n"
-            << "                 [--trace] [--draws FILE]\n";
+            << "                 [--trace] [--check] [--draws FILE]\n";
   std::exit(2);
 }
 
@@ -68,6 +70,8 @@ Options Parse(int argc, char** argv) {
       o.maxTurns = static_cast<int>(ParseInt("--max-turns", value(), 1));
     } else if (a == "--tutorial") {
       o.tutorial = true;
+    } else if (a == "--check") {
+      o.check = true;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--draws") {
@@ -174,10 +178,21 @@ int main(int argc, char** argv) {
       host.onMessage = [](std::string_view m) { std::cout << m << "\n"; };
       host.onSound = [](std::string_view n) { std::cout << "sound: " << n << "\n"; };
     }
+    InvariantChecker checker;
+    if (o.check) {
+      g.onCheckpoint = [&](const char* where) {
+        const std::string broken = checker.Check(s, where);
+        if (!broken.empty()) throw std::runtime_error("invariant broken after a " +
+                                                      std::string(where) + ": " + broken);
+      };
+    }
     try {
       SetUpNewGame(g, {o.mapScale, o.tutorial, o.player0Random});
       CountBoard(s, t);
       const bool finished = host.PlayGame(o.maxTurns);
+      if (o.check && finished && host.AnyTimerRunning()) {
+        throw std::runtime_error("a timer is still running after the game ended");
+      }
       if (!finished) {
         ++t.unfinished;
       } else if (s.players[0].position == s.players[1].position) {

@@ -59,7 +59,9 @@ TEST_F(GameFixture, BoardDrawBands) {
     }
     g.MakeBoard();
     EXPECT_EQ(s.board[5], b.code) << "r = " << b.r;
-    if (b.r >= 19 && b.r <= 30) EXPECT_EQ(s.board[20], CellItem) << "r2 = 1 gives an item";
+    if (b.r >= 19 && b.r <= 30) {
+      EXPECT_EQ(s.board[20], CellItem) << "r2 = 1 gives an item";
+    }
   }
   const int r2codes[][2] = {{1, CellItem}, {2, CellStatUp}, {3, CellEmpty}, {11, CellEmpty}};
   for (const auto& rc : r2codes) {

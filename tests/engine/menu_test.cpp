@@ -34,7 +34,9 @@ TEST_P(ComputerMenu, Chooses) {
   EXPECT_EQ(host.now(), 1000) << c.what;
   EXPECT_EQ(s.box.kind, Box::None);
   EXPECT_EQ(s.menuChoice, c.choice) << c.what;
-  if (c.choice == 2) EXPECT_EQ(s.comCardSlot, c.slot) << c.what;
+  if (c.choice == 2) {
+    EXPECT_EQ(s.comCardSlot, c.slot) << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
