@@ -1,11 +1,48 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test:
+#   1. the test suite (engine, assets, view, screens) on a normal build;
+#   2. a soak slice of whole games with every invariant checked;
+#   3. a bounded fuzzing run of the save-file reader;
+#   4. the whole test suite again under AddressSanitizer and UBSan.
+# PERNA_QUICK=1 runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+step() { printf '\n==== %s\n' "$*"; }
+
+step "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+
+step "test suite"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [[ "${PERNA_QUICK:-0}" == 1 ]]; then
+  exit 0
+fi
+
+step "soak slice: whole games with invariant checks"
+for map in short normal long; do
+  build/bin/perna-sim --check --games 1000 --map "$map" --seed 11 >/dev/null
+done
+build/bin/perna-sim --check --games 1000 --player0 random --seed 12 >/dev/null
+echo "4000 games, no invariant broken"
+
+step "fuzzing the save-file reader (60 s)"
+cmake -S . -B build-fuzz -G Ninja -DPERNA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$jobs"
+corpus=$(mktemp -d)
+build-fuzz/bin/fuzz_save_file -max_total_time=60 -print_final_stats=1 \
+  "$corpus" tests/fuzz/corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
+rm -rf "$corpus"
+
+step "test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPERNA_SANITIZE=ON \
+  -DPERNA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
