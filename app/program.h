@@ -1,0 +1,69 @@
+// The program around the games: the title screen first, the set-up and slot
+// screens, one main screen per game, and the way back to the title.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "screens/save_store.h"
+#include "screens/screens.h"
+#include "state/game_state.h"
+#include "state/rng.h"
+
+namespace perna {
+
+namespace view {
+struct MainScreen;
+}
+
+class Program : public QObject {
+  Q_OBJECT
+ public:
+  Program(QString assetDir, QString saveDir, uint64_t seed);
+  ~Program() override;
+
+  // Shows the title screen (the program's first window).
+  void Start();
+
+  // For tests and tools.
+  GameState& state() { return state_; }
+  TitleScreen& title() { return *title_; }
+  SetupScreen* setup() const { return setup_.get(); }
+  SlotScreen* loadScreen() const { return loadScreen_.get(); }
+  SlotScreen* saveScreen() const { return saveScreen_; }
+  SettingsScreen* settingsScreen() const { return settings_; }
+  view::MainScreen* main() const { return main_.get(); }
+  const SaveStore& store() const { return store_; }
+  // Applied to every main screen: 1 real time, 0 no delays.
+  double timeScale = 1.0;
+  bool muted = false;
+  // Called when a game's main screen has been built, before its first turn.
+  std::function<void()> onMainScreenCreated;
+  // Called whenever a modal box of the screens opens (tests answer it).
+  std::function<void(QWidget*)> onModalShown;
+
+ private:
+  void ShowTitle();
+  void OnNewGame(int mode);
+  void OnSetupOk(const SetupChoice& c);
+  void OnLoadClicked();
+  void OnLoad(const SavedGame& g);
+  void CreateMainScreen();
+  void RunGame();
+  void OpenSaveScreen();
+  void OpenSettings();
+  void ReturnToTitle();
+
+  GameState state_;
+  Mt19937Rng rng_;
+  QString assetDir_;
+  SaveStore store_;
+  std::unique_ptr<TitleScreen> title_;
+  std::unique_ptr<SetupScreen> setup_;
+  std::unique_ptr<SlotScreen> loadScreen_;
+  SlotScreen* saveScreen_ = nullptr;
+  SettingsScreen* settings_ = nullptr;
+  std::unique_ptr<view::MainScreen> main_;
+};
+
+}  // namespace perna

@@ -1,0 +1,158 @@
+// The whole program driven by clicks, as a person would: title, set-up, a
+// game played to its end, a save, the title again, a load, and quitting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/program.h"
+#include "view/boxes.h"
+#include "view/qt_host.h"
+
+namespace perna {
+namespace {
+
+void Click(QAbstractButton* b) {
+  ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Answers every wait of a person the simple way: roll the dice, attack,
+// give up a card choice, decline a question.
+struct Driver {
+  Program& p;
+  int menus = 0;
+  std::function<bool(view::Form4*)> onMenu;  // return true when it handled the menu
+
+  void Attach() {
+    view::QtHost& host = p.main()->host;
+    host.onWaitStarted = [this](Wait w) {
+      QTimer::singleShot(0, &p.main()->host, [this, w] { Answer(w); });
+    };
+  }
+
+  void Answer(Wait w) {
+    if (!p.main()) return;
+    view::QtHost& host = p.main()->host;
+    GameState& s = p.state();
+    switch (w) {
+      case Wait::TurnMenu:
+        if (view::Form4* menu = host.turnMenu()) {
+          if (s.players[s.currentPlayer].controller != Person) return;
+          ++menus;
+          if (onMenu && onMenu(menu)) return;
+          Click(menu->Command[0]);
+        }
+        break;
+      case Wait::CommandBox:
+        if (view::Form5* box = host.commandBox()) {
+          if (box->Command[0]->isEnabled()) Click(box->Command[0]);
+        }
+        break;
+      case Wait::CardChoice:
+        if (s.players[s.chooser].controller == Person) Click(host.form().cmd_CardCancel);
+        break;
+      case Wait::Question:
+        if (s.players[s.currentPlayer].controller == Person) Click(host.form().cmd_Select[1]);
+        break;
+      case Wait::BattlePhase: break;
+    }
+  }
+};
+
+TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
+  QTemporaryDir saves;
+  Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 20261213);
+  p.timeScale = 0;
+  p.muted = true;
+  p.Start();
+  EXPECT_TRUE(p.title().isVisible());
+  EXPECT_FALSE(p.title().cmd_load->isEnabled()) << "no save yet";
+
+  // NEW -> 1P -> the set-up screen; a short map.
+  Click(p.title().cmd_new);
+  Click(p.title().cmd_player[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  EXPECT_FALSE(p.title().isVisible());
+  QTest::mouseClick(p.setup()->opt_map[0], Qt::LeftButton, {}, QPoint(4, 8));
+  p.setup()->chk_Tutorial->setChecked(false);
+
+  // The first menu saves into slot 0 through the slot screen, then rolls.
+  SavedGame atSave;
+  bool savedOnce = false;
+  p.onModalShown = [&](QWidget* w) {
+    if (w != p.saveScreen()) return;
+    SlotScreen* box = p.saveScreen();
+    QTest::mouseClick(box->fram_ND[0], Qt::LeftButton);
+    Click(box->Command1);
+    atSave = CaptureSavedGame(p.state());
+    savedOnce = true;
+    Click(box->Command2);
+  };
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::Form4* menu) {
+      if (savedOnce) return false;
+      Click(menu->Command[2]);  // セーブ
+      QTimer::singleShot(0, menu, [menu] { Click(menu->Command[0]); });
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->cmd_ok);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_TRUE(savedOnce);
+  EXPECT_EQ(atSave.turnNumber, 1);
+
+  // Play on to the goal.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.form().cmd_end->isVisible(); },
+                              120000));
+  EXPECT_GT(p.state().turnNumber, 10);
+  Click(p.main()->host.form().cmd_end);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.title().isVisible(); }, 5000));
+  EXPECT_EQ(p.main(), nullptr);
+  EXPECT_TRUE(p.title().cmd_load->isEnabled()) << "a game saved in this run can be loaded";
+
+  // LOAD slot 0: the game resumes at the saved turn.
+  Click(p.title().cmd_load);
+  ASSERT_NE(p.loadScreen(), nullptr);
+  EXPECT_EQ(p.loadScreen()->lbl_Turn[0]->text(), "1");
+  QTest::mouseClick(p.loadScreen()->fram_Data[0], Qt::LeftButton, {}, QPoint(150, 8));
+  int menusAfterLoad = 0;
+  bool quitAsked = false;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::Form4* menu) {
+      ++menusAfterLoad;
+      EXPECT_EQ(p.state().turnNumber, atSave.turnNumber);
+      EXPECT_EQ(p.state().players[0].position, atSave.players[0].position);
+      EXPECT_EQ(p.state().board, atSave.board);
+      quitAsked = true;
+      Click(menu->Command[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.loadScreen()->Command1);
+  EXPECT_EQ(menusAfterLoad, 1);
+  EXPECT_TRUE(quitAsked);
+  EXPECT_TRUE(p.main()->host.quitting());
+}
+
+}  // namespace
+}  // namespace perna
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/fixture.h"
+#include "screens/screens.h"
+
+namespace perna::test {
+namespace {
+
+// ---------------------------------------------------------------- set-up
+
+struct InterlockCase {
+  const char* what;
+  int mode;                              // 0 "1P", 1 "2P"
+  std::vector<std::pair<int, int>> clicks;  // (character group, option)
+  int sel1, sel2;                        // selected option of each group afterwards
+  bool character0IsPlayer0;
+  bool player1Computer;
+};
+
+class Interlock : public ::testing::TestWithParam<InterlockCase> {};
+
+TEST_P(Interlock, KeepsOnePersonFirstAndNoSharedController) {
+  const InterlockCase c = GetParam();
+  SetupScreen screen(c.mode);
+  for (auto [group, option] : c.clicks) {
+    QRadioButton* b = (group == 0 ? screen.opt_chara1 : screen.opt_chara2)[option];
+    ASSERT_TRUE(b->isEnabled()) << c.what;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+  }
+  EXPECT_TRUE(screen.opt_chara1[c.sel1]->isChecked()) << c.what;
+  EXPECT_TRUE(screen.opt_chara2[c.sel2]->isChecked()) << c.what;
+  const SetupChoice choice = screen.Choice();
+  EXPECT_EQ(choice.character0IsPlayer0, c.character0IsPlayer0) << c.what;
+  EXPECT_EQ(choice.player1Computer, c.player1Computer) << c.what;
+
+  // The players that "OK" sets up.
+  GameState s;
+  InitFixedTables(s);
+  HeadlessHost host(s);
+  ScriptedRng rng;
+  for (int i = 0; i < 120; ++i) rng.PushR(40, 50);
+  Game g(s, host, rng);
+  ApplySetup(g, choice);
+  EXPECT_EQ(s.players[0].character, c.character0IsPlayer0 ? 0 : 1) << c.what;
+  EXPECT_EQ(s.players[0].controller, Person) << c.what;
+  EXPECT_EQ(s.players[1].controller, c.player1Computer ? Computer : Person) << c.what;
+  EXPECT_EQ(s.characterBPlayer, c.character0IsPlayer0 ? 1 : 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothModes, Interlock,
+    ::testing::Values(
+        InterlockCase{"1P defaults", 0, {}, 0, 2, true, true},
+        InterlockCase{"1P: COM for character 0", 0, {{0, 2}}, 2, 0, false, true},
+        InterlockCase{"1P: 1P for character 1", 0, {{1, 0}}, 2, 0, false, true},
+        InterlockCase{"1P: and back", 0, {{1, 0}, {0, 0}}, 0, 2, true, true},
+        InterlockCase{"2P defaults", 1, {}, 0, 1, true, false},
+        InterlockCase{"2P: 1P for character 1", 1, {{1, 0}}, 1, 0, false, false},
+        InterlockCase{"2P: 2P for character 0", 1, {{0, 1}}, 1, 0, false, false}));
+
+TEST(Setup, PresetsDisableTheImpossibleController) {
+  SetupScreen one(0);
+  EXPECT_FALSE(one.opt_chara1[1]->isEnabled());
+  EXPECT_FALSE(one.opt_chara2[1]->isEnabled());
+  EXPECT_TRUE(one.opt_map[1]->isChecked());
+  EXPECT_TRUE(one.chk_Tutorial->isChecked());
+  SetupScreen two(1);
+  EXPECT_FALSE(two.opt_chara1[2]->isEnabled());
+  EXPECT_FALSE(two.opt_chara2[2]->isEnabled());
+}
+
+TEST(Setup, NewGameValuesWhateverCameBefore) {
+  SetupScreen screen(0);
+  QTest::mouseClick(screen.opt_map[0], Qt::LeftButton, {}, QPoint(4, 8));
+  screen.chk_Tutorial->setChecked(false);
+  GameState s;
+  InitFixedTables(s);
+  s.messageSpeed = 3;
+  s.soundOn = 0;
+  s.turnNumber = 77;
+  s.currentPlayer = 1;
+  s.battlePending = {1, 1};
+  s.players[0].cardCount = 5;
+  s.players[0].position = 60;
+  HeadlessHost host(s);
+  Mt19937Rng rng(3);
+  Game g(s, host, rng);
+  ApplySetup(g, screen.Choice());
+  EXPECT_EQ(s.mapScale, 2);
+  EXPECT_EQ(s.tutorialOn, 0);
+  EXPECT_EQ(s.messageSpeed, 1);
+  EXPECT_EQ(s.soundOn, 1);
+  EXPECT_EQ(s.turnNumber, 1);
+  EXPECT_EQ(s.currentPlayer, 0);
+  EXPECT_EQ(s.players[0].cardCount, 0);
+  EXPECT_EQ(s.players[0].position, 0);
+  EXPECT_EQ(s.players[0].hp, 150);
+  EXPECT_EQ(s.players[1].hp, 200);
+  EXPECT_EQ(s.battlePending, (std::array<int16_t, 2>{0, 0}));
+  EXPECT_EQ(s.board[79], CellGoal);
+}
+
+// ---------------------------------------------------------------- title
+
+TEST(Title, NewShowsPlayerChoiceAndBackRestores) {
+  TitleScreen t;
+  t.show();
+  int chosen = -1;
+  t.onNewGame = [&](int mode) { chosen = mode; };
+  QTest::mouseClick(t.cmd_new, Qt::LeftButton);
+  EXPECT_FALSE(t.cmd_new->isVisible());
+  for (auto* b : t.cmd_player) EXPECT_TRUE(b->isVisible());
+  QTest::mouseClick(t.cmd_player[2], Qt::LeftButton);
+  EXPECT_TRUE(t.cmd_new->isVisible());
+  EXPECT_EQ(chosen, -1);
+  QTest::mouseClick(t.cmd_new, Qt::LeftButton);
+  QTest::mouseClick(t.cmd_player[1], Qt::LeftButton);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_TRUE(t.cmd_new->isVisible());
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST(Settings, RoundTripAndSpeedIndexes) {
+  GameState s;
+  s.soundOn = 0;
+  s.messageSpeed = 2;
+  {
+    SettingsScreen box(s);
+    EXPECT_FALSE(box.Check1->isChecked());
+    EXPECT_TRUE(box.Option1[2]->isChecked());
+    QTest::mouseClick(box.Command1, Qt::LeftButton);
+    EXPECT_EQ(s.soundOn, 0);
+    EXPECT_EQ(s.messageSpeed, 2);
+  }
+  const std::pair<int, int> picks[] = {{3, 3}, {2, 2}, {1, 1}};  // option index -> stored speed
+  for (auto [option, speed] : picks) {
+    SettingsScreen box(s);
+    box.show();
+    QTest::mouseClick(box.Option1[option], Qt::LeftButton, {}, QPoint(4, 8));
+    box.Check1->setChecked(true);
+    QTest::mouseClick(box.Command1, Qt::LeftButton);
+    EXPECT_EQ(s.messageSpeed, speed);
+    EXPECT_EQ(s.soundOn, 1);
+  }
+  // Screen order is fast, normal, slow.
+  SettingsScreen box(s);
+  EXPECT_LT(box.Option1[3]->geometry().x(), box.Option1[1]->geometry().x());
+  EXPECT_LT(box.Option1[1]->geometry().x(), box.Option1[2]->geometry().x());
+  QString shown;
+  box.showAbout = [&](const QString& text) { shown = text; };
+  QTest::mouseClick(box.Command2, Qt::LeftButton);
+  EXPECT_EQ(shown, QStringLiteral("ペルナ スゴロク Ver.1.20"));
+}
+
+// ---------------------------------------------------------------- slots
+
+class Slots : public GameFixture {
+ protected:
+  QTemporaryDir dir;
+  SaveStore store{dir.path() + "/"};
+
+  void WriteBytes(int slot, const QByteArray& bytes) {
+    QFile f(store.PathOf(slot));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+TEST_F(Slots, SummariesCoversAndSelectionRules) {
+  s.turnNumber = 23;
+  s.players[0].position = 30;  // 森1-1 on a normal map
+  s.players[0].hp = 90;
+  s.players[1].position = 119;
+  QString err;
+  ASSERT_TRUE(store.Save(1, CaptureSavedGame(s), &err)) << err.toStdString();
+
+  SlotScreen screen(SlotScreen::Mode::Load, store, s);
+  screen.show();
+  EXPECT_EQ(s.saveSlotUsed, (std::array<int16_t, 3>{0, 1, 0}));
+  EXPECT_TRUE(screen.fram_ND[0]->isVisible());
+  EXPECT_FALSE(screen.fram_ND[1]->isVisible());
+  EXPECT_EQ(screen.lbl_Turn[1]->text(), "23");
+  EXPECT_EQ(screen.lbl_Name1[1]->text(), QStringLiteral("ヴォルカス"));
+  EXPECT_EQ(screen.lbl_Name2[1]->text(), QStringLiteral("ミトリアス"));
+  EXPECT_EQ(screen.lbl_Hp1[1]->text(), "90");
+  EXPECT_EQ(screen.lbl_Hpm1[1]->text(), "150");
+  EXPECT_EQ(screen.lbl_Pos1[1]->text(), QStringLiteral("森1-1"));
+  EXPECT_EQ(screen.lbl_Pos2[1]->text(), QStringLiteral("洞窟3-10"));
+
+  EXPECT_FALSE(screen.Command1->isEnabled());
+  QTest::mouseClick(screen.fram_Data[1], Qt::LeftButton, {}, QPoint(150, 8));
+  EXPECT_TRUE(screen.Command1->isEnabled());
+  EXPECT_EQ(screen.selectedSlot(), 1);
+  // An empty slot after a used one: nothing selected, OK disabled.
+  QTest::mouseClick(screen.fram_ND[2], Qt::LeftButton);
+  EXPECT_FALSE(screen.Command1->isEnabled());
+
+  SavedGame loaded;
+  screen.onLoad = [&](const SavedGame& rec) { loaded = rec; };
+  QTest::mouseClick(screen.fram_Data[1], Qt::LeftButton, {}, QPoint(150, 8));
+  QTest::mouseClick(screen.Command1, Qt::LeftButton);
+  EXPECT_EQ(loaded.turnNumber, 23);
+  EXPECT_EQ(EncodeSaveRecord(loaded), EncodeSaveRecord(CaptureSavedGame(s)));
+}
+
+TEST_F(Slots, SaveModeWritesTheGameAndMayPickAnEmptySlot) {
+  SlotScreen screen(SlotScreen::Mode::Save, store, s);
+  screen.show();
+  int saved = 0;
+  screen.onSaved = [&] { ++saved; };
+  QTest::mouseClick(screen.fram_ND[2], Qt::LeftButton);
+  ASSERT_TRUE(screen.Command1->isEnabled());
+  QTest::mouseClick(screen.Command1, Qt::LeftButton);
+  EXPECT_EQ(saved, 1);
+  EXPECT_FALSE(screen.fram_ND[2]->isVisible());
+  QFile f(store.PathOf(2));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  ASSERT_EQ(bytes.size(), 298);
+  const SaveRecord expected = EncodeSaveRecord(CaptureSavedGame(s));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(expected.data()), 298), bytes);
+  EXPECT_TRUE(screen.isVisible()) << "the slot screen stays open after saving";
+}
+
+TEST_F(Slots, MalformedSlotsAreShownAndRefused) {
+  const SaveRecord good = EncodeSaveRecord(CaptureSavedGame(s));
+  QByteArray badScale(reinterpret_cast<const char*>(good.data()), 298);
+  badScale[92] = 9;
+  WriteBytes(0, QByteArray(100, '\0'));
+  WriteBytes(1, badScale);
+  WriteBytes(2, QByteArray(reinterpret_cast<const char*>(good.data()), 298) + "x");
+  SlotScreen screen(SlotScreen::Mode::Load, store, s);
+  screen.show();
+  QStringList errors;
+  screen.showError = [&](const QString& e) { errors << e; };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(screen.fram_ND[i]->isVisible()) << i;
+    EXPECT_FALSE(screen.slotErrors[i].isEmpty()) << i;
+    QTest::mouseClick(screen.fram_ND[i], Qt::LeftButton);
+    EXPECT_FALSE(screen.Command1->isEnabled()) << i;
+  }
+  EXPECT_EQ(errors.size(), 3);
+}
+
+}  // namespace
+}  // namespace perna::test
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
