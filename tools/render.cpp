@@ -1,0 +1,150 @@
+// perna_render: turns one SVG into one or more PNG pictures at exact pixel
+// sizes.
+//
+//   perna_render [--key] --svg FILE (--out PATH [--element ID])...
+//
+// Without --element the whole SVG is drawn at its own width x height. With
+// --element the picture is the bounding box of that element (a frame rect in
+// the SVG), so one SVG can hold several poses side by side.
+//
+// --key makes a sprite for colour keying: anti-aliased edges are cut at half
+// coverage, so every pixel is either fully opaque in its own colour or
+// exactly the key colour, and no blend toward the key can show as a fringe.
+// Without --key the SVG must cover every pixel itself.
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/keying.h"
+
+namespace {
+
+struct Job {
+  QString out;
+  QString element;
+};
+
+bool gSvgWarning = false;
+
+void OnMessage(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+  // An SVG feature Qt cannot draw would silently drop part of a picture.
+  if (type != QtDebugMsg && type != QtInfoMsg && ctx.category &&
+      QByteArray(ctx.category).startsWith("qt.svg")) {
+    gSvgWarning = true;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+[[noreturn]] void Fail(const QString& what) {
+  std::fprintf(stderr, "perna_render: %s\n", qPrintable(what));
+  std::exit(1);
+}
+
+// Text must come out in the Japanese faces; a missing font would give boxes.
+void CheckFonts(const QByteArray& svg, const QString& path) {
+  static const QRegularExpression re(QStringLiteral("font-family\\s*[=:]\\s*\"?'?([^\";']+)"));
+  auto it = re.globalMatch(QString::fromUtf8(svg));
+  while (it.hasNext()) {
+    const QString family = it.next().captured(1).trimmed();
+    if (!QFontDatabase::hasFamily(family)) {
+      Fail(path + ": font family not installed: " + family);
+    }
+  }
+}
+
+QImage Render(QSvgRenderer& svg, const QRectF& view, QSize size, bool key, const QString& name) {
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  svg.setViewBox(view);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  if (key) {
+    QImage keyed = perna::tools::HardenAndKey(img);
+    const int bad = perna::tools::CountNearKey(keyed);
+    if (bad > 0) {
+      Fail(name + QStringLiteral(": %1 opaque pixels are too close to the key colour").arg(bad));
+    }
+    return keyed;
+  }
+  const QImage plain = img.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < plain.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+    for (int x = 0; x < plain.width(); ++x) {
+      if (qAlpha(line[x]) != 255) {
+        Fail(name + QStringLiteral(": pixel (%1, %2) is not covered").arg(x).arg(y));
+      }
+    }
+  }
+  return plain.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  qInstallMessageHandler(OnMessage);
+  QGuiApplication app(argc, argv);
+
+  bool key = false;
+  QString svgPath;
+  std::vector<Job> jobs;
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--key") {
+      key = true;
+    } else if (a == "--svg" && hasValue) {
+      svgPath = args[++i];
+    } else if (a == "--out" && hasValue) {
+      jobs.push_back({args[++i], {}});
+    } else if (a == "--element" && hasValue && !jobs.empty()) {
+      jobs.back().element = args[++i];
+    } else {
+      Fail("usage: perna_render [--key] --svg FILE (--out PATH [--element ID])...");
+    }
+  }
+  if (svgPath.isEmpty() || jobs.empty()) Fail("nothing to do");
+
+  QFile file(svgPath);
+  if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + svgPath);
+  const QByteArray data = file.readAll();
+  CheckFonts(data, svgPath);
+
+  QSvgRenderer svg;
+  if (!svg.load(data) || !svg.isValid()) Fail("cannot parse " + svgPath);
+  if (gSvgWarning) Fail(svgPath + ": Qt could not draw everything in it");
+  const QRectF whole = svg.viewBoxF();
+
+  for (const Job& job : jobs) {
+    QRectF view = whole;
+    if (!job.element.isEmpty()) {
+      if (!svg.elementExists(job.element)) Fail(svgPath + ": no element " + job.element);
+      view = svg.transformForElement(job.element).mapRect(svg.boundsOnElement(job.element));
+    }
+    const QSize size(static_cast<int>(std::lround(view.width())),
+                     static_cast<int>(std::lround(view.height())));
+    if (size.isEmpty()) Fail(svgPath + ": empty picture " + job.element);
+    const QImage img = Render(svg, view, size, key, job.out);
+    if (gSvgWarning) Fail(svgPath + ": Qt could not draw everything in it");
+    if (!img.save(job.out, "PNG")) Fail("cannot write " + job.out);
+  }
+  return 0;
+}
