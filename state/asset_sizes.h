@@ -23,15 +23,16 @@ inline constexpr Size kPoseSize[2][kPoseCount] = {
      {129, 173}, {116, 145}, {116, 145}, {116, 145}, {100, 180}, {70, 177}},
 };
 
-// Enemy pictures enemy1..enemy7 (two frames stacked), by kind 0..6.
+// Enemy pictures enemy1..enemy7, by kind 0..6: the whole picture, two frames
+// stacked (at rest, hit), so each frame is half this height.
 inline constexpr Size kEnemySize[7] = {
-    {96, 160}, {110, 180}, {120, 200}, {130, 200}, {170, 260}, {190, 280}, {200, 300},
+    {96, 160}, {110, 180}, {100, 200}, {110, 160}, {160, 260}, {170, 280}, {200, 300},
 };
 
 // Event pictures ibent1..ibent13, then ibent71 at index 13.
 inline constexpr Size kEventSize[14] = {
-    {120, 70},  {70, 70},   {70, 60},  {60, 70},   {120, 60},  {80, 90},  {160, 110},
-    {110, 90},  {70, 60},   {120, 70}, {90, 150},  {110, 60},  {80, 160}, {70, 80},
+    {120, 70},  {70, 70},   {70, 60},   {60, 70},   {120, 60},  {80, 90},  {160, 110},
+    {70, 60},   {120, 70},  {100, 150}, {120, 50},  {70, 160},  {70, 80},  {140, 190},
 };
 
 // Battle effect pictures effect1..4 and effect1b..4b, by type 1..4 at index type-1.
