@@ -7,6 +7,7 @@
 // A tall sheet given with @FRAME_HEIGHT is laid out frame by frame in a row.
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -113,14 +114,18 @@ int main(int argc, char** argv) {
     tiles.push_back(keyed[k]);
   }
 
-  // Flow layout, rows as tall as their tallest tile.
+  QFont font(QStringLiteral("IPAPGothic"));
+  font.setPixelSize(10);
+  const QFontMetrics metrics(font);
+
+  // Flow layout, rows as tall as their tallest tile, tiles as wide as their label.
   struct Placed {
     int x, y;
   };
   std::vector<Placed> pos;
   int x = kGap, y = kGap, rowH = 0;
   for (const Tile& t : tiles) {
-    const int w = std::max(t.image.width(), 60);
+    const int w = std::max(t.image.width(), metrics.horizontalAdvance(t.label));
     if (x + w + kGap > kWidth && x > kGap) {
       x = kGap;
       y += rowH + kLabel + kGap;
@@ -135,8 +140,6 @@ int main(int argc, char** argv) {
   QImage sheet(kWidth, height, QImage::Format_RGB32);
   sheet.fill(kNeutral);
   QPainter p(&sheet);
-  QFont font(QStringLiteral("IPAPGothic"));
-  font.setPixelSize(10);
   p.setFont(font);
   p.setPen(Qt::black);
   for (size_t i = 0; i < tiles.size(); ++i) {
