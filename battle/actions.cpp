@@ -1,16 +1,347 @@
-// Battle actions. (Minimal: the battle work fills this in.)
+// Battle actions: one per tick of tm_Battle, in agility order, then the checks
+// that end the battle or open the next battle turn.
+#include <string>
+
+#include "cards/catalogue.h"
 #include "state/game.h"
+#include "state/rng.h"
+#include "state/timing.h"
 
 namespace perna {
+namespace {
 
-void Game::tm_Battle_Timer() { host.StopTimer(Timer::Battle); }
-int Game::NextActor() const { return -1; }
-void Game::EnemyAttack(int) {}
-void Game::PlayerAttack(int) {}
-void Game::PlayerAlchemy(int, int) {}
-void Game::PlayerCard(int) {}
-void Game::DefeatPlayer(int, bool&) {}
-void Game::EndOfActionChecks() {}
-void Game::Victory() {}
+std::string NameOf(const GameState& s, int p) { return s.characterNames[s.players[p].character]; }
+
+bool OnCell(const GameState& s, int p, int pos) { return s.players[p].position == pos; }
+
+int HeroHeight(int character) { return character == 0 ? 152 : 177; }
+
+}  // namespace
+
+void Game::tm_Battle_Timer() {
+  host.StopTimer(Timer::Battle);
+  const int a = NextActor();
+  bool ended = false;
+  if (a >= 2) {
+    EnemyAttack(a);
+    // A fall can end the battle in the middle of the attack.
+    ended = s.battleActive != 1;
+  } else if (a >= 0) {
+    switch (s.battleCommand[a]) {
+      case 1:
+        PlayerAttack(a);
+        break;
+      case 2:
+        PlayerAlchemy(a, -1);
+        break;
+      default:
+        PlayerCard(a);
+        break;
+    }
+    s.playerView[a].done = 1;
+  }
+  if (!ended) EndOfActionChecks();
+  if (onCheckpoint) onCheckpoint("battle");
+}
+
+int Game::NextActor() const {
+  const int cp = s.currentPlayer;
+  auto eligible = [&](int i) {
+    if (i < 2) return OnCell(s, i, s.players[cp].position) && s.playerView[i].done == 0;
+    return s.enemySlots[cp][i - 2].kind != -1 && s.enemyView[i - 2].done == 0;
+  };
+  auto agility = [&](int i) -> int {
+    return i < 2 ? s.players[i].agility : s.enemySlots[cp][i - 2].agility;
+  };
+  int best = 0;
+  int result = -1;
+  for (int i = 0; i < 6; ++i) {
+    if (eligible(i) && agility(i) > best) {
+      result = i;
+      best = agility(i);
+    }
+  }
+  // An actor without agility (a status-down cell can take it to 0 or below)
+  // still acts, last and in index order; else its turn never ends.
+  for (int i = 0; i < 6 && result == -1; ++i) {
+    if (eligible(i)) result = i;
+  }
+  return result;
+}
+
+void Game::PlayerAttack(int a) {
+  const int cp = s.currentPlayer;
+  const PlayerState& A = s.players[a];
+  int t = -1;
+  for (int i = 0; i < 4 && t == -1; ++i) {
+    if (s.enemySlots[cp][i].kind != -1) t = i;
+  }
+  if (t == -1) return;  // nothing left to hit: the checks declare the victory
+  const Size pic = enemyPicture[t];
+  int y = s.enemyView[t].y + pic.h / 2 - HeroHeight(A.character);
+  if (y < 0) y = 0;
+  SlideActor(a, s.enemyView[t].x + pic.w, y);
+  PlayEffectSound(A.character == 0 ? "attack" : "a_attack");
+  DrawActor(a, 6, 0);
+  host.RefreshMain();
+  host.Pause(timing::kAttackApproach);
+  DrawActor(t + 2, 1, 0);
+  DrawActor(a, 7, 5);
+  host.RefreshMain();
+
+  int d = A.attack + ((R(3) + 1) * A.attack) / 20;
+  if (FindCard(a, GoldCoin) != -1) d = Nearest(d * 1.5);
+  ShowMessage(NameOf(s, a) + "の攻撃\\" + std::to_string(d) + "のダメージを与えた");
+  EnemySlot& target = s.enemySlots[cp][t];
+  target.hp = static_cast<int16_t>(target.hp - d);
+  if (target.hp <= 0) {
+    s.enemyView[t].done = 1;
+    target.kind = -1;
+  }
+  HomePosition(a, s.playerView[a].x, s.playerView[a].y);
+  DrawActor(a, 3, 0);
+  DrawActor(t + 2, 1, 0);
+  host.RefreshMain();
+}
+
+void Game::PlayerCard(int a) {
+  PlayerState& A = s.players[a];
+  const int slot = s.battleCardSlot[a];
+  if (slot < 0 || slot >= A.cardCount) return;
+  s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
+  DrawActor(a, 4, 0);
+  host.RefreshMain();
+  const int item = A.cards[slot];
+  RemoveCard(a, slot);
+  host.ShowHand(a);
+  s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
+  PlayEffectSound("card");
+  DrawActor(a, 4, 0);
+  host.RefreshMain();
+  ShowMessage(NameOf(s, a) + "は" + ItemName(item) + "を使った");
+  if (item == Acorn) {
+    int heal = A.maxHp / 5;
+    if (A.maxHp - A.hp < heal) heal = A.maxHp - A.hp;
+    AddStat(a, StatHp, heal);
+    host.ShowStatus(a);
+    ShowMessage("HPが" + std::to_string(heal) + "回復しました");
+  } else if (item == Apple) {
+    AddStat(a, StatHp, A.maxHp - A.hp);
+    host.ShowStatus(a);
+    ShowMessage("HPが全回復しました");
+  } else {
+    PlayerAlchemy(a, item);
+  }
+}
+
+void Game::PlayerAlchemy(int a, int item) {
+  const int cp = s.currentPlayer;
+  const PlayerState& A = s.players[a];
+  const int ch = A.character;
+  const bool material = item >= Fire && item <= Metal;
+  s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
+  DrawActor(a, 4, ch == 0 ? 6 : 0);
+  host.RefreshMain();
+  host.Pause(timing::kAlchemyReady);
+  DrawActor(a, 8, ch == 0 ? 0 : 6);
+  host.RefreshMain();
+  host.Pause(timing::kAlchemyStage1);
+  if (ch == 0) PlayEffectSound("alchemy1");
+  DrawActor(a, 9, 0);
+  host.RefreshMain();
+  host.Pause(timing::kAlchemyStage2);
+  PlayEffectSound("alchemy2");
+  DrawActor(a, 10, 0);
+  host.RefreshMain();
+  host.Pause(timing::kAlchemyStage3);
+  if (material) ShowBattleEffect(ch, item - 1);
+  s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
+  DrawActor(a, 4, 0);
+
+  int d = A.alchemy + ((R(3) + 1) * A.alchemy) / 20;
+  d = Nearest(d * 0.7);
+  if (FindCard(a, SilverCoin) != -1) d = Nearest(d * 1.5);
+  if (material) d *= R(2) + 2;
+  for (int k = 2; k < 6; ++k) DrawActor(k, 1, 0);
+  host.RefreshMain();
+  ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) + "のダメージを与えた");
+  for (int i = 0; i < 4; ++i) {
+    EnemySlot& e = s.enemySlots[cp][i];
+    if (e.kind == -1) continue;
+    e.hp = static_cast<int16_t>(e.hp - d);
+    if (e.hp < 1) {
+      s.enemyView[i].done = 1;
+      e.kind = -1;
+    }
+  }
+  for (int k = 2; k < 6; ++k) DrawActor(k, 0, 0);
+  host.RefreshMain();
+}
+
+void Game::EnemyAttack(int a) {
+  const int i = a - 2;
+  const int cp = s.currentPlayer;
+  const EnemySlot& enemy = s.enemySlots[cp][i];
+  int t = -1;
+  if (OnCell(s, 0, s.players[1].position)) {
+    t = R(1);
+  } else {
+    for (int p = 0; p < 2 && t == -1; ++p) {
+      if (OnCell(s, p, s.players[cp].position)) t = p;
+    }
+  }
+  if (t == -1) return;
+  const Size pic = enemyPicture[i];
+  const ActorView& tv = s.playerView[t];
+  const int h = HeroHeight(s.players[t].character);
+  const int x = tv.x - (s.players[t].character == 0 ? 44 : 70) - pic.w;
+  int y = tv.y + h - pic.h / 2;
+  if (y < 0) y = 0;
+  SlideActor(a, x, y);
+  host.Pause(timing::kEnemyPause);
+  PlayEffectSound("e_attack");
+  s.enemyView[i].x = static_cast<int16_t>(s.enemyView[i].x + 50);
+  DrawActor(-1, 0, 0);
+  DrawActor(t, 11, 7);
+  host.RefreshMain();
+  host.Pause(timing::kEnemyPause);
+
+  const int d = enemy.attack + ((R(1) + 1) * enemy.attack) / 20;
+  ShowMessage(NameOf(s, t) + "は" + std::to_string(d) + "のダメージを受けた");
+  PlayerState& T = s.players[t];
+  T.hp = static_cast<int16_t>(T.hp - d);
+  if (T.hp < 0) T.hp = 0;
+  host.ShowStatus(t);
+  if (T.hp == 0) {
+    bool endTick = false;
+    DefeatPlayer(t, endTick);
+    if (endTick) return;
+  }
+  HomePosition(a, s.enemyView[i].x, s.enemyView[i].y);
+  DrawActor(a, 0, 0);
+  DrawActor(t, 3, 0);
+  host.RefreshMain();
+  s.enemyView[i].done = 1;
+}
+
+void Game::DefeatPlayer(int t, bool& endTick) {
+  PlayerState& T = s.players[t];
+  PlayEffectSound("bad");
+  ShowMessage(NameOf(s, t) + "は倒れた");
+  T.hp = T.maxHp;
+  const int m = s.mapScale;
+  const int pos = T.position;
+  if (pos < 10 * m) {
+    T.position = 0;
+  } else if (pos < 20 * m) {
+    T.position = static_cast<int16_t>(10 * m);
+  } else if (pos < 30 * m) {
+    T.position = static_cast<int16_t>(20 * m);
+  } else {
+    T.position = static_cast<int16_t>(30 * m);
+  }
+  T.cardCount = 0;
+  s.playerView[t].done = 1;
+  s.battlePending[t] = 0;
+  s.battleCarriedOver[t] = 0;
+  if (!OnCell(s, 0, s.battlePosition) && !OnCell(s, 1, s.battlePosition)) {
+    ShowMessage("全滅しました");
+    ++counters.battlesWiped;
+    s.battleActive = 0;
+    endTick = true;
+    return;
+  }
+  const int old = s.currentPlayer;
+  ++s.turnNumber;
+  s.currentPlayer = static_cast<int16_t>(1 - old);
+  if (!OnCell(s, s.currentPlayer, s.battlePosition)) {
+    s.battleActive = 0;
+    endTick = true;
+    return;
+  }
+  // The partner fights on against the enemies on screen, whatever its own
+  // row held from its last battle.
+  s.enemySlots[s.currentPlayer] = s.enemySlots[old];
+}
+
+void Game::EndOfActionChecks() {
+  const int cp = s.currentPlayer;
+  bool allGone = true;
+  for (const EnemySlot& e : s.enemySlots[cp]) {
+    if (e.kind != -1) allGone = false;
+  }
+  if (allGone) {
+    Victory();
+    return;
+  }
+  if (!OnCell(s, 0, s.battlePosition) && !OnCell(s, 1, s.battlePosition)) {
+    ShowMessage("全滅しました");
+    ++counters.battlesWiped;
+    s.battleActive = 0;
+    return;
+  }
+  bool pending = s.playerView[0].done == 0 || s.playerView[1].done == 0;
+  for (const ActorView& v : s.enemyView) {
+    if (v.done == 0) pending = true;
+  }
+  if (pending) {
+    host.StartTimer(Timer::Battle, timing::kBattleAction);
+    return;
+  }
+  if (OnCell(s, 0, s.players[1].position) || s.battleTurn < 4) {
+    ++s.battleTurn;
+    host.StartTimer(Timer::Next2, timing::kNextBattleTurn);
+    return;
+  }
+  ShowMessage("戦闘は次のターンに持ち越します");
+  ++counters.battlesInterrupted;
+  s.battleCarriedOver[cp] = 1;
+  s.battleActive = 0;
+}
+
+void Game::Victory() {
+  const int cp = s.currentPlayer;
+  s.playerView[0].pose = 3;
+  s.playerView[1].pose = 3;
+  PlayEffectSound("good");
+  DrawActor(-1, 0, 2);
+  host.RefreshMain();
+  ShowMessage("戦闘に勝利しました");
+  static const char* const kStatName[5] = {"", "最大HP", "攻撃力", "練成力", "瞬発力"};
+  const int cpPos = s.players[cp].position;
+  for (int i = 0; i < 2; ++i) {
+    if (!OnCell(s, i, cpPos)) continue;
+    const bool first = s.players[i].character == 0;
+    for (int j = 1; j <= 4; ++j) {
+      int amount = 0;
+      switch (j) {
+        case 1:
+          amount = first ? (R(2) + 1) * 5 : (R(4) + 1) * 5;
+          break;
+        case 2:
+          amount = first ? R(3) + 1 : (R(3) + 1) * 2;
+          break;
+        default:
+          amount = first ? (R(3) + 1) * 2 : R(3) + 1;
+          break;
+      }
+      AddStat(i, j, amount);
+      if (j == StatMaxHp) AddStat(i, StatHp, amount);
+      host.ShowStatus(i);
+      ShowMessage(std::string(kStatName[j]) + "が" + std::to_string(amount) + "アップ", 1);
+      host.Pause(timing::kRewardPause);
+    }
+    s.battlePending[i] = 1;
+    s.battleCarriedOver[i] = 0;
+  }
+  ++counters.battlesWon;
+  const int code = s.board[s.battlePosition];
+  if (code >= CellBoss1 && code <= CellBoss3) ++counters.bossesWon;
+  for (int i = 0; i < 2; ++i) {
+    uint8_t& cell = s.board[s.players[i].position];
+    if (cell >= CellBoss1 && cell <= CellBoss3) cell = CellEmpty;
+  }
+  s.battleActive = 0;
+}
 
 }  // namespace perna

@@ -1,15 +1,187 @@
-// The battle phase. (Minimal: the battle work fills this in.)
+// The battle phase after every cycle of game turns, and the opening of each
+// battle turn: enemies, home positions, and the participants' commands.
+#include <string>
+
 #include "state/game.h"
+#include "state/timing.h"
 
 namespace perna {
+namespace {
 
-void Game::BattlePhase() {
-  // Battles are not fought yet: pending battles simply lapse.
-  s.battlePending = {};
+// Ordinary enemy kind of the area holding `pos`.
+int AreaKind(int pos, int mapScale) {
+  if (pos < 10 * mapScale) return 0;
+  if (pos < 20 * mapScale) return 1;
+  if (pos < 30 * mapScale) return 2;
+  return 3;
 }
 
-void Game::BattleRound(int, int, int, int, int) {}
-void Game::tm_Next2_Timer() { host.StopTimer(Timer::Next2); }
-void Game::HomePosition(int, int16_t&, int16_t&) const {}
+constexpr const char* kTutorial0 =
+    "ヴォル「戦闘はターン制で、5ターン経過するといったん中断だ\\ミトと二人で戦ってる時は5ターン経過"
+    "しても戦闘を続けるぜ」";
+constexpr const char* kTutorial1 =
+    "ミト「戦闘はターン制で、5ターン経過するといったん中断だよ\\兄さんと二人で戦ってる時は5ターン経"
+    "過しても戦闘が続くんだ」";
+
+bool OnCellOf(const GameState& s, int player, int owner) {
+  return s.players[player].position == s.players[owner].position;
+}
+
+// Shows the command box for participant e until it closes; returns menuChoice.
+int AskCommand(Game& g, int e) {
+  GameState& s = g.s;
+  const PlayerState& P = s.players[e];
+  g.ShowMessage(s.characterNames[P.character] + "の行動を決定してください");
+  s.battleAsked = static_cast<int16_t>(e);
+  s.box.kind = Box::CommandBox;
+  s.box.enabled = {true, true, P.cardCount != 0, false, false};
+  if (P.controller == Computer) {
+    s.box.enabled = {};
+    g.host.StartTimer(Timer::CommandCom, timing::kBoxCom);
+  }
+  g.host.RunBox(Box::CommandBox);
+  return s.menuChoice;
+}
+
+}  // namespace
+
+void Game::HomePosition(int actor, int16_t& x, int16_t& y) const {
+  if (actor < 2) {
+    const int h = s.players[actor].character == 0 ? 152 : 177;
+    x = static_cast<int16_t>(actor == 0 ? 600 : 690);
+    y = static_cast<int16_t>((actor == 0 ? 180 : 290) - h);
+    return;
+  }
+  static constexpr int kX[4] = {250, 250, 50, 50};
+  static constexpr int kY[4] = {160, 300, 150, 300};
+  const int i = actor - 2;
+  x = static_cast<int16_t>(kX[i]);
+  y = static_cast<int16_t>(kY[i] - enemyPicture[i].h / 2);
+}
+
+void Game::BattlePhase() {
+  for (int c = 0; c < 2; ++c) {
+    // A fall in the last battle may have switched currentPlayer; each visit
+    // belongs to its own player, or a battle would run on the other's flags.
+    s.currentPlayer = static_cast<int16_t>(c);
+    if (s.battlePending[c] == 1) {
+      const PlayerState& C = s.players[c];
+      DrawBackground(c);
+      host.ShowStatus(c);
+      const int n = R(3);
+      int kinds[4] = {-1, -1, -1, -1};
+      for (int i = 0; i <= n; ++i) kinds[i] = AreaKind(C.position, s.mapScale);
+      const int code = s.board[C.position];
+      if (code >= CellBoss1 && code <= CellBoss3) kinds[3] = code - 2;
+      s.battleActive = 1;
+      s.battleTurn = 0;
+      const bool joint = OnCellOf(s, 0, 1);
+      if (joint && s.battleCarriedOver[c] == 0) {
+        const int other = 1 - c;
+        if (s.battleCarriedOver[other] == 1) {
+          s.enemySlots[c] = s.enemySlots[other];
+          s.battleCarriedOver[c] = 1;
+        }
+      }
+      ++counters.battlesFought;
+      if (joint) ++counters.battlesJoint;
+      BattleRound(s.battleCarriedOver[c], kinds[0], kinds[1], kinds[2], kinds[3]);
+      host.WaitUntil([this] { return s.battleActive != 1; }, Wait::BattlePhase);
+      if (s.players[0].position == 0 || s.players[1].position == 0 || OnCellOf(s, 0, 1)) return;
+    }
+    // The player after the one visited, whatever a fall did to currentPlayer.
+    s.currentPlayer = static_cast<int16_t>(1 - c);
+  }
+}
+
+void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
+  const int cp = s.currentPlayer;
+  auto& row = s.enemySlots[cp];
+  if (resume == 0) {
+    const int kinds[4] = {kind0, kind1, kind2, kind3};
+    for (int i = 0; i < 4; ++i) {
+      const int k = kinds[i];
+      if (k < 0) {
+        row[i].kind = -1;
+        continue;
+      }
+      const int hp = s.enemyHp[k];
+      const int atk = s.enemyAttack[k];
+      const int agi = s.enemyAgility[k];
+      row[i].kind = static_cast<int16_t>(k);
+      row[i].hp = static_cast<int16_t>(hp + (R(5) + 1) * (hp / 20));
+      row[i].attack = static_cast<int16_t>(atk + R(5) + 1);
+      row[i].agility = static_cast<int16_t>(agi - (R(2) + 1) * (agi / 20));
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (row[i].kind == -1) continue;
+    enemyPicture[i] = host.LoadEnemyPicture(i, row[i].kind);
+    s.holderLoaded[i] = true;
+  }
+  for (int d = 0; d < 2; ++d) {
+    ActorView& v = s.playerView[d];
+    if (OnCellOf(s, d, cp)) {
+      v.pose = 3;
+      v.done = 0;
+      HomePosition(d, v.x, v.y);
+    } else {
+      v.done = 1;
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    ActorView& v = s.enemyView[i];
+    if (row[i].kind == -1) {
+      v.done = 1;
+    } else {
+      v.pose = 0;
+      v.done = 0;
+      HomePosition(i + 2, v.x, v.y);
+    }
+  }
+  DrawActor(-1, 0, 0);
+  host.RefreshMain();
+  if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
+    ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    s.battleTutorialShown = 1;
+  }
+  for (int e = 0; e < 2; ++e) {
+    if (!OnCellOf(s, e, cp)) continue;
+    const PlayerState& E = s.players[e];
+    PlayEffectSound("info");
+    DrawActor(e, 4, 4);
+    host.RefreshMain();
+    host.ShowStatus(e);
+    for (;;) {
+      const int command = AskCommand(*this, e);
+      s.battleCommand[e] = static_cast<int16_t>(command);
+      if (command == 1) {
+        DrawActor(e, 5, 0);
+        host.RefreshMain();
+        if (E.character == 0) {
+          host.Pause(timing::kAttackWindup);
+          DrawActor(e, 6, 0);
+          host.RefreshMain();
+        }
+      } else if (command == 2) {
+        DrawActor(e, 3, 0);
+        host.RefreshMain();
+      } else if (command == 3) {
+        DrawActor(e, 3, 0);
+        host.RefreshMain();
+        // A cancelled pick asks for the command again.
+        if (OpenCardChoice(e, CardUseBattle) == ChoiceCancelled) continue;
+      }
+      break;
+    }
+  }
+  s.battlePosition = s.players[cp].position;
+  host.StartTimer(Timer::Battle, timing::kBattleAction);
+}
+
+void Game::tm_Next2_Timer() {
+  host.StopTimer(Timer::Next2);
+  BattleRound(1, 0, 0, 0, 0);
+}
 
 }  // namespace perna

@@ -1,10 +1,78 @@
-// The battle scene's view records. (Minimal.)
+// The battle scene: the view records of the actors, slides and the effect of
+// an alchemy made with a material. The host recomposes the picture from the
+// records; only the records and the bubbles are decided here.
+#include <string>
+
 #include "state/game.h"
+#include "state/timing.h"
 
 namespace perna {
 
-void Game::DrawActor(int, int, int) {}
-void Game::SlideActor(int, int, int) {}
-void Game::ShowBattleEffect(int, int) {}
+void Game::DrawActor(int actor, int pose, int bubble) {
+  std::array<int, 2> bubbles{};
+  for (int b = 0; b < 2; ++b) {
+    if (actor == b) s.playerView[b].pose = static_cast<int16_t>(pose);
+    bubbles[b] = actor == -1 || actor == b ? bubble : 0;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (actor == i + 2) s.enemyView[i].pose = static_cast<int16_t>(pose);
+  }
+  host.DrawBattleScene(bubbles);
+}
+
+void Game::SlideActor(int actor, int x, int y) {
+  ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
+  const int x0 = v.x;
+  const int y0 = v.y;
+  // Truncated steps: the actor may stop a few pixels short of (x, y).
+  const int dx = (x - x0) / 5;
+  const int dy = (y - y0) / 5;
+  int pose = 0;
+  if (actor < 2) pose = s.players[actor].character == 0 ? 6 : 5;
+  for (int k = 1; k <= 5; ++k) {
+    v.x = static_cast<int16_t>(x0 + k * dx);
+    v.y = static_cast<int16_t>(y0 + k * dy);
+    DrawActor(actor, pose, 0);
+    host.RefreshMain();
+    host.Pause(timing::kSlideStep);
+  }
+}
+
+void Game::ShowBattleEffect(int character, int type) {
+  const std::array<Size, 2> size = host.LoadEffectPictures(type);
+  DrawActor(-1, 0, 0);
+  if (character == 0) {
+    // The metal prelude replaces the hero drawn at player 0's place.
+    if (type == 4) host.WipeRect(s.playerView[0].x, s.playerView[0].y, 88, 152);
+    host.DrawEffect(0, 450, 150 - size[0].h / 2);
+    host.RefreshMain();
+    host.Pause(timing::kEffectPrelude);
+  }
+  PlayEffectSound("s_effect" + std::to_string(type));
+  int x = 400;
+  int y = 150 - size[1].h / 2;
+  if (type == 3) {
+    x = 100;
+    y = 0;
+  }
+  const int frames = type == 4 ? 6 : 11;
+  for (int f = 0; f < frames; ++f) {
+    DrawActor(-1, 0, 0);
+    host.DrawEffect(1, x, y);
+    host.RefreshMain();
+    host.Pause(timing::kEffectFrame);
+    switch (type) {
+      case 3:
+        y += 20;
+        break;
+      case 4:
+        x -= 60;
+        break;
+      default:
+        x -= 30;
+        break;
+    }
+  }
+}
 
 }  // namespace perna

@@ -95,6 +95,10 @@ class HeadlessHost : public Host {
   void SetButtonVisible(Button b, bool visible) override;
   void ShowEnding(int character) override { Log("ShowEnding " + std::to_string(character)); }
   void DrawEffect(int layer, int x, int y) override;
+  void WipeRect(int x, int y, int w, int h) override {
+    Log("WipeRect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+        std::to_string(h));
+  }
   void RestoreView() override { Log("RestoreView"); }
 
  private:

@@ -96,6 +96,7 @@ struct GameState {
   bool selectVisible = false;     // cmd_Select(0) shown: a question is open
   bool gameOver = false;          // "タイトルに戻る" is showing
   std::array<bool, 4> holderLoaded{};  // enemy(0..3) holds a picture
+  int16_t battleAsked = 0;        // the participant the command box is asking
 };
 
 // Fixed tables that the title screen fills at start-up.
