@@ -1,0 +1,135 @@
+// Whole games through Form1: the computer plays player 1, and player 0 is a
+// person whose every answer is a mouse click on the real widgets.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include "view_fixture.h"
+
+namespace perna::view::test {
+namespace {
+
+class WholeGame : public ViewFixture {
+ protected:
+  WholeGame() {
+    s.mapScale = 2;
+    s.tutorialOn = 1;
+    game->MakeBoard();
+    host->onWaitStarted = [this](Wait w) {
+      QTimer::singleShot(0, host.get(), [this, w] { Answer(w); });
+    };
+  }
+
+  int Pick(int n) { return static_cast<int>(choices.Rnd() * n); }
+
+  void Click(QWidget* w, QPoint at = {}) {
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    ++clicks;
+  }
+
+  // A person's answer to the wait that has begun.
+  void Answer(Wait w) {
+    Form1& f = form();
+    switch (w) {
+      case Wait::TurnMenu: {
+        Form4* menu = host->turnMenu();
+        if (!menu || s.players[s.currentPlayer].controller != Person) return;
+        const bool card = menu->Command[1]->isEnabled() && Pick(4) == 0;
+        Click(menu->Command[card ? 1 : 0]);
+        break;
+      }
+      case Wait::CommandBox: {
+        Form5* box = host->commandBox();
+        if (!box || !box->Command[0]->isEnabled()) return;  // the computer's box
+        std::vector<int> on;
+        for (int i = 0; i < 3; ++i) {
+          if (box->Command[i]->isEnabled()) on.push_back(i);
+        }
+        Click(box->Command[on[Pick(static_cast<int>(on.size()))]]);
+        break;
+      }
+      case Wait::CardChoice: {
+        const PlayerState& hand = s.players[s.chooser];
+        if (hand.controller != Person) return;
+        std::vector<int> usable;
+        for (int i = 0; i < hand.cardCount; ++i) {
+          if (Game::Pickable(s.cardMode, hand.cards[i])) usable.push_back(i);
+        }
+        if (usable.empty() || Pick(8) == 0) {
+          Click(f.cmd_CardCancel);
+        } else {
+          // Left of where the next card covers this one.
+          Click(f.card[usable[Pick(static_cast<int>(usable.size()))]], QPoint(25, 50));
+        }
+        break;
+      }
+      case Wait::Question:
+        if (s.players[s.currentPlayer].controller != Person) return;
+        Click(f.cmd_Select[Pick(2)]);
+        break;
+      case Wait::BattlePhase:
+        break;
+    }
+  }
+
+  Mt19937Rng choices{11};
+  int clicks = 0;
+};
+
+TEST_F(WholeGame, PlaysToTheGoalByClicks) {
+  int returnedToTitle = 0;
+  host->onReturnToTitle = [&] { ++returnedToTitle; };
+  QEventLoop untilOver;
+  host->onDispatched = [&] {
+    if (s.gameOver || s.turnNumber > 600) untilOver.quit();
+  };
+  host->StartGame();
+  EXPECT_TRUE(form().isVisible());
+  if (!s.gameOver) untilOver.exec();
+
+  ASSERT_TRUE(s.gameOver) << "turn " << s.turnNumber;
+  const bool onGoal =
+      s.board[s.players[0].position] == CellGoal || s.board[s.players[1].position] == CellGoal;
+  EXPECT_TRUE(onGoal);
+  EXPECT_GT(clicks, 10);
+  EXPECT_TRUE(form().cmd_end->isVisible());
+  EXPECT_FALSE(form().cmd_CardCancel->isVisible());
+  EXPECT_EQ(host->turnMenu(), nullptr);
+
+  QTest::mouseClick(form().cmd_end, Qt::LeftButton);
+  EXPECT_FALSE(form().isVisible());
+  EXPECT_EQ(returnedToTitle, 0) << "the title comes back from the event loop";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(returnedToTitle, 1);
+}
+
+TEST_F(WholeGame, QuitFromTheTurnMenuEndsTheProgramCleanly) {
+  // Under the application's own loop, as in the program.
+  bool startReturned = false;
+  host->onWaitStarted = [this](Wait w) {
+    if (w != Wait::TurnMenu) return;
+    QTimer::singleShot(0, host.get(), [this] { Click(host->turnMenu()->Command[4]); });
+  };
+  QTimer::singleShot(0, host.get(), [&] {
+    host->StartGame();
+    startReturned = true;
+  });
+  const int rc = QCoreApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(host->quitting());
+  EXPECT_TRUE(startReturned) << "the first turn unwound out of GameStart";
+  EXPECT_EQ(host->turnMenu(), nullptr);
+  EXPECT_EQ(s.box.kind, Box::TurnMenu) << "the menu was never answered";
+  // Nothing more reaches the engine.
+  const int turn = s.turnNumber;
+  host->StartTimer(Timer::Next, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.turnNumber, turn);
+}
+
+}  // namespace
+}  // namespace perna::view::test

@@ -1,0 +1,14 @@
+// The view tests run without a display (offscreen) and without sound.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "view/fonts.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  perna::view::InstallFontSubstitutions();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

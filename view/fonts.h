@@ -1,0 +1,23 @@
+// The screen fonts. The layout names Windows faces; on this platform they are
+// the IPA Gothic faces (fonts-ipafont-gothic), set up by one call at start.
+#pragma once
+
+#include <QFont>
+
+namespace perna::view {
+
+inline constexpr char kPGothic[] = "ＭＳ Ｐゴシック";
+inline constexpr char kGothic[] = "ＭＳ ゴシック";
+
+// Maps the two face names onto IPAPGothic and IPAGothic. Call once after the
+// QApplication exists, before any window is built.
+void InstallFontSubstitutions();
+
+// A font of the layout at a point size, for widgets.
+QFont LayoutFont(const char* face, double points, bool bold = false);
+
+// The same font sized in pixels (points at 96 dpi), for text drawn into the
+// pixel surfaces, which are scaled as a whole on a high-density screen.
+QFont SurfaceFont(const char* face, double points, bool bold = false);
+
+}  // namespace perna::view

@@ -1,0 +1,638 @@
+#include "view/qt_host.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "cards/catalogue.h"
+#include "view/blit.h"
+#include "view/fonts.h"
+
+namespace perna::view {
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Number(int v) { return QString::number(v); }
+
+Size EventFallback(int n) {
+  if (n == 71) return kEventSize[13];
+  if (n >= 1 && n <= 13) return kEventSize[n - 1];
+  return {};
+}
+
+}  // namespace
+
+QString DefaultDataDir() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/dat/");
+}
+
+QtHost::QtHost(GameState& s, QString dataDir)
+    : s_(s), form_(std::make_unique<Form1>()), sheets_(Sheets::Load()), dat_(QString()) {
+  InstallFontSubstitutions();
+  SetDataDir(dataDir.isEmpty() ? DefaultDataDir() : dataDir);
+  messageFont_ = SurfaceFont(kGothic, 12);
+  cardFont_ = SurfaceFont(kPGothic, 11.25, true);
+  // A new main screen holds no background yet.
+  s_.currentBackground.clear();
+
+  for (int i = 0; i < kTimerCount; ++i) {
+    auto* t = new QTimer(this);
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    const auto which = static_cast<Timer>(i);
+    connect(t, &QTimer::timeout, this,
+            [this, which] { Dispatch([this, which] { game_->OnTimer(which); }); });
+    timers_[i] = t;
+  }
+
+  Form1& f = *form_;
+  for (int i = 0; i < 10; ++i) {
+    connect(f.card[i], &CardBox::clicked, this,
+            [this](int n) { Dispatch([this, n] { game_->card_Click(n); }); });
+    connect(f.card[i], &CardBox::hovered, this, [this](int n) {
+      if (game_ && !quitting_ && game_->card_MouseMove(n)) form_->card[n]->raise();
+    });
+  }
+  connect(f.cmd_CardCancel, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { game_->cmd_CardCancel_Click(); }); });
+  for (int i = 0; i < 2; ++i) {
+    connect(f.cmd_Select[i], &QPushButton::clicked, this,
+            [this, i] { Dispatch([this, i] { game_->cmd_Select_Click(i); }); });
+  }
+  connect(f.cmd_end, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { game_->cmd_end_Click(); }); });
+}
+
+QtHost::~QtHost() {
+  for (QTimer* t : timers_) t->stop();
+}
+
+void QtHost::SetDataDir(QString dir) {
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  dat_.SetDir(dir);
+  for (auto& [name, effect] : sounds_) delete effect;
+  sounds_.clear();
+  playing_ = nullptr;
+}
+
+void QtHost::StartGame() {
+  Dispatch([this] { game_->GameStart(); });
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void QtHost::Dispatch(const std::function<void()>& entry) {
+  if (quitting_ || !game_) return;
+  try {
+    entry();
+  } catch (const QuitRequested&) {
+    // The program is ending: every engine frame of this entry has unwound.
+  } catch (const std::exception& e) {
+    qFatal("perna: %s", e.what());
+  }
+  RecheckWaits();
+  if (onDispatched) onDispatched();
+}
+
+void QtHost::RecheckWaits() {
+  for (ActiveWait* w : waits_) {
+    if ((*w->done)()) w->loop->quit();
+  }
+  if (openBox_ && s_.box.kind != openBoxKind_) openBox_->done(0);
+}
+
+void QtHost::ThrowIfQuitting() const {
+  if (quitting_) throw QuitRequested{};
+}
+
+int QtHost::Scaled(int ms) const {
+  if (ms <= 0 || timeScale_ <= 0) return 0;
+  return static_cast<int>(std::lround(ms * timeScale_));
+}
+
+// -------------------------------------------------------------------- time
+
+void QtHost::Pause(int ms) {
+  ThrowIfQuitting();
+  const int real = Scaled(ms);
+  if (real == 0) {
+    QCoreApplication::processEvents();
+  } else {
+    QEventLoop loop;
+    QTimer::singleShot(real, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  ThrowIfQuitting();
+}
+
+void QtHost::PumpEvents() {
+  ThrowIfQuitting();
+  QCoreApplication::processEvents();
+  ThrowIfQuitting();
+}
+
+void QtHost::SleepNoEvents(int ms) {
+  ThrowIfQuitting();
+  const int real = Scaled(ms);
+  if (real > 0) QThread::msleep(static_cast<unsigned long>(real));
+}
+
+void QtHost::StartTimer(Timer t, int ms) {
+  if (quitting_) return;
+  timers_[static_cast<int>(t)]->start(Scaled(ms));
+}
+
+void QtHost::StopTimer(Timer t) { timers_[static_cast<int>(t)]->stop(); }
+
+void QtHost::WaitUntil(const std::function<bool()>& done, Wait what) {
+  ThrowIfQuitting();
+  if (done()) return;
+  QEventLoop loop;
+  ActiveWait wait{&done, &loop};
+  waits_.push_back(&wait);
+  struct Remove {
+    std::vector<ActiveWait*>& v;
+    ActiveWait* w;
+    ~Remove() { std::erase(v, w); }
+  } remove{waits_, &wait};
+  if (onWaitStarted) onWaitStarted(what);
+  // Ended by RecheckWaits after the click or tick that makes done() hold.
+  while (!done()) {
+    ThrowIfQuitting();
+    loop.exec();
+    if (!done() && !quitting_) {
+      // Only an application quit ends the loop early.
+      quitting_ = true;
+    }
+  }
+  ThrowIfQuitting();
+}
+
+void QtHost::RunBox(Box b) {
+  ThrowIfQuitting();
+  if (s_.box.kind != b || b == Box::None) return;
+  std::unique_ptr<CommandBox> box;
+  if (b == Box::TurnMenu) {
+    box = std::make_unique<Form4>(form_.get());
+  } else {
+    box = std::make_unique<Form5>(form_.get());
+  }
+  for (size_t i = 0; i < box->Command.size(); ++i) box->Command[i]->setEnabled(s_.box.enabled[i]);
+  connect(box.get(), &CommandBox::clicked, this, [this, b](int n) {
+    Dispatch([this, b, n] {
+      if (b == Box::TurnMenu) {
+        game_->TurnMenu_Click(n);
+      } else {
+        game_->CommandBox_Click(n);
+      }
+    });
+  });
+  PlaceBox(box.get(), b);
+  openBox_ = box.get();
+  openBoxKind_ = b;
+  struct Forget {
+    QtHost* h;
+    ~Forget() {
+      h->openBox_ = nullptr;
+      h->openBoxKind_ = Box::None;
+    }
+  } forget{this};
+  if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::CommandBox);
+  while (s_.box.kind == b) {
+    ThrowIfQuitting();
+    box->exec();
+    if (s_.box.kind == b && !quitting_) quitting_ = true;  // an application quit
+  }
+  ThrowIfQuitting();
+}
+
+void QtHost::CloseBox(Box b) {
+  if (openBox_ && openBoxKind_ == b) openBox_->done(0);
+}
+
+void QtHost::PlaceBox(QDialog* box, Box kind) {
+  QPoint at(410, 8);  // the command box: between the enemies and the heroes
+  if (kind == Box::TurnMenu) {
+    // Over the top of the board where it hides no piece and no bubble.
+    std::vector<QRect> keepClear;
+    for (int p : DrawingOrder()) {
+      if (!Visible(p)) continue;
+      const Size sz = PoseSize(p, s_.players[p].condition == CondAsleep ? 12 : 0);
+      const QRect piece(760 - 80 * (s_.players[p].position % 10) - sz.w / 2,
+                        (Character(p) == 0 ? 220 : 180) - sz.h, sz.w, sz.h);
+      keepClear.push_back(piece);
+      if (p == s_.currentPlayer) keepClear.emplace_back(piece.left() - 77, piece.top(), 77, 26);
+    }
+    // Room for a title bar and borders, which are not known before showing.
+    const QSize frame = box->size() + QSize(8, 32);
+    const int xs[] = {16, 694, 104, 606, 192, 518, 280, 430, 355};
+    at = QPoint(xs[0], 16);
+    for (int x : xs) {
+      const QRect r(QPoint(x, 16), frame);
+      if (std::none_of(keepClear.begin(), keepClear.end(),
+                       [&](const QRect& k) { return k.intersects(r); })) {
+        at = r.topLeft();
+        break;
+      }
+    }
+  }
+  box->move(form_->main->mapToGlobal(at));
+}
+
+// ----------------------------------------------------------------- screens
+
+void QtHost::ShowMainScreen() {
+  if (!shown_) {
+    shown_ = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const QSize frame = form_->frameGeometry().size();
+      form_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+  }
+  form_->show();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    form_->raise();
+    form_->activateWindow();
+  }
+}
+
+void QtHost::SetBusyCursor(bool busy) {
+  if (busy) {
+    if (!busy_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_ = true;
+    return;
+  }
+  // Also undoes an hourglass the screen before set by itself.
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  busy_ = false;
+}
+
+void QtHost::OpenSaveScreen() {
+  if (onOpenSaveScreen) onOpenSaveScreen();
+}
+
+void QtHost::OpenSettings() {
+  if (onOpenSettings) onOpenSettings();
+}
+
+void QtHost::Quit() {
+  quitting_ = true;
+  for (QTimer* t : timers_) t->stop();
+  if (openBox_) openBox_->done(0);
+  for (ActiveWait* w : waits_) w->loop->quit();
+  QCoreApplication::exit(0);
+  throw QuitRequested{};
+}
+
+void QtHost::ReturnToTitle() {
+  for (QTimer* t : timers_) t->stop();
+  form_->hide();
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (onReturnToTitle) onReturnToTitle();
+      },
+      Qt::QueuedConnection);
+}
+
+// ------------------------------------------------------------------- sound
+
+void QtHost::PlaySound(std::string_view name) {
+  if (onSound) onSound(name);
+  if (muted_) return;
+  const QString key = Q(name);
+  QSoundEffect* effect = nullptr;
+  for (auto& [n, e] : sounds_) {
+    if (n == key) effect = e;
+  }
+  if (!effect) {
+    const QString path = dat_.dir() + key;
+    if (!QFileInfo::exists(path)) {
+      ReportOnce(path, QStringLiteral("missing sound %1").arg(path));
+      return;
+    }
+    effect = new QSoundEffect(this);
+    effect->setSource(QUrl::fromLocalFile(path));
+    sounds_.emplace_back(key, effect);
+  }
+  // One sound at a time: a new one cuts the last one off.
+  if (playing_ && playing_ != effect) playing_->stop();
+  effect->play();
+  playing_ = effect;
+}
+
+// ------------------------------------------------------------- message bar
+
+void QtHost::MessageBegin(std::string_view text) {
+  if (onMessage) onMessage(text);
+  form_->pic_msg->image.fill(Qt::black);
+  form_->pic_msg->Refresh();
+}
+
+void QtHost::MessageChar(std::string_view ch, int x, int y) {
+  QImage& img = form_->pic_msg->image;
+  {
+    QPainter p(&img);
+    p.setFont(messageFont_);
+    p.setPen(Qt::white);
+    p.drawText(QRect(x, y, 64, 64), Qt::AlignLeft | Qt::AlignTop, Q(ch));
+  }
+  form_->pic_msg->Refresh();
+}
+
+// -------------------------------------------------------------- board view
+
+int QtHost::Character(int player) const { return s_.players[player].character == 0 ? 0 : 1; }
+
+const QImage& QtHost::PoseImage(int player, int pose) const {
+  static const QImage none;
+  if (pose < 0 || pose >= kPoseCount) return none;
+  return sheets_.pose[Character(player)][pose];
+}
+
+Size QtHost::PoseSize(int player, int pose) const {
+  if (pose < 0 || pose >= kPoseCount) return {};
+  return SizeOf(PoseImage(player, pose), kPoseSize[Character(player)][pose]);
+}
+
+bool QtHost::Visible(int player) const {
+  const int cp = s_.currentPlayer;
+  return player == cp || s_.players[player].position / 10 == s_.players[cp].position / 10;
+}
+
+std::array<int, 2> QtHost::DrawingOrder() const {
+  // Character B first, so A stands in front.
+  return s_.characterBPlayer == 1 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
+}
+
+void QtHost::LoadBackground(std::string_view name) {
+  const QImage pic = dat_.Get(Q(name));
+  form_->back = BlankSurface(800, 300);
+  CopyRect(form_->back, 0, 0, pic, 0, 0, pic.width(), pic.height());
+}
+
+void QtHost::ComposeScreen() {
+  Form1& f = *form_;
+  f.work = f.back.copy();
+  for (int i = 0; i < 10; ++i) {
+    const int code = s_.screenCells[i];
+    const int x = 720 - 80 * i;
+    if (code <= CellGoal) {
+      PutSprite(f.work, x, 220, 80, 80, sheets_.cells, code);
+    } else if (code <= CellStatDown) {
+      PutSprite(f.work, x, 160, 80, 80, sheets_.cells, code);
+    } else if (code != CellEmpty) {
+      // The strong enemy: the upper frame, standing on y 240 from the left edge.
+      f.enemy[0] = dat_.Get(QStringLiteral("enemy%1").arg(code - 1));
+      const int w = f.enemy[0].width();
+      const int h = f.enemy[0].height();
+      PutSprite(f.work, 0, 240 - h / 2, w, h / 2, f.enemy[0], 0);
+    }
+  }
+  f.view() = f.work;
+}
+
+void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
+  Form1& f = *form_;
+  QImage& view = f.view();
+  const int ch = Character(player);
+  int left = 0;
+  int top = 0;
+  if (pose != -1) {
+    const Size sz = PoseSize(player, pose);
+    top = (ch == 0 ? 220 : 180) - sz.h;
+    left = 760 - 80 * (s_.players[player].position % 10) - sz.w / 2;
+    // Erasing A where B stands would wipe B, who was drawn just before.
+    const bool erase =
+        ch == 1 || s_.players[player].position != s_.players[s_.characterBPlayer].position;
+    if (erase) CopyRect(view, left, top, f.work, left, top, sz.w, sz.h);
+    TransparentBlt(view, left, top, sz.w, sz.h, PoseImage(player, pose));
+  }
+  const int bx = left - 77;
+  const int by = top;
+  if (bubble == -1) {
+    CopyRect(view, bx, by, f.word_save, 0, 0, 77, 26);
+  } else if (bubble >= 1 && bubble <= 8) {
+    f.word_save = view.copy(bx, by, 77, 26);
+    PutSprite(view, bx, by, 77, 26, sheets_.word[ch], bubble - 1);
+  }
+}
+
+void QtHost::DrawPieceAt(int player, int x, int y, int pose, int bubble) {
+  QImage& view = form_->view();
+  const Size sz = PoseSize(player, pose);
+  TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(player, pose));
+  if (bubble > 0) PutSprite(view, x - 77, y, 77, 26, sheets_.word[Character(player)], bubble - 1);
+}
+
+void QtHost::DrawWalkStep(int x, int y, int pose, int bubble) {
+  form_->view() = form_->work;
+  for (int f : DrawingOrder()) {
+    if (!Visible(f)) continue;
+    if (f == s_.currentPlayer) {
+      DrawPieceAt(f, x, y, pose, bubble);
+      continue;
+    }
+    const int q = s_.players[f].condition == CondAsleep ? 12 : 0;
+    const Size sz = PoseSize(f, q);
+    const int base = Character(f) == 0 ? 220 : 180;
+    DrawPieceAt(f, 760 - 80 * (s_.players[f].position % 10) - sz.w / 2, base - sz.h, q, 0);
+  }
+}
+
+void QtHost::RestoreView() { form_->view() = form_->work; }
+
+void QtHost::RefreshMain() { form_->main->Refresh(); }
+
+// ----------------------------------------------------------------- dice box
+
+void QtHost::DiceBoxOpen() {
+  Form1& f = *form_;
+  f.work3 = f.view().copy(300, 60, 200, 180);
+  f.sai_main->image = f.work3;
+  f.sai_main->show();
+  f.sai_main->Refresh();
+}
+
+void QtHost::DiceBoxFrame(int sheet, int frame, int x, int y) {
+  Form1& f = *form_;
+  const Size sz = sheet == 0 ? Size{66, 79} : Size{77, 75};
+  QImage box = f.work3.copy();
+  PutSprite(box, x, y, sz.w, sz.h, sheets_.sai[sheet == 0 ? 0 : 1], frame);
+  f.sai_main->image = box;
+  f.sai_main->Refresh();
+}
+
+void QtHost::DiceBoxClose() { form_->sai_main->hide(); }
+
+// ----------------------------------------------------------- event picture
+
+void QtHost::HideEventPicture() { form_->ibent_main->hide(); }
+
+Size QtHost::LoadEventPicture(int n) {
+  form_->enemy[0] = dat_.Get(QStringLiteral("ibent%1").arg(n));
+  return SizeOf(form_->enemy[0], EventFallback(n));
+}
+
+void QtHost::ShowEventPictureAt(int x, int y) {
+  Form1& f = *form_;
+  const QImage& pic = f.enemy[0];
+  if (pic.isNull()) return;  // nothing to show
+  const int w = pic.width();
+  const int h = pic.height();
+  f.ibent_main->setGeometry(x, y, w, h);
+  f.work3 = f.view().copy(x, y, w, h);
+  f.ibent_main->image = f.work3;
+  TransparentBlt(f.ibent_main->image, 0, 0, w, h, pic);
+  f.ibent_main->show();
+  f.ibent_main->Refresh();
+}
+
+// --------------------------------------------------- cards, status, buttons
+
+void QtHost::DrawCardFace(int slot, int item) {
+  CardBox* c = form_->card[slot];
+  QImage face = BlankSurface(kCardFrame.w, kCardFrame.h);
+  CopyRect(face, 0, 0, sheets_.card, 0, 0, kCardFrame.w, kCardFrame.h);
+  CopyRect(face, 5, 5, sheets_.items, 0, 60 * item, 60, 60);
+  {
+    QPainter p(&face);
+    p.setFont(cardFont_);
+    p.setPen(Qt::black);
+    p.drawText(QRect(6, 72, kCardFrame.w - 6, kCardFrame.h - 72),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Q(ItemName(item)));
+  }
+  c->image = face;
+  c->setToolTip(Q(ItemText(item)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  c->Refresh();
+}
+
+void QtHost::ShowFoundCard(int item, int x, int y) {
+  CardBox* c = form_->card[10];
+  DrawCardFace(10, item);
+  c->move(x, y);
+  c->show();
+  c->raise();
+}
+
+void QtHost::HideFoundCard() { form_->card[10]->hide(); }
+
+void QtHost::ShowStatus(int player) {
+  Form1& f = *form_;
+  const PlayerState& p = s_.players[player];
+  if (game_) f.frme_status->setCaption(Q(game_->StatusNameLine(player)));
+  f.lbl_hp->setText(Number(p.hp));
+  f.lbl_hpm->setText(Number(p.maxHp));
+  f.lbl_st[0]->setText(Number(p.attack));
+  f.lbl_st[1]->setText(Number(p.alchemy));
+  f.lbl_st[2]->setText(Number(p.agility));
+  f.lbl_pos->setText(Q(Game::PositionLabel(p.position, s_.mapScale)));
+  ShowHand(player);
+}
+
+void QtHost::ShowHand(int player) {
+  Form1& f = *form_;
+  // Raised left to right, each card lies over its left neighbour.
+  for (int i = 0; i < 10; ++i) {
+    f.card[i]->hide();
+    f.card[i]->raise();
+  }
+  const PlayerState& p = s_.players[player];
+  for (int j = 0; j < p.cardCount && j < 10; ++j) {
+    DrawCardFace(j, p.cards[j]);
+    f.card[j]->show();
+  }
+}
+
+QPushButton* QtHost::ButtonFor(Button b) const {
+  switch (b) {
+    case Button::CardCancel:
+      return form_->cmd_CardCancel;
+    case Button::Select0:
+      return form_->cmd_Select[0];
+    case Button::Select1:
+      return form_->cmd_Select[1];
+    case Button::End:
+      return form_->cmd_end;
+  }
+  return nullptr;
+}
+
+void QtHost::SetButtonVisible(Button b, bool visible) {
+  if (QPushButton* button = ButtonFor(b)) button->setVisible(visible);
+}
+
+void QtHost::SetButtonEnabled(Button b, bool enabled) {
+  if (QPushButton* button = ButtonFor(b)) button->setEnabled(enabled);
+}
+
+void QtHost::SetSelectCaptions(std::string_view first, std::string_view second) {
+  form_->cmd_Select[0]->setText(Q(first));
+  form_->cmd_Select[1]->setText(Q(second));
+}
+
+void QtHost::SetCardsEnabled(bool enabled) {
+  for (int i = 0; i < 10; ++i) form_->card[i]->setEnabled(enabled);
+}
+
+// ------------------------------------------------------------ battle scene
+
+Size QtHost::LoadEnemyPicture(int slot, int kind) {
+  form_->enemy[slot] = dat_.Get(QStringLiteral("enemy%1").arg(kind + 1));
+  return SizeOf(form_->enemy[slot], kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{});
+}
+
+void QtHost::DrawBattleScene(std::array<int, 2> heroBubble) {
+  Form1& f = *form_;
+  f.view() = f.back;
+  const int cp = s_.currentPlayer;
+  for (int b = 0; b < 2; ++b) {
+    if (s_.players[b].position != s_.players[cp].position) continue;
+    const ActorView& v = s_.playerView[b];
+    DrawPieceAt(b, v.x, v.y, v.pose, heroBubble[b]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (s_.enemySlots[cp][i].kind == -1) continue;
+    const ActorView& v = s_.enemyView[i];
+    const QImage& pic = f.enemy[i];
+    PutSprite(f.view(), v.x, v.y, pic.width(), pic.height() / 2, pic, v.pose);
+  }
+}
+
+std::array<Size, 2> QtHost::LoadEffectPictures(int type) {
+  Form1& f = *form_;
+  f.effect[0] = dat_.Get(QStringLiteral("effect%1").arg(type));
+  f.effect[1] = dat_.Get(QStringLiteral("effect%1b").arg(type));
+  const bool known = type >= 1 && type <= 4;
+  return {SizeOf(f.effect[0], known ? kEffectSize[type - 1] : Size{}),
+          SizeOf(f.effect[1], known ? kEffectFlightSize[type - 1] : Size{})};
+}
+
+void QtHost::WipeRect(int x, int y, int w, int h) {
+  CopyRect(form_->view(), x, y, form_->back, x, y, w, h);
+}
+
+void QtHost::DrawEffect(int layer, int x, int y) {
+  const QImage& pic = form_->effect[layer == 0 ? 0 : 1];
+  TransparentBlt(form_->view(), x, y, pic.width(), pic.height(), pic);
+}
+
+void QtHost::ShowEnding(int character) {
+  Form1& f = *form_;
+  f.enemy[0] = dat_.Get(QStringLiteral("end%1").arg(character + 1));
+  TransparentBlt(f.view(), 200, 0, kEndingSize.w, kEndingSize.h, f.enemy[0]);
+}
+
+}  // namespace perna::view

@@ -1,0 +1,193 @@
+// The host of the engine on Qt: draws on Form1's pixel surfaces, plays the
+// sounds, runs the one-shot timers, the modal boxes and every wait as event
+// loops, and passes clicks and timer ticks to the engine's handlers.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "state/game.h"
+#include "state/host.h"
+#include "view/boxes.h"
+#include "view/form1.h"
+#include "view/pictures.h"
+
+class QEventLoop;
+class QSoundEffect;
+
+namespace perna::view {
+
+// The dat/ folder beside the executable, with a trailing '/'.
+QString DefaultDataDir();
+
+class QtHost final : public QObject, public Host {
+  Q_OBJECT
+ public:
+  // dataDir: where the pictures and sounds are (empty: DefaultDataDir()).
+  // Builds Form1 (hidden until the engine shows it).
+  explicit QtHost(GameState& s, QString dataDir = {});
+  ~QtHost() override;
+
+  // The engine whose handlers the clicks and timers call.
+  void Attach(Game* g) { game_ = g; }
+  // GameStart, as an entry from the UI: returns after the first turn; a quit
+  // during it ends quietly (quitting() then holds).
+  void StartGame();
+
+  Form1& form() { return *form_; }
+  // The open box, or nullptr.
+  Form4* turnMenu() const {
+    return openBoxKind_ == Box::TurnMenu ? static_cast<Form4*>(openBox_.data()) : nullptr;
+  }
+  Form5* commandBox() const {
+    return openBoxKind_ == Box::CommandBox ? static_cast<Form5*>(openBox_.data()) : nullptr;
+  }
+
+  // ---- hooks for the screens around the game ----
+  // "タイトルに戻る": Form1 is hidden, then this runs from the event loop
+  // (no engine frame is active, so it may delete this host and the game).
+  std::function<void()> onReturnToTitle;
+  // "セーブ" and "設定" on the turn menu: run at once, inside the menu; show
+  // the slot screen in save mode / the settings box modally and return.
+  std::function<void()> onOpenSaveScreen;
+  std::function<void()> onOpenSettings;
+
+  // ---- observers (tests, tools) ----
+  // A wait for a person or a timer begins (the box is about to show).
+  std::function<void(Wait)> onWaitStarted;
+  // After every click or timer passed to the engine.
+  std::function<void()> onDispatched;
+  std::function<void(std::string_view)> onSound;
+  std::function<void(std::string_view)> onMessage;
+
+  // ---- clock ----
+  // Real durations are the game's times this factor; 0 runs without delays
+  // (pauses only handle pending events, timers fire at once). Default 1.
+  void SetTimeScale(double scale) { timeScale_ = scale; }
+  double timeScale() const { return timeScale_; }
+
+  // No sound device is touched (tests).
+  void SetMuted(bool muted) { muted_ = muted; }
+  bool quitting() const { return quitting_; }
+
+  QString dataDir() const { return dat_.dir(); }
+  void SetDataDir(QString dir);
+  // The built-in sheets; tests may replace them with their own pictures.
+  Sheets& sheets() { return sheets_; }
+
+  // ---- drawing procedures of the board view, for tests and tools ----
+  void DrawPieceAt(int player, int x, int y, int pose, int bubble);
+  void DrawCardFace(int slot, int item);
+
+  // ---- Host ----
+  void Pause(int ms) override;
+  void PumpEvents() override;
+  void SleepNoEvents(int ms) override;
+  void StartTimer(Timer t, int ms) override;
+  void StopTimer(Timer t) override;
+  void WaitUntil(const std::function<bool()>& done, Wait what) override;
+  void RunBox(Box b) override;
+  void CloseBox(Box b) override;
+
+  void ShowMainScreen() override;
+  void SetBusyCursor(bool busy) override;
+  void OpenSaveScreen() override;
+  void OpenSettings() override;
+  void Quit() override;
+  void ReturnToTitle() override;
+
+  void PlaySound(std::string_view name) override;
+
+  void MessageBegin(std::string_view text) override;
+  void MessageChar(std::string_view ch, int x, int y) override;
+
+  void LoadBackground(std::string_view name) override;
+  void ComposeScreen() override;
+  void DrawPieceOnCell(int player, int pose, int bubble) override;
+  void DrawWalkStep(int x, int y, int pose, int bubble) override;
+  void RestoreView() override;
+  void RefreshMain() override;
+
+  void DiceBoxOpen() override;
+  void DiceBoxFrame(int sheet, int frame, int x, int y) override;
+  void DiceBoxClose() override;
+
+  void HideEventPicture() override;
+  Size LoadEventPicture(int n) override;
+  void ShowEventPictureAt(int x, int y) override;
+
+  void ShowFoundCard(int item, int x, int y) override;
+  void HideFoundCard() override;
+  void ShowStatus(int player) override;
+  void ShowHand(int player) override;
+  void SetButtonVisible(Button b, bool visible) override;
+  void SetButtonEnabled(Button b, bool enabled) override;
+  void SetSelectCaptions(std::string_view first, std::string_view second) override;
+  void SetCardsEnabled(bool enabled) override;
+
+  Size LoadEnemyPicture(int slot, int kind) override;
+  void DrawBattleScene(std::array<int, 2> heroBubble) override;
+  std::array<Size, 2> LoadEffectPictures(int type) override;
+  void WipeRect(int x, int y, int w, int h) override;
+  void DrawEffect(int layer, int x, int y) override;
+
+  void ShowEnding(int character) override;
+
+ private:
+  struct ActiveWait {
+    const std::function<bool()>* done;
+    QEventLoop* loop;
+  };
+
+  // Runs an engine entry point for the UI: a quit unwinds to here; then the
+  // waits whose condition now holds are ended.
+  void Dispatch(const std::function<void()>& entry);
+  void RecheckWaits();
+  void ThrowIfQuitting() const;
+  int Scaled(int ms) const;
+  QPushButton* ButtonFor(Button b) const;
+  const QImage& PoseImage(int player, int pose) const;
+  Size PoseSize(int player, int pose) const;
+  int Character(int player) const;
+  bool Visible(int player) const;
+  std::array<int, 2> DrawingOrder() const;
+  void PlaceBox(QDialog* box, Box kind);
+
+  GameState& s_;
+  Game* game_ = nullptr;
+  std::unique_ptr<Form1> form_;
+  Sheets sheets_;
+  DatPictures dat_;
+  std::array<QTimer*, kTimerCount> timers_{};
+  std::vector<ActiveWait*> waits_;
+  QPointer<QDialog> openBox_;
+  Box openBoxKind_ = Box::None;
+  double timeScale_ = 1.0;
+  bool muted_ = false;
+  bool quitting_ = false;
+  bool busy_ = false;
+  bool shown_ = false;
+  QFont messageFont_;
+  QFont cardFont_;
+  std::vector<std::pair<QString, QSoundEffect*>> sounds_;
+  QSoundEffect* playing_ = nullptr;
+};
+
+// The main screen of one game: the host with its window, and the engine.
+struct MainScreen {
+  MainScreen(GameState& s, Rng& rng, QString dataDir = {})
+      : host(s, std::move(dataDir)), game(s, host, rng) {
+    host.Attach(&game);
+  }
+  QtHost host;
+  Game game;
+};
+
+}  // namespace perna::view

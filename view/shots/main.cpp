@@ -1,0 +1,196 @@
+// perna-view-shots: renders the main screen offscreen in a few typical
+// moments of a game and saves them as PNG pictures (docs/view.md).
+//
+//   perna-view-shots [--dat DIR] [--out DIR] [--seed N]
+//
+// Each scene is played by the engine itself up to the moment a person is
+// asked something; the window (with the open box, if any) is captured there
+// and the question is then answered so the scene can end.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "state/game.h"
+#include "view/fonts.h"
+#include "view/qt_host.h"
+
+namespace {
+
+using namespace perna;
+using perna::view::QtHost;
+
+// The main window with the modal box that is open over it.
+QImage Capture(QtHost& host) {
+  QWidget& form = host.form();
+  QPixmap shot = form.grab();
+  QPainter p(&shot);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &form || !w->isVisible() || !qobject_cast<QDialog*>(w)) continue;
+    p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - form.mapToGlobal(QPoint(0, 0)), w->grab());
+  }
+  p.end();
+  return shot.toImage();
+}
+
+struct Shooter {
+  QtHost& host;
+  Game& game;
+  QString out;
+  int failures = 0;
+
+  // Runs `scene`; at the first wait of kind `at`, saves the window as
+  // `name` and then gives `answer`.
+  void Take(const char* name, Wait at, const std::function<void()>& scene,
+            const std::function<void()>& answer, const std::function<void()>& later = {}) {
+    bool taken = false;
+    host.onWaitStarted = [&, name, at](Wait w) {
+      QTimer::singleShot(0, &host, [&, name, at, w] {
+        if (w == at && !taken) {
+          taken = true;
+          const QString path = QDir(out).filePath(QString::fromLatin1(name) + ".png");
+          if (!Capture(host).save(path)) {
+            std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(path));
+            ++failures;
+          } else {
+            std::printf("%s\n", qPrintable(path));
+          }
+          answer();
+        } else if (later) {
+          later();
+        }
+      });
+    };
+    scene();
+    if (!taken) {
+      std::fprintf(stderr, "perna-view-shots: the scene %s never reached its moment\n", name);
+      ++failures;
+    }
+    host.onWaitStarted = nullptr;
+  }
+};
+
+void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  view::InstallFontSubstitutions();
+  QString dat;
+  QString out = QStringLiteral("docs/screenshots");
+  uint64_t seed = 5;
+  const QStringList args = QApplication::arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == QLatin1String("--dat")) {
+      dat = args[i + 1];
+    } else if (args[i] == QLatin1String("--out")) {
+      out = args[i + 1];
+    } else if (args[i] == QLatin1String("--seed")) {
+      seed = args[i + 1].toULongLong();
+    } else {
+      std::fprintf(stderr, "usage: perna-view-shots [--dat DIR] [--out DIR] [--seed N]\n");
+      return 2;
+    }
+  }
+  QDir().mkpath(out);
+
+  GameState s;
+  InitFixedTables(s);
+  Mt19937Rng rng(seed);
+  view::MainScreen screen(s, rng, dat);
+  QtHost& host = screen.host;
+  Game& game = screen.game;
+  host.SetTimeScale(0);
+  host.SetMuted(true);
+
+  // A normal map; player 0 is character A (a person), player 1 the computer.
+  game.SetUpPlayer(0, 1);
+  game.SetUpPlayer(1, 2);
+  s.players[1].controller = Computer;
+  s.mapScale = 3;
+  s.messageSpeed = 1;
+  s.soundOn = 1;
+  s.turnNumber = 7;
+  game.MakeBoard();
+  PlayerState& a = s.players[0];
+  PlayerState& b = s.players[1];
+  Shooter shoot{host, game, out};
+  view::Form1& f = host.form();
+
+  // 1. A board turn: the turn menu is open.
+  a.position = 34;
+  b.position = 37;
+  a.cardCount = 4;
+  a.cards = {Acorn, Fire, Move3, GoldCoin};
+  s.currentPlayer = 0;
+  shoot.Take(
+      "board_turn", Wait::TurnMenu,
+      [&] {
+        game.DrawBackground(0);
+        host.ShowStatus(0);
+        host.ShowMainScreen();
+        game.RedrawPieces(1, 0, 1);
+        host.RefreshMain();
+        game.ShowMessage(s.characterNames[0] + "の番です", 1);
+        game.OpenTurnMenu(true, true);
+      },
+      [&] { Click(host.turnMenu()->Command[0]); });
+
+  // 2. A field event: the squirrel asks for an acorn.
+  a.position = 44;
+  b.position = 47;
+  s.board[44] = CellEmpty;
+  shoot.Take(
+      "event", Wait::Question,
+      [&] {
+        game.DrawBackground(0);
+        host.ShowStatus(0);
+        game.FieldEvent(13);
+      },
+      [&] { Click(f.cmd_Select[1]); });
+
+  // 3. An item found with a full hand: which card goes?
+  a.position = 66;
+  b.position = 62;
+  s.board[66] = CellItem;
+  a.cardCount = 10;
+  a.cards = {Acorn, Apple, Fire, Water, Rock, Metal, Move2, Move5, GoldCoin, SilverCoin};
+  shoot.Take(
+      "discard", Wait::CardChoice,
+      [&] {
+        game.DrawBackground(0);
+        host.ShowStatus(0);
+        game.ResolveCell();
+      },
+      [&] { Click(f.cmd_CardCancel); });
+
+  // 4. A battle: the command box asks player 0.
+  a.position = 95;
+  b.position = 91;
+  s.board[95] = CellEnemy;
+  s.battlePending = {1, 0};
+  s.currentPlayer = 0;
+  s.firstPlayer = 0;
+  shoot.Take(
+      "battle", Wait::CommandBox,
+      [&] {
+        game.DrawBackground(0);
+        host.ShowStatus(0);
+        game.BattlePhase();
+      },
+      [&] { Click(host.commandBox()->Command[0]); },
+      [&] {
+        // The rest of the battle: player 0 attacks.
+        if (view::Form5* box = host.commandBox(); box && box->Command[0]->isEnabled()) {
+          Click(box->Command[0]);
+        }
+      });
+  return shoot.failures == 0 ? 0 : 1;
+}

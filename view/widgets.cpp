@@ -1,0 +1,74 @@
+#include "view/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace perna::view {
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void ImageBox::Refresh() {
+  if (isVisible()) repaint();
+}
+
+void ImageBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // No smooth transform: scaled by the device ratio, pixels stay square.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (image.isNull()) {
+    p.fillRect(rect(), Qt::black);
+    return;
+  }
+  p.drawImage(QPoint(0, 0), image);
+  if (image.width() < width() || image.height() < height()) {
+    p.fillRect(QRect(image.width(), 0, width() - image.width(), height()), Qt::black);
+    p.fillRect(QRect(0, image.height(), width(), height() - image.height()), Qt::black);
+  }
+}
+
+CardBox::CardBox(int i, QWidget* parent) : ImageBox(parent), index(i) { setMouseTracking(true); }
+
+void CardBox::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void CardBox::mouseReleaseEvent(QMouseEvent* e) {
+  // A click is a press and a release on the same card.
+  const bool click =
+      pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  pressed_ = false;
+  if (click) emit clicked(index);
+}
+
+void CardBox::mouseMoveEvent(QMouseEvent*) { emit hovered(index); }
+
+StatusFrame::StatusFrame(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void StatusFrame::setCaption(const QString& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  update();
+}
+
+void StatusFrame::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  const QFontMetrics fm(font());
+  const int top = fm.height() / 2;
+  // An etched border, broken by the caption at the top left.
+  p.setPen(QColor(128, 128, 128));
+  p.drawRect(QRect(0, top, width() - 2, height() - top - 2));
+  p.setPen(QColor(255, 255, 255));
+  p.drawRect(QRect(1, top + 1, width() - 2, height() - top - 2));
+  if (!caption_.isEmpty()) {
+    const int w = fm.horizontalAdvance(caption_);
+    const QRect text(8, 0, std::min(w + 4, width() - 10), fm.height());
+    p.fillRect(text, Qt::black);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, caption_);
+  }
+}
+
+}  // namespace perna::view

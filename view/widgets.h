@@ -1,0 +1,59 @@
+// The main screen's own kinds of control: a picture box that shows a pixel
+// surface, a hand card, and the status frame.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace perna::view {
+
+// Shows `image` at its own size in logical pixels. On a high-density screen
+// it is scaled with the window, nearest neighbour, so pixel art stays sharp.
+class ImageBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ImageBox(QWidget* parent = nullptr);
+  QImage image;
+  // Redraw now (the engine's "refresh": the change shows at once).
+  void Refresh();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// One of card(0)..card(10).
+class CardBox : public ImageBox {
+  Q_OBJECT
+ public:
+  CardBox(int index, QWidget* parent);
+  const int index;
+
+ signals:
+  void clicked(int index);
+  void hovered(int index);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+// frme_status: a black frame with a caption in its top border.
+class StatusFrame : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StatusFrame(QWidget* parent = nullptr);
+  void setCaption(const QString& caption);
+  QString caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString caption_;
+};
+
+}  // namespace perna::view
