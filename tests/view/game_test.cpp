@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <ctime>
 
 #include "view_fixture.h"
 
@@ -129,6 +131,31 @@ TEST_F(WholeGame, QuitFromTheTurnMenuEndsTheProgramCleanly) {
   host->StartTimer(Timer::Next, 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(s.turnNumber, turn);
+}
+
+TEST_F(WholeGame, WaitingForAPersonTakesNoProcessorTime) {
+  // While the menu and then a card choice wait for a click, the process
+  // sleeps in its event loop: no spinning, no polling.
+  host->ShowMainScreen();
+  s.players[0].cardCount = 1;
+  s.players[0].cards[0] = Apple;
+  std::vector<double> busy;  // processor seconds per wall second of waiting
+  host->onWaitStarted = [&](Wait w) {
+    if (w != Wait::TurnMenu && w != Wait::CardChoice) return;
+    const std::clock_t cpu = std::clock();
+    const auto wall = std::chrono::steady_clock::now();
+    QTimer::singleShot(400, host.get(), [&, w, cpu, wall] {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+      busy.push_back(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC / seconds);
+      Click(w == Wait::TurnMenu ? static_cast<QWidget*>(host->turnMenu()->Command[1])
+                                : form().cmd_CardCancel);
+    });
+  };
+  game->OpenTurnMenu(true, true);
+  EXPECT_EQ(game->OpenCardChoice(0, CardUseBoard), ChoiceCancelled);
+  ASSERT_EQ(busy.size(), 2u);
+  for (double b : busy) EXPECT_LT(b, 0.1);
 }
 
 }  // namespace

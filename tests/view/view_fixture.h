@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "state/game.h"
@@ -95,6 +97,15 @@ class ViewFixture : public ::testing::Test {
     s.board.fill(CellEmpty);
     s.board[0] = CellStart;
     s.board[119] = CellGoal;
+
+    // A wait nobody answers must fail the test, not hang it: ending the
+    // application's loops makes the host unwind with QuitRequested.
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      ADD_FAILURE() << "a wait was never answered";
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(30000);
   }
 
   void WriteDat(const QString& name, const QImage& img) {
@@ -106,6 +117,7 @@ class ViewFixture : public ::testing::Test {
   QRgb Work(int x, int y) { return form().work.pixel(x, y); }
 
   QTemporaryDir dir;
+  QTimer watchdog;
   GameState s;
   Mt19937Rng rng{7};
   std::unique_ptr<QtHost> host;
