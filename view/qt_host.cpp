@@ -1,9 +1,11 @@
 #include "view/qt_host.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMediaDevices>
 #include <QPainter>
 #include <QScreen>
 #include <QSoundEffect>
@@ -312,6 +314,14 @@ void QtHost::ReturnToTitle() {
 void QtHost::PlaySound(std::string_view name) {
   if (onSound) onSound(name);
   if (muted_) return;
+  if (!audioChecked_) {
+    audioChecked_ = true;
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+      ReportOnce(QStringLiteral("audio"), QStringLiteral("no audio output: the game is silent"));
+      muted_ = true;
+      return;
+    }
+  }
   const QString key = Q(name);
   QSoundEffect* effect = nullptr;
   for (auto& [n, e] : sounds_) {

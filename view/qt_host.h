@@ -171,6 +171,7 @@ class QtHost final : public QObject, public Host {
   Box openBoxKind_ = Box::None;
   double timeScale_ = 1.0;
   bool muted_ = false;
+  bool audioChecked_ = false;
   bool quitting_ = false;
   bool busy_ = false;
   bool shown_ = false;
