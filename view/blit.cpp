@@ -84,4 +84,16 @@ void CopyRect(QImage& dest, int dx, int dy, const QImage& src, int sx, int sy, i
   Blit(dest, dx, dy, src, sx, sy, w, h, false);
 }
 
+QImage KeyToAlpha(const QImage& picture) {
+  if (picture.isNull()) return {};
+  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      if (IsKey(row[x])) row[x] = 0;
+    }
+  }
+  return out;
+}
+
 }  // namespace perna::view

@@ -99,6 +99,17 @@ TEST(PutSprite, DrawsOnlyItsFrameInItsRectangle) {
   }
 }
 
+TEST(KeyToAlpha, OnlyKeyPixelsBecomeTransparent) {
+  QImage pic(3, 1, QImage::Format_RGB32);
+  pic.setPixel(0, 0, kKey);
+  pic.setPixel(1, 0, 0xFFFF0081);
+  pic.setPixel(2, 0, 0xFF000000);
+  const QImage out = KeyToAlpha(pic);
+  EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+  EXPECT_EQ(out.pixel(1, 0), 0xFFFF0081u);
+  EXPECT_EQ(out.pixel(2, 0), 0xFF000000u);
+}
+
 TEST(PutSprite, MissingSheetDrawsNothing) {
   QImage dest = Solid(4, 4, kDest);
   PutSprite(dest, 0, 0, 4, 4, QImage(), 0);
