@@ -8,6 +8,7 @@
 
 #include "screens/screens.h"
 #include "state/game.h"
+#include "view/blit.h"
 
 namespace perna {
 
@@ -32,7 +33,10 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, int h) 
   return l;
 }
 
-QPixmap Sheet(const QString& name) { return QPixmap(QStringLiteral(":/sheets/") + name); }
+// The built-in pictures with their colour key made transparent.
+QPixmap Sheet(const QString& name) {
+  return QPixmap::fromImage(view::KeyToAlpha(QImage(QStringLiteral(":/sheets/") + name)));
+}
 
 }  // namespace
 

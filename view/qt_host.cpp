@@ -53,8 +53,14 @@ QtHost::QtHost(GameState& s, QString dataDir)
     t->setSingleShot(true);
     t->setTimerType(Qt::PreciseTimer);
     const auto which = static_cast<Timer>(i);
-    connect(t, &QTimer::timeout, this,
-            [this, which] { Dispatch([this, which] { game_->OnTimer(which); }); });
+    connect(t, &QTimer::timeout, this, [this, which] {
+      // A blocking sleep of the game holds timer ticks back until it ends.
+      if (holdTimers_ > 0) {
+        held_[static_cast<int>(which)] = true;
+        return;
+      }
+      Dispatch([this, which] { game_->OnTimer(which); });
+    });
     timers_[i] = t;
   }
 
@@ -147,7 +153,26 @@ void QtHost::PumpEvents() {
 void QtHost::SleepNoEvents(int ms) {
   ThrowIfQuitting();
   const int real = Scaled(ms);
-  if (real > 0) QThread::msleep(static_cast<unsigned long>(real));
+  if (real > 0) {
+    // The game's logic stands still, but the window keeps painting: clicks
+    // wait in the queue and timer ticks are held until the sleep is over.
+    ++holdTimers_;
+    QEventLoop loop;
+    QTimer::singleShot(real, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --holdTimers_;
+    ThrowIfQuitting();
+    if (holdTimers_ == 0 && std::find(held_.begin(), held_.end(), true) != held_.end()) {
+      QTimer::singleShot(0, this, [this] {
+        for (int i = 0; i < kTimerCount; ++i) {
+          if (!held_[i]) continue;
+          held_[i] = false;
+          const auto which = static_cast<Timer>(i);
+          Dispatch([this, which] { game_->OnTimer(which); });
+        }
+      });
+    }
+  }
 }
 
 void QtHost::StartTimer(Timer t, int ms) {
@@ -155,7 +180,10 @@ void QtHost::StartTimer(Timer t, int ms) {
   timers_[static_cast<int>(t)]->start(Scaled(ms));
 }
 
-void QtHost::StopTimer(Timer t) { timers_[static_cast<int>(t)]->stop(); }
+void QtHost::StopTimer(Timer t) {
+  timers_[static_cast<int>(t)]->stop();
+  held_[static_cast<int>(t)] = false;
+}
 
 void QtHost::WaitUntil(const std::function<bool()>& done, Wait what) {
   ThrowIfQuitting();

@@ -166,6 +166,8 @@ class QtHost final : public QObject, public Host {
   Sheets sheets_;
   DatPictures dat_;
   std::array<QTimer*, kTimerCount> timers_{};
+  int holdTimers_ = 0;                    // depth of blocking sleeps
+  std::array<bool, kTimerCount> held_{};  // ticks that came during one
   std::vector<ActiveWait*> waits_;
   QPointer<QDialog> openBox_;
   Box openBoxKind_ = Box::None;

@@ -28,7 +28,9 @@ class WholeGame : public ViewFixture {
   int Pick(int n) { return static_cast<int>(choices.Rnd() * n); }
 
   void Click(QWidget* w, QPoint at = {}) {
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << w->objectName().toStdString();
+    ASSERT_TRUE(w->isVisible() && w->isEnabled())
+        << w->objectName().toStdString() << " visible " << w->isVisible() << " enabled "
+        << w->isEnabled() << " window visible " << w->window()->isVisible();
     QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
     ++clicks;
   }
