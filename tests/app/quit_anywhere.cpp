@@ -1,0 +1,88 @@
+// Ends the program from inside one kind of wait and reports how it went:
+// exit status 0 only when the event loop returned 0 and the engine call that
+// was waiting unwound by QuitRequested. CTest runs it once per kind of wait,
+// also in the sanitizer build, so a crash or a leak report fails it there.
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+#include "state/game.h"
+#include "view/qt_host.h"
+
+using namespace perna;
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: quit_anywhere typing|reading|card|question|battle|menu|box\n");
+    return 2;
+  }
+  const std::string where = argv[1];
+  GameState s;
+  InitFixedTables(s);
+  Mt19937Rng rng(7);
+  view::MainScreen screen(s, rng, QStringLiteral(PERNA_TEST_DAT_DIR));
+  Game& g = screen.game;
+  view::QtHost& host = screen.host;
+  host.SetMuted(true);
+  g.SetUpPlayer(0, 1);
+  g.SetUpPlayer(1, 2);
+  s.players[1].controller = Computer;
+  s.mapScale = 2;
+  s.messageSpeed = 1;
+  s.soundOn = 1;
+  s.turnNumber = 1;
+  g.MakeBoard();
+  host.ShowMainScreen();
+
+  auto quitSoon = [&host](int ms) { QTimer::singleShot(ms, &host, [&host] { host.Quit(); }); };
+  // The game's own pace, so a quit can land inside typing or the reading pause.
+  host.SetTimeScale(1);
+  host.onWaitStarted = [&](Wait w) {
+    const bool wanted = (where == "card" && w == Wait::CardChoice) ||
+                        (where == "question" && w == Wait::Question) ||
+                        (where == "battle" && w == Wait::BattlePhase) ||
+                        (where == "menu" && w == Wait::TurnMenu) ||
+                        (where == "box" && w == Wait::CommandBox);
+    if (wanted) quitSoon(50);
+  };
+  bool unwound = false;
+  QTimer::singleShot(0, &host, [&] {
+    try {
+      const std::string text = "ミト「うん、いいね！やろう！」";  // 15 characters
+      if (where == "typing") {
+        quitSoon(700);  // the 8th character or so
+        g.ShowMessage(text);
+      } else if (where == "reading") {
+        quitSoon(1500 + 250);  // inside the 0.5 s reading pause
+        g.ShowMessage(text);
+      } else if (where == "card") {
+        g.AddCard(0, Apple);
+        g.OpenCardChoice(0, CardUseBoard);
+      } else if (where == "question") {
+        g.AskQuestion("使う", "使わない", 0);
+      } else if (where == "menu") {
+        g.OpenTurnMenu(true, true);
+      } else if (where == "box") {
+        s.box.kind = Box::CommandBox;
+        s.box.enabled = {true, true, true, false, false};
+        host.RunBox(Box::CommandBox);
+      } else if (where == "battle") {
+        // Both players on an enemy cell: the phase waits for the battle.
+        s.players[0].position = s.players[1].position = 5;
+        s.board[5] = CellEnemy;
+        s.battlePending = {1, 1};
+        s.players[0].controller = Computer;
+        g.BattlePhase();
+      }
+    } catch (const QuitRequested&) {
+      unwound = true;
+    }
+  });
+  const int rc = QApplication::exec();
+  std::printf("quit inside %s: exec returned %d, engine %s\n", where.c_str(), rc,
+              unwound ? "unwound" : "did not unwind");
+  return rc == 0 && unwound ? 0 : 1;
+}
