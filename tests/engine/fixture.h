@@ -11,6 +11,7 @@
 #include "sim/headless_host.h"
 #include "sim/sim.h"
 #include "state/game.h"
+#include "state/invariants.h"
 
 namespace perna::test {
 
@@ -53,6 +54,7 @@ struct GameFixture : ::testing::Test {
   std::vector<std::string> log;
   std::vector<std::string> messages;
   std::vector<std::string> sounds;
+  InvariantChecker invariants;
 
   GameFixture() {
     InitFixedTables(s);
@@ -61,6 +63,11 @@ struct GameFixture : ::testing::Test {
     host.callLog = &log;
     host.onMessage = [this](std::string_view m) { messages.emplace_back(m); };
     host.onSound = [this](std::string_view n) { sounds.emplace_back(n); };
+    // The game's invariants are checked after every turn and battle action.
+    g.onCheckpoint = [this](const char* where) {
+      const std::string broken = invariants.Check(s, where);
+      if (!broken.empty()) ADD_FAILURE() << "invariant broken after a " << where << ": " << broken;
+    };
     // A normal map with every cell empty, both players set up, player 1 the computer.
     g.SetUpPlayer(0, 1);
     g.SetUpPlayer(1, 2);
