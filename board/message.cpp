@@ -65,10 +65,7 @@ void Game::ShowMessage(std::string_view text, int immediate) {
     return;
   }
   const int steps = (s.messageSpeed + 1) * timing::kTypeUnit + 1;
-  for (int k = 0; k < steps; ++k) {
-    if (s.messageSkip == 1) return;
-    host.Pause(timing::kReadStep);
-  }
+  host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
 }
 
 }  // namespace perna

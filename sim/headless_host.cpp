@@ -1,5 +1,6 @@
 #include "sim/headless_host.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,21 @@ bool HeadlessHost::FireNext() {
   // A running timer fires again after its interval until its handler stops it.
   t.due += t.interval;
   t.seq = ++seq_;
+  UpdateNextDue();
   game_->OnTimer(static_cast<Timer>(best));
   return true;
 }
 
+void HeadlessHost::UpdateNextDue() {
+  nextDue_ = kNever;
+  for (const TimerSlot& t : timers_) {
+    if (t.running && t.due < nextDue_) nextDue_ = t.due;
+  }
+}
+
 void HeadlessHost::FireDue() {
+  // Most pauses (the message bar's 5 ms steps) pass no timer's due time.
+  if (now_ < nextDue_) return;
   for (;;) {
     int best = -1;
     for (int i = 0; i < kTimerCount; ++i) {
@@ -57,6 +68,23 @@ void HeadlessHost::Pause(int ms) {
 
 void HeadlessHost::PumpEvents() { FireDue(); }
 
+void HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
+  int k = 0;
+  while (k < steps) {
+    if (stop == 1) return;
+    // Steps that reach no timer's due time change nothing: take them at once.
+    const long long quiet = ms > 0 ? (nextDue_ - 1 - now_) / ms : 0;
+    if (quiet > 0) {
+      const int n = static_cast<int>(std::min<long long>(quiet, steps - k));
+      now_ += static_cast<long long>(n) * ms;
+      k += n;
+      continue;
+    }
+    Pause(ms);
+    ++k;
+  }
+}
+
 void HeadlessHost::SleepNoEvents(int ms) { now_ += ms; }
 
 void HeadlessHost::StartTimer(Timer t, int ms) {
@@ -65,10 +93,14 @@ void HeadlessHost::StartTimer(Timer t, int ms) {
   slot.interval = ms;
   slot.due = now_ + ms;
   slot.seq = ++seq_;
-  Log(std::string("StartTimer ") + TimerName(t));
+  if (slot.due < nextDue_) nextDue_ = slot.due;
+  if (callLog) Log(std::string("StartTimer ") + TimerName(t));
 }
 
-void HeadlessHost::StopTimer(Timer t) { timers_[static_cast<int>(t)].running = false; }
+void HeadlessHost::StopTimer(Timer t) {
+  timers_[static_cast<int>(t)].running = false;
+  UpdateNextDue();
+}
 
 void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
   const long long start = now_;
@@ -101,12 +133,12 @@ void HeadlessHost::Quit() {
 
 void HeadlessHost::PlaySound(std::string_view name) {
   if (onSound) onSound(name);
-  Log("sound " + std::string(name));
+  if (callLog) Log("sound " + std::string(name));
 }
 
 void HeadlessHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
-  Log("msg " + std::string(text));
+  if (callLog) Log("msg " + std::string(text));
 }
 
 void HeadlessHost::MessageChar(std::string_view ch, int x, int y) {
@@ -114,44 +146,48 @@ void HeadlessHost::MessageChar(std::string_view ch, int x, int y) {
 }
 
 Size HeadlessHost::LoadEventPicture(int n) {
-  Log("LoadEventPicture " + std::to_string(n));
+  if (callLog) Log("LoadEventPicture " + std::to_string(n));
   if (n == 71) return kEventSize[13];
   if (n >= 1 && n <= 13) return kEventSize[n - 1];
   return {};
 }
 
 Size HeadlessHost::LoadEnemyPicture(int slot, int kind) {
-  Log("LoadEnemyPicture " + std::to_string(slot) + " " + std::to_string(kind));
+  if (callLog) Log("LoadEnemyPicture " + std::to_string(slot) + " " + std::to_string(kind));
   return kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{};
 }
 
 std::array<Size, 2> HeadlessHost::LoadEffectPictures(int type) {
-  Log("LoadEffectPictures " + std::to_string(type));
+  if (callLog) Log("LoadEffectPictures " + std::to_string(type));
   if (type < 1 || type > 4) return {};
   return {kEffectSize[type - 1], kEffectFlightSize[type - 1]};
 }
 
 void HeadlessHost::DrawPieceOnCell(int p, int pose, int bubble) {
-  if (callLog) Log("DrawPieceOnCell " + std::to_string(p) + " " + std::to_string(pose) + " " +
-                   std::to_string(bubble));
+  if (callLog)
+    Log("DrawPieceOnCell " + std::to_string(p) + " " + std::to_string(pose) + " " +
+        std::to_string(bubble));
 }
 
 void HeadlessHost::DrawWalkStep(int x, int y, int pose, int bubble) {
-  if (callLog) Log("DrawWalkStep " + std::to_string(x) + " " + std::to_string(y) + " " +
-                   std::to_string(pose) + " " + std::to_string(bubble));
+  if (callLog)
+    Log("DrawWalkStep " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(pose) +
+        " " + std::to_string(bubble));
 }
 
 void HeadlessHost::DrawBattleScene(std::array<int, 2> heroBubble) {
-  if (callLog) Log("DrawBattleScene " + std::to_string(heroBubble[0]) + " " +
-                   std::to_string(heroBubble[1]));
+  if (callLog)
+    Log("DrawBattleScene " + std::to_string(heroBubble[0]) + " " + std::to_string(heroBubble[1]));
 }
 
 void HeadlessHost::ShowEventPictureAt(int x, int y) {
-  Log("ShowEventPictureAt " + std::to_string(x) + " " + std::to_string(y));
+  if (callLog) Log("ShowEventPictureAt " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void HeadlessHost::ShowFoundCard(int item, int x, int y) {
-  Log("ShowFoundCard " + std::to_string(item) + " " + std::to_string(x) + " " + std::to_string(y));
+  if (callLog)
+    Log("ShowFoundCard " + std::to_string(item) + " " + std::to_string(x) + " " +
+        std::to_string(y));
 }
 
 void HeadlessHost::SetButtonVisible(Button b, bool visible) {
@@ -161,8 +197,8 @@ void HeadlessHost::SetButtonVisible(Button b, bool visible) {
 }
 
 void HeadlessHost::DrawEffect(int layer, int x, int y) {
-  if (callLog) Log("DrawEffect " + std::to_string(layer) + " " + std::to_string(x) + " " +
-                   std::to_string(y));
+  if (callLog)
+    Log("DrawEffect " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
 bool HeadlessHost::PlayGame(int maxTurns) {
@@ -224,7 +260,8 @@ bool RandomPolicy::Act(Game& g, Wait what) {
       if (s.players[s.currentPlayer].controller != Person) return false;
       g.cmd_Select_Click(Pick(2));
       return true;
-    case Wait::BattlePhase: return false;
+    case Wait::BattlePhase:
+      return false;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ class HeadlessHost : public Host {
   // Host interface.
   void Pause(int ms) override;
   void PumpEvents() override;
+  void PauseSteps(int steps, int ms, const int16_t& stop) override;
   void SleepNoEvents(int ms) override;
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
@@ -78,11 +80,11 @@ class HeadlessHost : public Host {
 
   void ShowStatus(int player) override {
     shownHand_ = player;
-    Log("ShowStatus " + std::to_string(player));
+    if (callLog) Log("ShowStatus " + std::to_string(player));
   }
   void ShowHand(int player) override {
     shownHand_ = player;
-    Log("ShowHand " + std::to_string(player));
+    if (callLog) Log("ShowHand " + std::to_string(player));
   }
   int ShownHand() const override { return shownHand_; }
   void DrawPieceOnCell(int p, int pose, int bubble) override;
@@ -93,11 +95,14 @@ class HeadlessHost : public Host {
   void ShowFoundCard(int item, int x, int y) override;
   void HideFoundCard() override { Log("HideFoundCard"); }
   void SetButtonVisible(Button b, bool visible) override;
-  void ShowEnding(int character) override { Log("ShowEnding " + std::to_string(character)); }
+  void ShowEnding(int character) override {
+    if (callLog) Log("ShowEnding " + std::to_string(character));
+  }
   void DrawEffect(int layer, int x, int y) override;
   void WipeRect(int x, int y, int w, int h) override {
-    Log("WipeRect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-        std::to_string(h));
+    if (callLog)
+      Log("WipeRect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) +
+          " " + std::to_string(h));
   }
   void RestoreView() override { Log("RestoreView"); }
 
@@ -112,6 +117,7 @@ class HeadlessHost : public Host {
     long long seq = 0;
   };
   void FireDue();
+  void UpdateNextDue();
 
   GameState& s_;
   Game* game_ = nullptr;
@@ -120,6 +126,9 @@ class HeadlessHost : public Host {
   long long seq_ = 0;
   int shownHand_ = -1;
   std::array<TimerSlot, kTimerCount> timers_{};
+  // The earliest due time of a running timer, kNever when none runs.
+  static constexpr long long kNever = std::numeric_limits<long long>::max();
+  long long nextDue_ = kNever;
 };
 
 }  // namespace perna

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,15 @@ class Host {
   virtual void Pause(int ms) = 0;
   // Let pending events run once.
   virtual void PumpEvents() = 0;
+  // `steps` pauses of ms each, ending early once an event has set `stop` to 1
+  // (the message bar's reading pause). A host with a virtual clock may skip
+  // the steps in which nothing can happen.
+  virtual void PauseSteps(int steps, int ms, const int16_t& stop) {
+    for (int k = 0; k < steps; ++k) {
+      if (stop == 1) return;
+      Pause(ms);
+    }
+  }
   // Sleep without handling events.
   virtual void SleepNoEvents(int ms) = 0;
   virtual void StartTimer(Timer t, int ms) = 0;
