@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,6 +235,46 @@ TEST_F(Slots, SaveModeWritesTheGameAndMayPickAnEmptySlot) {
   const SaveRecord expected = EncodeSaveRecord(CaptureSavedGame(s));
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(expected.data()), 298), bytes);
   EXPECT_TRUE(screen.isVisible()) << "the slot screen stays open after saving";
+}
+
+// A disk that fills up while saving: the player is told, and the slot still
+// holds the game that was there before.
+TEST_F(Slots, FailedSaveShowsMessageAndKeepsOldSlot) {
+  QString err;
+  s.turnNumber = 9;
+  ASSERT_TRUE(store.Save(0, CaptureSavedGame(s), &err));
+  QFile before(store.PathOf(0));
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray old = before.readAll();
+  before.close();
+
+  s.turnNumber = 10;
+  SlotScreen screen(SlotScreen::Mode::Save, store, s);
+  screen.show();
+  QStringList errors;
+  int saved = 0;
+  screen.showError = [&](const QString& e) { errors << e; };
+  screen.onSaved = [&] { ++saved; };
+  QTest::mouseClick(screen.fram_Data[0], Qt::LeftButton, {}, QPoint(150, 8));
+  // No room for more than 100 bytes in any file from here on.
+  rlimit saveLimit{};
+  getrlimit(RLIMIT_FSIZE, &saveLimit);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saveLimit;
+  tiny.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  QTest::mouseClick(screen.Command1, Qt::LeftButton);
+  setrlimit(RLIMIT_FSIZE, &saveLimit);
+  signal(SIGXFSZ, oldHandler);
+
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("セーブできませんでした")));
+  EXPECT_EQ(saved, 0) << "a failed save is not reported as a success";
+  QFile after(store.PathOf(0));
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+  EXPECT_EQ(screen.lbl_Turn[0]->text(), "9");
 }
 
 TEST_F(Slots, MalformedSlotsAreShownAndRefused) {
