@@ -11,6 +11,7 @@ namespace perna {
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
   setFixedSize(312, 143);
+  setFont(GameFont(9));
   setWindowTitle(QString());
   Check1 = new QCheckBox(QStringLiteral("音を鳴らす"), this);
   Check1->setGeometry(8, 8, 81, 17);

@@ -28,6 +28,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
       store_(store),
       state_(state) {
   setFixedSize(312, 305);
+  setFont(GameFont(9));
   setWindowTitle(QString());
   lbl_Msg = new QLabel(mode == Mode::Save
                            ? QStringLiteral("データのセーブ先を選択してOKを押してください")
@@ -51,6 +52,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
       name[i] = SlotLabel(c, {}, 0, 0, 83, 13);
       name[i]->setFont(GameFont(9.75, true));
       pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
+      pos[i]->setFont(GameFont(8));
       SlotLabel(c, "HP", 32, 14, 24, 12);
       hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
       SlotLabel(c, "/", 80, 14, 16, 12);
@@ -63,7 +65,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
     lbl_Turn[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
     lbl_Turn[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_Turn[i]->setFont(GameFont(12));
-    SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12);
+    SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12)->setFont(GameFont(8));
     fram_ND[i] = new QFrame(frame);
     fram_ND[i]->setGeometry(8, 16, 289, 42);
     fram_ND[i]->setAutoFillBackground(true);

@@ -43,6 +43,7 @@ QPixmap Sheet(const QString& name) {
 // ---------------------------------------------------------------- title
 
 TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
+  setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 192);
   Image1 = Label(this, {}, 8, 0, 300, 90);
@@ -107,6 +108,7 @@ void ApplySetup(Game& g, const SetupChoice& c) {
 }
 
 SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
+  setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 447);
   Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297, 17);

@@ -1,0 +1,84 @@
+// Renders the screens around a game offscreen into PNG files, for review:
+//   perna-screen-shots --out docs/screenshots
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "screens/screens.h"
+#include "sim/headless_host.h"
+#include "state/game.h"
+#include "view/fonts.h"
+
+using namespace perna;
+
+namespace {
+
+void Save(QWidget& w, const QString& path) {
+  w.show();
+  QCoreApplication::processEvents();
+  if (!w.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  view::InstallFontSubstitutions();
+  QString out = "docs/screenshots";
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (QString(argv[i]) == "--out") out = argv[i + 1];
+  }
+  QDir().mkpath(out);
+
+  TitleScreen title;
+  Save(title, out + "/title.png");
+  title.cmd_new_Click();
+  Save(title, out + "/title_players.png");
+
+  SetupScreen setup(0);
+  Save(setup, out + "/setup.png");
+
+  // Two saved games in a scratch folder for the slot screen.
+  QTemporaryDir dir;
+  SaveStore store(dir.path() + "/");
+  GameState s;
+  InitFixedTables(s);
+  HeadlessHost host(s);
+  Mt19937Rng rng(5);
+  Game g(s, host, rng);
+  g.SetUpPlayer(0, 1);
+  g.SetUpPlayer(1, 2);
+  s.players[1].controller = Computer;
+  s.mapScale = 3;
+  s.messageSpeed = 1;
+  s.soundOn = 1;
+  s.turnNumber = 42;
+  g.MakeBoard();
+  s.players[0].position = 47;
+  s.players[0].hp = 96;
+  s.players[1].position = 61;
+  s.players[1].maxHp = 235;
+  s.players[1].hp = 180;
+  QString err;
+  store.Save(0, CaptureSavedGame(s), &err);
+  s.turnNumber = 7;
+  s.players[0].position = 5;
+  s.players[1].position = 9;
+  store.Save(2, CaptureSavedGame(s), &err);
+  SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
+  slotScreen.fram_Data_Click(0);
+  Save(slotScreen, out + "/slots_load.png");
+
+  SettingsScreen settings(s);
+  Save(settings, out + "/settings.png");
+  QMessageBox about(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+                    SettingsScreen::VersionText(), QMessageBox::Ok);
+  Save(about, out + "/about.png");
+  std::printf("screens written to %s\n", qPrintable(out));
+  return 0;
+}
