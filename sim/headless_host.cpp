@@ -64,6 +64,11 @@ void HeadlessHost::FireDue() {
 void HeadlessHost::Pause(int ms) {
   now_ += ms;
   FireDue();
+  // A person may press "やめる" while the computer's discard prompt is typed.
+  if (policy_ && s_.choiceState == ChoiceWaiting && s_.cardMode == CardDiscard &&
+      s_.players[s_.chooser].controller == Computer) {
+    policy_->Act(*game_, Wait::CardChoice);
+  }
 }
 
 void HeadlessHost::PumpEvents() { FireDue(); }
@@ -237,12 +242,13 @@ bool RandomPolicy::Act(Game& g, Wait what) {
     case Wait::CardChoice: {
       const PlayerState& hand = s.players[s.chooser];
       if (hand.controller != Person) {
-        // A person may still say "やめる" to a computer's discard.
-        if (s.cardMode == CardDiscard && Pick(10) == 0) {
-          g.cmd_CardCancel_Click();
-          return true;
-        }
-        return false;
+        // A person may still say "やめる" to a computer's discard: decided
+        // once per discard (there is at most one in a game turn).
+        if (s.cardMode != CardDiscard || s.turnNumber == discardDecidedTurn_) return false;
+        discardDecidedTurn_ = s.turnNumber;
+        if (Pick(4) != 0) return false;
+        g.cmd_CardCancel_Click();
+        return true;
       }
       std::vector<int> choices;
       for (int i = 0; i < hand.cardCount; ++i) {

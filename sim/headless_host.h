@@ -31,6 +31,7 @@ class RandomPolicy final : public Policy {
  private:
   int Pick(int n) { return static_cast<int>(rng_.Rnd() * n); }
   Mt19937Rng rng_;
+  int discardDecidedTurn_ = -1;
 };
 
 class HeadlessHost : public Host {
