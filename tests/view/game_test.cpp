@@ -144,14 +144,17 @@ TEST_F(WholeGame, WaitingForAPersonTakesNoProcessorTime) {
   std::vector<double> busy;  // processor seconds per wall second of waiting
   host->onWaitStarted = [&](Wait w) {
     if (w != Wait::TurnMenu && w != Wait::CardChoice) return;
-    const std::clock_t cpu = std::clock();
-    const auto wall = std::chrono::steady_clock::now();
-    QTimer::singleShot(400, host.get(), [&, w, cpu, wall] {
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-      busy.push_back(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC / seconds);
-      Click(w == Wait::TurnMenu ? static_cast<QWidget*>(host->turnMenu()->Command[1])
-                                : form().cmd_CardCancel);
+    // Let the box and the prompt finish painting, then measure one quiet second.
+    QTimer::singleShot(300, host.get(), [&, w] {
+      const std::clock_t cpu = std::clock();
+      const auto wall = std::chrono::steady_clock::now();
+      QTimer::singleShot(1000, host.get(), [&, w, cpu, wall] {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        busy.push_back(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC / seconds);
+        Click(w == Wait::TurnMenu ? static_cast<QWidget*>(host->turnMenu()->Command[1])
+                                  : form().cmd_CardCancel);
+      });
     });
   };
   game->OpenTurnMenu(true, true);

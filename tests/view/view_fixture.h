@@ -100,8 +100,14 @@ class ViewFixture : public ::testing::Test {
 
     // A wait nobody answers must fail the test, not hang it: ending the
     // application's loops makes the host unwind with QuitRequested.
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
+    // It fails only when the game has made no progress for 30 s, so a slow
+    // (sanitizer) build that is still playing is not mistaken for a hang.
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      const long progress = s.turnNumber * 1000L + s.battleTurn * 10L + s.choiceState;
+      if (progress != watchdogProgress) {
+        watchdogProgress = progress;
+        return;
+      }
       ADD_FAILURE() << "a wait was never answered";
       QCoreApplication::exit(1);
     });
@@ -118,6 +124,7 @@ class ViewFixture : public ::testing::Test {
 
   QTemporaryDir dir;
   QTimer watchdog;
+  long watchdogProgress = -1;
   GameState s;
   Mt19937Rng rng{7};
   std::unique_ptr<QtHost> host;
