@@ -1,9 +1,50 @@
 #include "view/blit.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace perna::view {
 namespace {
+
+// One row of a keyed blit. Without branches: key and sprite pixels alternate
+// too irregularly for a branch to be predicted; four pixels at a time where
+// SSE2 is there (every x86-64).
+void KeyedRow(QRgb* out, const QRgb* in, int w) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kKeyRgb));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= w; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i isKey = _mm_cmpeq_epi32(_mm_and_si128(p, rgb), key);
+    const __m128i drawn = _mm_or_si128(p, opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_or_si128(_mm_and_si128(isKey, o), _mm_andnot_si128(isKey, drawn)));
+  }
+#endif
+  for (; i < w; ++i) {
+    const QRgb p = in[i];
+    out[i] = IsKey(p) ? out[i] : (p | 0xFF000000u);
+  }
+}
+
+void OpaqueRow(QRgb* out, const QRgb* in, int w) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= w; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, opaque));
+  }
+#endif
+  for (; i < w; ++i) out[i] = in[i] | 0xFF000000u;
+}
 
 // Copies or keys the w x h block at (sx, sy) of src onto (dx, dy) of dest,
 // clipped to both images. Both are RGB32 (or ARGB32) scanlines of QRgb.
@@ -42,15 +83,18 @@ void Blit(QImage& dest, int dx, int dy, const QImage& src, int sx, int sy, int w
                        ? src
                        : src.convertToFormat(QImage::Format_RGB32);
   if (dest.format() != QImage::Format_RGB32) dest = dest.convertToFormat(QImage::Format_RGB32);
+  // Rows by stride: scanLine() would check for sharing on every row.
+  uchar* outBits = dest.bits();
+  const uchar* inBits = s.constBits();
+  const qsizetype inStride = s.bytesPerLine();
+  const qsizetype outStride = dest.bytesPerLine();
   for (int row = 0; row < h; ++row) {
-    const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(sy + row)) + sx;
-    auto* out = reinterpret_cast<QRgb*>(dest.scanLine(dy + row)) + dx;
+    const auto* in = reinterpret_cast<const QRgb*>(inBits + (sy + row) * inStride) + sx;
+    auto* out = reinterpret_cast<QRgb*>(outBits + (dy + row) * outStride) + dx;
     if (keyed) {
-      for (int i = 0; i < w; ++i) {
-        if (!IsKey(in[i])) out[i] = in[i] | 0xFF000000u;
-      }
+      KeyedRow(out, in, w);
     } else {
-      for (int i = 0; i < w; ++i) out[i] = in[i] | 0xFF000000u;
+      OpaqueRow(out, in, w);
     }
   }
 }
@@ -82,6 +126,19 @@ void PutSprite(QImage& dest, int x, int y, int w, int h, const QImage& sheet, in
 
 void CopyRect(QImage& dest, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
   Blit(dest, dx, dy, src, sx, sy, w, h, false);
+}
+
+void CopySurface(QImage& dest, const QImage& src) {
+  if (dest.size() != src.size() || dest.format() != src.format() ||
+      dest.bytesPerLine() != src.bytesPerLine() || src.isNull()) {
+    dest = src.copy();
+    return;
+  }
+  if (dest.constBits() == src.constBits()) {
+    dest.detach();  // shared: the copy is made once, then drawn on alone
+    return;
+  }
+  std::memcpy(dest.bits(), src.constBits(), static_cast<size_t>(src.sizeInBytes()));
 }
 
 QImage KeyToAlpha(const QImage& picture) {

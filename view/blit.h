@@ -25,6 +25,10 @@ void PutSprite(QImage& dest, int x, int y, int w, int h, const QImage& sheet, in
 // (dx, dy) of `dest`, clipped to both.
 void CopyRect(QImage& dest, int dx, int dy, const QImage& src, int sx, int sy, int w, int h);
 
+// `dest` becomes a copy of `src`; when both have the same size and format
+// the pixels go into dest's own buffer (no allocation, no page faults).
+void CopySurface(QImage& dest, const QImage& src);
+
 // The picture with its key-coloured pixels made fully transparent, for
 // widgets that show a sprite over their own background (QLabel::setPixmap).
 QImage KeyToAlpha(const QImage& picture);

@@ -423,7 +423,7 @@ void QtHost::LoadBackground(std::string_view name) {
 
 void QtHost::ComposeScreen() {
   Form1& f = *form_;
-  f.work = f.back.copy();
+  CopySurface(f.work, f.back);
   for (int i = 0; i < 10; ++i) {
     const int code = s_.screenCells[i];
     const int x = 720 - 80 * i;
@@ -439,7 +439,7 @@ void QtHost::ComposeScreen() {
       PutSprite(f.work, 0, 240 - h / 2, w, h / 2, f.enemy[0], 0);
     }
   }
-  f.view() = f.work;
+  CopySurface(f.view(), f.work);
 }
 
 void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
@@ -476,7 +476,7 @@ void QtHost::DrawPieceAt(int player, int x, int y, int pose, int bubble) {
 }
 
 void QtHost::DrawWalkStep(int x, int y, int pose, int bubble) {
-  form_->view() = form_->work;
+  CopySurface(form_->view(), form_->work);
   for (int f : DrawingOrder()) {
     if (!Visible(f)) continue;
     if (f == s_.currentPlayer) {
@@ -490,7 +490,7 @@ void QtHost::DrawWalkStep(int x, int y, int pose, int bubble) {
   }
 }
 
-void QtHost::RestoreView() { form_->view() = form_->work; }
+void QtHost::RestoreView() { CopySurface(form_->view(), form_->work); }
 
 void QtHost::RefreshMain() { form_->main->Refresh(); }
 
@@ -507,9 +507,8 @@ void QtHost::DiceBoxOpen() {
 void QtHost::DiceBoxFrame(int sheet, int frame, int x, int y) {
   Form1& f = *form_;
   const Size sz = sheet == 0 ? Size{66, 79} : Size{77, 75};
-  QImage box = f.work3.copy();
-  PutSprite(box, x, y, sz.w, sz.h, sheets_.sai[sheet == 0 ? 0 : 1], frame);
-  f.sai_main->image = box;
+  CopySurface(f.sai_main->image, f.work3);
+  PutSprite(f.sai_main->image, x, y, sz.w, sz.h, sheets_.sai[sheet == 0 ? 0 : 1], frame);
   f.sai_main->Refresh();
 }
 
@@ -634,7 +633,7 @@ Size QtHost::LoadEnemyPicture(int slot, int kind) {
 
 void QtHost::DrawBattleScene(std::array<int, 2> heroBubble) {
   Form1& f = *form_;
-  f.view() = f.back;
+  CopySurface(f.view(), f.back);
   const int cp = s_.currentPlayer;
   for (int b = 0; b < 2; ++b) {
     if (s_.players[b].position != s_.players[cp].position) continue;
