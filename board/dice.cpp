@@ -40,9 +40,7 @@ void Game::MovePiece() {
   Size pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
   int y = Baseline(c.character) - pose0.h;
   int x = 760 - 80 * (c.position % 10) - pose0.w / 2;
-  static constexpr struct {
-    int dx, pose;
-  } kFrames[4] = {{30, 1}, {40, 0}, {70, 2}, {80, 0}};
+  static constexpr struct { int dx, pose; } kFrames[4] = {{30, 1}, {40, 0}, {70, 2}, {80, 0}};
   for (int n = s.stepsToMove; n >= 1; --n) {
     ShowMessage("あと" + std::to_string(n) + "マス", 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");

@@ -26,9 +26,15 @@ void Game::TurnMenu_Click(int button) {
       s.box.kind = Box::None;
       host.CloseBox(Box::TurnMenu);
       break;
-    case 3: host.OpenSaveScreen(); break;
-    case 4: host.OpenSettings(); break;
-    case 5: host.Quit(); break;
+    case 3:
+      host.OpenSaveScreen();
+      break;
+    case 4:
+      host.OpenSettings();
+      break;
+    case 5:
+      host.Quit();
+      break;
   }
 }
 

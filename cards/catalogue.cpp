@@ -13,8 +13,18 @@ struct Catalogue {
   std::array<std::string, kItemCount> text;
   Catalogue() {
     name = {"しいの実", "りんご", "火", "水", "岩", "金属", "", "", "", "", "", "", "金貨", "銀貨"};
-    text = {"HPが20%回復します", "HPが全回復します", "練成の材料になります", "練成の材料になります",
-            "練成の材料になります", "練成の材料になります", "", "", "", "", "", "",
+    text = {"HPが20%回復します",
+            "HPが全回復します",
+            "練成の材料になります",
+            "練成の材料になります",
+            "練成の材料になります",
+            "練成の材料になります",
+            "",
+            "",
+            "",
+            "",
+            "",
+            "",
             "攻撃力が50%アップします\r\n複数持っていても効果は変わりません",
             "練成力が50%アップします\r\n複数持っていても効果は変わりません"};
     for (int id = Move1; id <= Move6; ++id) {
@@ -44,10 +54,14 @@ const std::string& ItemText(int id) {
 
 bool Game::Pickable(int mode, int item) {
   switch (mode) {
-    case CardUseBoard: return item == Acorn || item == Apple || (item >= Move1 && item <= Move6);
-    case CardUseBattle: return item >= Acorn && item <= Metal;
-    case CardDiscard: return true;
-    default: return false;
+    case CardUseBoard:
+      return item == Acorn || item == Apple || (item >= Move1 && item <= Move6);
+    case CardUseBattle:
+      return item >= Acorn && item <= Metal;
+    case CardDiscard:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -38,8 +38,8 @@ bool SaveStore::Save(int slot, const SavedGame& g, QString* error) const {
     if (error) *error = f.errorString();
     return false;
   }
-  const auto n = f.write(reinterpret_cast<const char*>(rec.data()),
-                         static_cast<qint64>(rec.size()));
+  const auto n =
+      f.write(reinterpret_cast<const char*>(rec.data()), static_cast<qint64>(rec.size()));
   bool ok = n == static_cast<qint64>(rec.size()) && f.flush();
   // The data must be on disk before the rename makes it the slot.
   if (ok && ::fsync(f.handle()) != 0) ok = false;

@@ -111,9 +111,9 @@ class SlotScreen : public QDialog {
   void Command1_Click();
   void Command2_Click();
 
-  std::function<void()> onSaved;                  // after a successful save
-  std::function<void(const SavedGame&)> onLoad;   // load mode "OK"
-  std::function<void()> onBack;                   // load mode "BACK"
+  std::function<void()> onSaved;                 // after a successful save
+  std::function<void(const SavedGame&)> onLoad;  // load mode "OK"
+  std::function<void()> onBack;                  // load mode "BACK"
   // Shows a message box; replaceable in tests.
   std::function<void(const QString&)> showError;
 

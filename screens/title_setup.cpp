@@ -111,17 +111,21 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 447);
-  Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297, 17);
+  Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297,
+        17);
 
   const QString names[2] = {QStringLiteral("ヴォルカス"), QStringLiteral("ミトリアス")};
-  const QString good[2] = {QStringLiteral("練成力・瞬発力が高い"), QStringLiteral("攻撃力・HPが高い")};
-  const QString bad[2] = {QStringLiteral("攻撃力・HPが低い"), QStringLiteral("練成力・瞬発力が低い")};
+  const QString good[2] = {QStringLiteral("練成力・瞬発力が高い"),
+                           QStringLiteral("攻撃力・HPが高い")};
+  const QString bad[2] = {QStringLiteral("攻撃力・HPが低い"),
+                          QStringLiteral("練成力・瞬発力が低い")};
   for (int c = 0; c < 2; ++c) {
     auto* frame = new QGroupBox(names[c], this);
     frame->setGeometry(8 + 152 * c, 32, 145, 273);
     Label(frame, good[c], 8, 16, 121, 17);
     Label(frame, bad[c], 8, 32, 129, 17);
-    QLabel* portrait = c == 0 ? Label(frame, {}, 48, 80, 44, 152) : Label(frame, {}, 40, 56, 70, 177);
+    QLabel* portrait =
+        c == 0 ? Label(frame, {}, 48, 80, 44, 152) : Label(frame, {}, 40, 56, 70, 177);
     portrait->setPixmap(Sheet(c == 0 ? "heroA_00.png" : "heroB_00.png"));
     portrait->setToolTip(c == 0 ? QStringLiteral("素材カードがあれば無敵だぜ")
                                 : QStringLiteral("体力には自信があるよ"));
@@ -137,8 +141,10 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
       group->addButton(opts[i], i);
       connect(opts[i], &QRadioButton::toggled, this, [this, c](bool on) {
         if (!on) return;
-        if (c == 0) opt_chara1_Click();
-        else opt_chara2_Click();
+        if (c == 0)
+          opt_chara1_Click();
+        else
+          opt_chara2_Click();
       });
     }
   }
@@ -150,7 +156,8 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
     opt_map[i]->setGeometry(32 + 88 * i, 16, 81, 17);
   }
   opt_map[1]->setChecked(true);
-  chk_Tutorial = new QCheckBox(QStringLiteral("ゲーム中に二人に操作方法などをガイドしてもらう"), this);
+  chk_Tutorial =
+      new QCheckBox(QStringLiteral("ゲーム中に二人に操作方法などをガイドしてもらう"), this);
   chk_Tutorial->setGeometry(8, 360, 297, 17);
   chk_Tutorial->setToolTip(QStringLiteral("ゲーム中に二人が操作方法などをガイドしてくれます"));
   chk_Tutorial->setChecked(true);

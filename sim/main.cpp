@@ -57,15 +57,22 @@ Options Parse(int argc, char** argv) {
       o.seed = static_cast<uint64_t>(ParseInt("--seed", value(), 0));
     } else if (a == "--map") {
       o.mapName = value();
-      if (o.mapName == "short") o.mapScale = 2;
-      else if (o.mapName == "normal") o.mapScale = 3;
-      else if (o.mapName == "long") o.mapScale = 4;
-      else Usage("unknown map: " + o.mapName);
+      if (o.mapName == "short")
+        o.mapScale = 2;
+      else if (o.mapName == "normal")
+        o.mapScale = 3;
+      else if (o.mapName == "long")
+        o.mapScale = 4;
+      else
+        Usage("unknown map: " + o.mapName);
     } else if (a == "--player0") {
       const std::string v = value();
-      if (v == "com") o.player0Random = false;
-      else if (v == "random") o.player0Random = true;
-      else Usage("unknown player0 policy: " + v);
+      if (v == "com")
+        o.player0Random = false;
+      else if (v == "random")
+        o.player0Random = true;
+      else
+        Usage("unknown player0 policy: " + v);
     } else if (a == "--max-turns") {
       o.maxTurns = static_cast<int>(ParseInt("--max-turns", value(), 1));
     } else if (a == "--tutorial") {
@@ -105,11 +112,21 @@ void CountBoard(const GameState& s, Totals& t) {
     const int row = (i == 10 * m || i == 20 * m || i == 30 * m) ? 1 : 0;
     int col = 4;
     switch (s.board[i]) {
-      case CellItem: col = 0; break;
-      case CellEnemy: col = 1; break;
-      case CellStatUp: col = 2; break;
-      case CellStatDown: col = 3; break;
-      default: col = 4; break;
+      case CellItem:
+        col = 0;
+        break;
+      case CellEnemy:
+        col = 1;
+        break;
+      case CellStatUp:
+        col = 2;
+        break;
+      case CellStatDown:
+        col = 3;
+        break;
+      default:
+        col = 4;
+        break;
     }
     ++t.cells[row][col];
   }
@@ -182,8 +199,9 @@ int main(int argc, char** argv) {
     if (o.check) {
       g.onCheckpoint = [&](const char* where) {
         const std::string broken = checker.Check(s, where);
-        if (!broken.empty()) throw std::runtime_error("invariant broken after a " +
-                                                      std::string(where) + ": " + broken);
+        if (!broken.empty())
+          throw std::runtime_error("invariant broken after a " + std::string(where) + ": " +
+                                   broken);
       };
     }
     try {
@@ -222,8 +240,8 @@ int main(int argc, char** argv) {
   const Counters& c = t.c;
   char mean[32];
   std::snprintf(mean, sizeof mean, "%.2f", o.games ? double(t.turnsSum) / double(o.games) : 0.0);
-  std::cout << "{\"games\": " << o.games << ", \"seed\": " << o.seed << ", \"map\": \""
-            << o.mapName << "\",\n"
+  std::cout << "{\"games\": " << o.games << ", \"seed\": " << o.seed << ", \"map\": \"" << o.mapName
+            << "\",\n"
             << " \"wins\": " << List(t.wins) << ", \"draws\": " << t.draws
             << ", \"unfinished\": " << t.unfinished << ",\n"
             << " \"turns\": {\"mean\": " << mean << ", \"max\": " << t.turnsMax << "},\n"

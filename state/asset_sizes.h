@@ -17,10 +17,32 @@ inline constexpr int kPoseCount = 13;
 
 // Pose pictures, [character][pose].
 inline constexpr Size kPoseSize[2][kPoseCount] = {
-    {{44, 152}, {56, 152}, {71, 150}, {64, 151}, {64, 151}, {64, 151}, {64, 151},
-     {88, 151}, {63, 152}, {63, 152}, {63, 152}, {64, 151}, {44, 152}},
-    {{70, 177}, {86, 175}, {70, 176}, {79, 178}, {77, 178}, {99, 175}, {129, 173},
-     {129, 173}, {116, 145}, {116, 145}, {116, 145}, {100, 180}, {70, 177}},
+    {{44, 152},
+     {56, 152},
+     {71, 150},
+     {64, 151},
+     {64, 151},
+     {64, 151},
+     {64, 151},
+     {88, 151},
+     {63, 152},
+     {63, 152},
+     {63, 152},
+     {64, 151},
+     {44, 152}},
+    {{70, 177},
+     {86, 175},
+     {70, 176},
+     {79, 178},
+     {77, 178},
+     {99, 175},
+     {129, 173},
+     {129, 173},
+     {116, 145},
+     {116, 145},
+     {116, 145},
+     {100, 180},
+     {70, 177}},
 };
 
 // Enemy pictures enemy1..enemy7, by kind 0..6: the whole picture, two frames
@@ -31,8 +53,8 @@ inline constexpr Size kEnemySize[7] = {
 
 // Event pictures ibent1..ibent13, then ibent71 at index 13.
 inline constexpr Size kEventSize[14] = {
-    {120, 70},  {70, 70},   {70, 60},   {60, 70},   {120, 60},  {80, 90},  {160, 110},
-    {70, 60},   {120, 70},  {100, 150}, {120, 50},  {70, 160},  {70, 80},  {140, 190},
+    {120, 70}, {70, 70},  {70, 60},   {60, 70},  {120, 60}, {80, 90}, {160, 110},
+    {70, 60},  {120, 70}, {100, 150}, {120, 50}, {70, 160}, {70, 80}, {140, 190},
 };
 
 // Battle effect pictures effect1..4 and effect1b..4b, by type 1..4 at index type-1.
@@ -45,9 +67,9 @@ inline constexpr Size kEndingSize{400, 300};
 // Sheets held by the program.
 inline constexpr Size kItemsSheet{60, 840};
 inline constexpr Size kCellsSheet{80, 480};
-inline constexpr Size kDiceRestSheet{66, 948};   // sai(0): 12 frames of 66 x 79
-inline constexpr Size kDiceTumbleSheet{77, 900}; // sai(1): 12 frames of 77 x 75
-inline constexpr Size kWordSheet{77, 208};       // word(0..1): 8 frames of 77 x 26
+inline constexpr Size kDiceRestSheet{66, 948};    // sai(0): 12 frames of 66 x 79
+inline constexpr Size kDiceTumbleSheet{77, 900};  // sai(1): 12 frames of 77 x 75
+inline constexpr Size kWordSheet{77, 208};        // word(0..1): 8 frames of 77 x 26
 inline constexpr Size kCardFrame{70, 100};
 inline constexpr Size kTitlePicture{300, 90};
 

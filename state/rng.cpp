@@ -44,8 +44,7 @@ ReplayRng ReplayRng::FromFile(const std::string& path) {
 
 double ReplayRng::Rnd() {
   if (next_ >= draws_.size()) {
-    throw DrawsExhausted("ran out of draws after " + std::to_string(draws_.size()) +
-                         " values");
+    throw DrawsExhausted("ran out of draws after " + std::to_string(draws_.size()) + " values");
   }
   return draws_[next_++];
 }

@@ -139,8 +139,8 @@ std::string ValidateSavedGame(const SavedGame& g) {
 LoadResult ParseSaveFile(const uint8_t* data, size_t size) {
   LoadResult res;
   if (size != kSaveRecordSize) {
-    res.error = "file is " + std::to_string(size) + " bytes, not " +
-                std::to_string(kSaveRecordSize);
+    res.error =
+        "file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveRecordSize);
     return res;
   }
   SaveRecord r{};

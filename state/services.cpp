@@ -23,12 +23,23 @@ void Game::AddStat(int player, int stat, int delta) {
   PlayerState& p = s.players[player];
   int16_t* field = nullptr;
   switch (stat) {
-    case StatHp: field = &p.hp; break;
-    case StatMaxHp: field = &p.maxHp; break;
-    case StatAttack: field = &p.attack; break;
-    case StatAlchemy: field = &p.alchemy; break;
-    case StatAgility: field = &p.agility; break;
-    default: return;
+    case StatHp:
+      field = &p.hp;
+      break;
+    case StatMaxHp:
+      field = &p.maxHp;
+      break;
+    case StatAttack:
+      field = &p.attack;
+      break;
+    case StatAlchemy:
+      field = &p.alchemy;
+      break;
+    case StatAgility:
+      field = &p.agility;
+      break;
+    default:
+      return;
   }
   *field = static_cast<int16_t>(*field + delta);
 }

@@ -4,7 +4,7 @@
 namespace perna::timing {
 
 // One-shot timers.
-inline constexpr int kNextTurn = 2000;    // tm_Next: gap between game turns
+inline constexpr int kNextTurn = 2000;       // tm_Next: gap between game turns
 inline constexpr int kNextBattleTurn = 500;  // tm_Next2
 inline constexpr int kBattleAction = 500;    // tm_Battle
 inline constexpr int kComCard = 2000;        // tm_Com_Card
@@ -21,7 +21,7 @@ inline constexpr int kReadStep = 5;
 inline constexpr int kFastReadPause = 1500;
 
 // Field events and obstacles.
-inline constexpr int kJumpPause = 1000;      // bird and rabbit
+inline constexpr int kJumpPause = 1000;  // bird and rabbit
 inline constexpr int kSpringItemPause = 500;
 inline constexpr int kAlchemyReady = 1000;
 inline constexpr int kAlchemyStage1 = 200;
@@ -29,7 +29,7 @@ inline constexpr int kAlchemyStage2 = 400;
 inline constexpr int kAlchemyStage3 = 500;
 
 // Battle.
-inline constexpr int kAttackWindup = 300;    // character 0 choosing attack
+inline constexpr int kAttackWindup = 300;  // character 0 choosing attack
 inline constexpr int kAttackApproach = 200;
 inline constexpr int kEnemyPause = 200;
 inline constexpr int kSlideStep = 10;

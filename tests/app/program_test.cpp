@@ -1,5 +1,7 @@
 // The whole program driven by clicks, as a person would: title, set-up, a
 // game played to its end, a save, the title again, a load, and quitting.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/program.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 
@@ -62,7 +63,8 @@ struct Driver {
       case Wait::Question:
         if (s.players[s.currentPlayer].controller == Person) Click(host.form().cmd_Select[1]);
         break;
-      case Wait::BattlePhase: break;
+      case Wait::BattlePhase:
+        break;
     }
   }
 };
@@ -113,8 +115,8 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
   EXPECT_EQ(atSave.turnNumber, 1);
 
   // Play on to the goal.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.form().cmd_end->isVisible(); },
-                              120000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.main() && p.main()->host.form().cmd_end->isVisible(); }, 120000));
   EXPECT_GT(p.state().turnNumber, 10);
   Click(p.main()->host.form().cmd_end);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.title().isVisible(); }, 5000));

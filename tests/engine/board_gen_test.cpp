@@ -48,9 +48,9 @@ TEST_F(GameFixture, BoardDrawBands) {
   struct {
     int r;
     int code;
-  } bands[] = {{1, CellItem},     {18, CellItem},      {19, CellEnemy}, {30, CellEnemy},
-               {31, CellEmpty},   {38, CellEmpty},     {39, CellStatUp}, {40, CellStatUp},
-               {41, CellStatDown}, {42, CellEmpty},    {51, CellEmpty}};
+  } bands[] = {{1, CellItem},      {18, CellItem},  {19, CellEnemy},  {30, CellEnemy},
+               {31, CellEmpty},    {38, CellEmpty}, {39, CellStatUp}, {40, CellStatUp},
+               {41, CellStatDown}, {42, CellEmpty}, {51, CellEmpty}};
   s.mapScale = 2;
   for (const auto& b : bands) {
     for (int i = 0; i < 80; ++i) {

@@ -28,9 +28,9 @@ TEST_P(Roll, FaceFollowsTheTumbleTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Roll,
-                         ::testing::Values(RollCase{0, 2, 4}, RollCase{0, 3, 1},
-                                           RollCase{11, 2, 1}, RollCase{10, 2, 1},
-                                           RollCase{4, 2, 4}, RollCase{9, 3, 3}));
+                         ::testing::Values(RollCase{0, 2, 4}, RollCase{0, 3, 1}, RollCase{11, 2, 1},
+                                           RollCase{10, 2, 1}, RollCase{4, 2, 4},
+                                           RollCase{9, 3, 3}));
 
 // Weighting every first frame and tumble count by its chance must give the
 // game's uneven face odds: 2/11, 2/11, 9/44, 1/4, 1/11, 1/11.
@@ -115,9 +115,8 @@ TEST_F(GameFixture, RedrawPiecesOrderAndVisibility) {
 
 TEST_F(GameFixture, BackgroundForNormalMap) {
   const std::pair<int, const char*> cases[] = {
-      {0, "back1"},  {19, "back1"},  {20, "back1b"}, {29, "back1b"}, {30, "back2"},
-      {49, "back2"}, {50, "back2b"}, {60, "back3"},  {80, "back3b"}, {89, "back3b"},
-      {90, "back4"}, {119, "back4"}};
+      {0, "back1"},   {19, "back1"}, {20, "back1b"}, {29, "back1b"}, {30, "back2"}, {49, "back2"},
+      {50, "back2b"}, {60, "back3"}, {80, "back3b"}, {89, "back3b"}, {90, "back4"}, {119, "back4"}};
   for (auto [pos, name] : cases) EXPECT_EQ(g.BackgroundFor(pos), name) << pos;
 }
 

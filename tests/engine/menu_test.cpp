@@ -46,8 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"exactly half rolls", 75, 150, 0, CellEmpty, {Apple}, 1, 0},
         MenuCase{"acorn before apple", 10, 150, 0, CellEmpty, {Apple, Acorn, Acorn}, 2, 1},
         MenuCase{"low without healing rolls", 10, 150, 0, CellEmpty, {Move4}, 1, 0},
-        MenuCase{"swamp plays smallest move card >= 2", 150, 150, 5, CellEmpty,
-                 {Move1, Move5, Move2}, 2, 2},
+        MenuCase{"swamp plays smallest move card >= 2",
+                 150,
+                 150,
+                 5,
+                 CellEmpty,
+                 {Move1, Move5, Move2},
+                 2,
+                 2},
         MenuCase{"swamp with only Move1 rolls", 150, 150, 5, CellEmpty, {Move1}, 1, 0},
         MenuCase{"swamp before an item cell rolls", 150, 150, 5, CellItem, {Move3}, 1, 0},
         MenuCase{"swamp before a status-up cell rolls", 150, 150, 5, CellStatUp, {Move3}, 1, 0},
@@ -68,9 +74,18 @@ TEST_F(GameFixture, PersonMenuSaveAndSettingsKeepTheMenuOpen) {
   Game game(s, h, rng);
   h.Attach(&game);
   h.SetPolicy(&person);
-  person.steps = {[](Game& gm, Wait) { gm.TurnMenu_Click(3); return true; },
-                  [](Game& gm, Wait) { gm.TurnMenu_Click(4); return true; },
-                  [](Game& gm, Wait) { gm.TurnMenu_Click(1); return true; }};
+  person.steps = {[](Game& gm, Wait) {
+                    gm.TurnMenu_Click(3);
+                    return true;
+                  },
+                  [](Game& gm, Wait) {
+                    gm.TurnMenu_Click(4);
+                    return true;
+                  },
+                  [](Game& gm, Wait) {
+                    gm.TurnMenu_Click(1);
+                    return true;
+                  }};
   game.OpenTurnMenu(false, true);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(settings, 1);
@@ -78,7 +93,10 @@ TEST_F(GameFixture, PersonMenuSaveAndSettingsKeepTheMenuOpen) {
 }
 
 TEST_F(GameFixture, QuitFromTheMenuUnwinds) {
-  person.steps = {[](Game& gm, Wait) { gm.TurnMenu_Click(5); return true; }};
+  person.steps = {[](Game& gm, Wait) {
+    gm.TurnMenu_Click(5);
+    return true;
+  }};
   EXPECT_THROW(g.NextTurn(), QuitRequested);
 }
 

@@ -68,9 +68,9 @@ TEST_F(GameFixture, SkipEndsTypingAtOnce) {
 
 TEST_F(GameFixture, PositionLabelsAndNameLine) {
   const std::tuple<int, int, const char*> cases[] = {
-      {0, 2, "海岸1-1"},  {9, 2, "海岸1-10"}, {10, 2, "海岸2-1"}, {20, 2, "森1-1"},
-      {79, 2, "洞窟2-10"}, {29, 3, "海岸3-10"}, {30, 3, "森1-1"},  {65, 3, "山1-6"},
-      {159, 4, "洞窟4-10"}};
+      {0, 2, "海岸1-1"}, {9, 2, "海岸1-10"},  {10, 2, "海岸2-1"},
+      {20, 2, "森1-1"},  {79, 2, "洞窟2-10"}, {29, 3, "海岸3-10"},
+      {30, 3, "森1-1"},  {65, 3, "山1-6"},    {159, 4, "洞窟4-10"}};
   for (auto [pos, m, label] : cases) EXPECT_EQ(Game::PositionLabel(pos, m), label);
   s.players[1].condition = 2;
   EXPECT_EQ(g.StatusNameLine(1), "COM ミトリアス(休)");
@@ -101,7 +101,7 @@ TEST_F(GameFixture, ServicesFindAddRemoveAndStats) {
 }
 
 TEST(Nearest, HalvesGoToEven) {
-  const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {10.5, 10},
+  const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},  {2.5, 2},  {10.5, 10},
                                           {16.5, 16}, {0.49, 0}, {0.51, 1}, {22.5, 22}};
   for (auto [x, n] : cases) EXPECT_EQ(Nearest(x), n) << x;
 }

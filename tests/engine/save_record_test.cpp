@@ -1,7 +1,8 @@
+#include "state/save_record.h"
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "state/save_record.h"
 
 namespace perna::test {
 namespace {
@@ -33,33 +34,33 @@ TEST_F(SaveRecordTest, LayoutByteByByte) {
   const SaveRecord r = EncodeSaveRecord(Sample());
   ASSERT_EQ(r.size(), 298u);
   const std::pair<size_t, std::vector<uint8_t>> expected[] = {
-      {0, {0x34, 0x12}},            // turn number
-      {2, {0, 0}},                  // first player
-      {4, {1, 0}},                  // current player
-      {6, {0, 0}},                  // player 0 character
-      {8, {0, 0}},                  // controller
-      {10, {0xFE, 0xFF}},           // hp -2
-      {12, {0x2C, 0x01}},           // max hp 300
-      {14, {10, 0}},                // attack
-      {16, {20, 0}},                // alchemy
-      {18, {20, 0}},                // agility
-      {20, {3, 0}},                 // card count
-      {22, {4, 0, 12, 0, 6, 0}},    // cards 0..2
-      {40, {13, 0}},                // card slot 9
-      {42, {117, 0}},               // position
-      {44, {5, 0}},                 // condition
-      {46, {2, 0}},                 // condition turns
-      {48, {1, 0}},                 // player 1 character
-      {52, {200, 0}},               // player 1 hp
-      {84, {1, 0}},                 // player 1 position
-      {90, {1, 0}},                 // character B player
-      {92, {3, 0}},                 // map scale
-      {94, {CellStart}},            // board cell 0
+      {0, {0x34, 0x12}},          // turn number
+      {2, {0, 0}},                // first player
+      {4, {1, 0}},                // current player
+      {6, {0, 0}},                // player 0 character
+      {8, {0, 0}},                // controller
+      {10, {0xFE, 0xFF}},         // hp -2
+      {12, {0x2C, 0x01}},         // max hp 300
+      {14, {10, 0}},              // attack
+      {16, {20, 0}},              // alchemy
+      {18, {20, 0}},              // agility
+      {20, {3, 0}},               // card count
+      {22, {4, 0, 12, 0, 6, 0}},  // cards 0..2
+      {40, {13, 0}},              // card slot 9
+      {42, {117, 0}},             // position
+      {44, {5, 0}},               // condition
+      {46, {2, 0}},               // condition turns
+      {48, {1, 0}},               // player 1 character
+      {52, {200, 0}},             // player 1 hp
+      {84, {1, 0}},               // player 1 position
+      {90, {1, 0}},               // character B player
+      {92, {3, 0}},               // map scale
+      {94, {CellStart}},          // board cell 0
       {94 + 58, {CellBoss1}},
       {94 + 119, {CellGoal}},
       {94 + 150, {42}},
-      {294, {3, 0}},                // message speed
-      {296, {0, 0}},                // sound
+      {294, {3, 0}},  // message speed
+      {296, {0, 0}},  // sound
   };
   for (const auto& [at, bytes] : expected) {
     for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(r[at + i], bytes[i]) << "offset " << at + i;
@@ -94,13 +95,20 @@ TEST_F(SaveRecordTest, MalformedRecordsAreRefused) {
     size_t at;
     uint8_t value;
   } cases[] = {
-      {"map scale 1", 92, 1},          {"map scale 5", 92, 5},
-      {"position past goal", 42, 120}, {"card count 11", 20, 11},
-      {"item id 14", 22, 14},          {"cell code 9", 94 + 5, 9},
-      {"condition 6", 44, 6},          {"message speed 0", 294, 0},
-      {"sound 2", 296, 2},             {"current player 2", 4, 2},
-      {"character 2", 6, 2},           {"no start", 94, CellItem},
-      {"no goal", 94 + 119, CellEmpty}, {"turn 0", 0, 0},
+      {"map scale 1", 92, 1},
+      {"map scale 5", 92, 5},
+      {"position past goal", 42, 120},
+      {"card count 11", 20, 11},
+      {"item id 14", 22, 14},
+      {"cell code 9", 94 + 5, 9},
+      {"condition 6", 44, 6},
+      {"message speed 0", 294, 0},
+      {"sound 2", 296, 2},
+      {"current player 2", 4, 2},
+      {"character 2", 6, 2},
+      {"no start", 94, CellItem},
+      {"no goal", 94 + 119, CellEmpty},
+      {"turn 0", 0, 0},
   };
   for (const auto& c : cases) {
     SaveRecord bad = good;

@@ -60,13 +60,13 @@ TEST_P(LostTurn, CostsTheTurnAndCountsDown) {
   EXPECT_EQ(sounds, (std::vector<std::string>{"info"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, LostTurn,
-    ::testing::Values(LostTurnCase{0, 1, 1, "ヴォルは眠っています", 4},
-                      LostTurnCase{1, 1, 1, "ミトは猫に夢中です", 3},
-                      LostTurnCase{0, 2, 3, "ヴォルは回り道をしています", 10},
-                      LostTurnCase{1, 3, 1, "ミトは回り道をしています", 11},
-                      LostTurnCase{0, 4, 5, "ヴォルは回り道をしています", 12}));
+INSTANTIATE_TEST_SUITE_P(Conditions, LostTurn,
+                         ::testing::Values(LostTurnCase{0, 1, 1, "ヴォルは眠っています", 4},
+                                           LostTurnCase{1, 1, 1, "ミトは猫に夢中です", 3},
+                                           LostTurnCase{0, 2, 3, "ヴォルは回り道をしています", 10},
+                                           LostTurnCase{1, 3, 1, "ミトは回り道をしています", 11},
+                                           LostTurnCase{0, 4, 5, "ヴォルは回り道をしています",
+                                                        12}));
 
 TEST_F(GameFixture, CarriedOverBattleSkipsTurnSilently) {
   s.battleCarriedOver[0] = 1;
@@ -154,19 +154,31 @@ struct WinCase {
 
 TEST_F(GameFixture, WinnerAndDrawMessages) {
   const WinCase cases[] = {
-      {119, 50, Person,
+      {119,
+       50,
+       Person,
        {"ヴォルカスがゴールしました", "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"},
-       {"good"}, true},
-      {50, 119, Person,
+       {"good"},
+       true},
+      {50,
+       119,
+       Person,
        {"ミトリアスがゴールしました", "ミト「これが『蒼い鈴蘭』かぁ！やったね！」"},
-       {"info"}, false},
-      {119, 119, Person,
+       {"info"},
+       false},
+      {119,
+       119,
+       Person,
        {"同時にゴールしました",
         "ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」"},
-       {}, false},
-      {119, 50, Computer,
+       {},
+       false},
+      {119,
+       50,
+       Computer,
        {"ヴォルカスがゴールしました", "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"},
-       {"info"}, false},
+       {"info"},
+       false},
   };
   for (const auto& c : cases) {
     messages.clear();
@@ -195,7 +207,8 @@ TEST_F(GameFixture, TutorialOpeningLines) {
   s.battleCarriedOver = {1, 0};
   g.GameStart();
   ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[2], "ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
+  EXPECT_EQ(messages[2],
+            "ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
 }
 
 TEST_F(GameFixture, SaveDisabledWhileBattleCarriedOverAndCardWithoutCards) {

@@ -1,3 +1,5 @@
+#include "screens/save_store.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +10,6 @@
 #include <random>
 
 #include "screens/paths.h"
-#include "screens/save_store.h"
 
 namespace perna {
 namespace {

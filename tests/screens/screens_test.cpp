@@ -1,3 +1,5 @@
+#include "screens/screens.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,7 +17,6 @@
 #include <QTest>
 
 #include "engine/fixture.h"
-#include "screens/screens.h"
 
 namespace perna::test {
 namespace {
@@ -24,9 +25,9 @@ namespace {
 
 struct InterlockCase {
   const char* what;
-  int mode;                              // 0 "1P", 1 "2P"
+  int mode;                                 // 0 "1P", 1 "2P"
   std::vector<std::pair<int, int>> clicks;  // (character group, option)
-  int sel1, sel2;                        // selected option of each group afterwards
+  int sel1, sel2;                           // selected option of each group afterwards
   bool character0IsPlayer0;
   bool player1Computer;
 };
@@ -63,14 +64,13 @@ TEST_P(Interlock, KeepsOnePersonFirstAndNoSharedController) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothModes, Interlock,
-    ::testing::Values(
-        InterlockCase{"1P defaults", 0, {}, 0, 2, true, true},
-        InterlockCase{"1P: COM for character 0", 0, {{0, 2}}, 2, 0, false, true},
-        InterlockCase{"1P: 1P for character 1", 0, {{1, 0}}, 2, 0, false, true},
-        InterlockCase{"1P: and back", 0, {{1, 0}, {0, 0}}, 0, 2, true, true},
-        InterlockCase{"2P defaults", 1, {}, 0, 1, true, false},
-        InterlockCase{"2P: 1P for character 1", 1, {{1, 0}}, 1, 0, false, false},
-        InterlockCase{"2P: 2P for character 0", 1, {{0, 1}}, 1, 0, false, false}));
+    ::testing::Values(InterlockCase{"1P defaults", 0, {}, 0, 2, true, true},
+                      InterlockCase{"1P: COM for character 0", 0, {{0, 2}}, 2, 0, false, true},
+                      InterlockCase{"1P: 1P for character 1", 0, {{1, 0}}, 2, 0, false, true},
+                      InterlockCase{"1P: and back", 0, {{1, 0}, {0, 0}}, 0, 2, true, true},
+                      InterlockCase{"2P defaults", 1, {}, 0, 1, true, false},
+                      InterlockCase{"2P: 1P for character 1", 1, {{1, 0}}, 1, 0, false, false},
+                      InterlockCase{"2P: 2P for character 0", 1, {{0, 1}}, 1, 0, false, false}));
 
 TEST(Setup, PresetsDisableTheImpossibleController) {
   SetupScreen one(0);
