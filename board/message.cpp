@@ -1,5 +1,5 @@
 // The message bar: text typed one character at a time on a 16 x 18 grid.
-#include <vector>
+#include <string_view>
 
 #include "state/game.h"
 #include "state/timing.h"
@@ -7,26 +7,20 @@
 namespace perna {
 namespace {
 
-// Splits UTF-8 text into code points (invalid bytes stand alone).
-std::vector<std::string_view> CodePoints(std::string_view text) {
-  std::vector<std::string_view> out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    size_t len = 1;
-    if (b >= 0xF0) {
-      len = 4;
-    } else if (b >= 0xE0) {
-      len = 3;
-    } else if (b >= 0xC0) {
-      len = 2;
-    }
-    if (i + len > text.size()) len = text.size() - i;
-    out.push_back(text.substr(i, len));
-    i += len;
+// The code point of UTF-8 text that starts at byte i (an invalid byte stands
+// alone). Decoded as the bar types, so a message allocates nothing.
+std::string_view CodePointAt(std::string_view text, size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  size_t len = 1;
+  if (b >= 0xF0) {
+    len = 4;
+  } else if (b >= 0xE0) {
+    len = 3;
+  } else if (b >= 0xC0) {
+    len = 2;
   }
-  return out;
+  if (i + len > text.size()) len = text.size() - i;
+  return text.substr(i, len);
 }
 
 }  // namespace
@@ -34,17 +28,17 @@ std::vector<std::string_view> CodePoints(std::string_view text) {
 void Game::ShowMessage(std::string_view text, int immediate) {
   s.messageSkip = 0;
   host.MessageBegin(text);
-  const std::vector<std::string_view> chars = CodePoints(text);
-  const int n = static_cast<int>(chars.size());
   int x = 0;
   int line = 0;
-  for (int i = 0; i < n; ++i) {
+  size_t i = 0;
+  while (i < text.size()) {
     if (s.messageSkip == 1) return;
-    std::string_view c = chars[i];
+    std::string_view c = CodePointAt(text, i);
+    i += c.size();
     if (c == "\\") {
       ++line;
-      ++i;
-      c = i < n ? chars[i] : std::string_view{};
+      c = i < text.size() ? CodePointAt(text, i) : std::string_view{};
+      i += c.size();
       x = 0;
     }
     if (!c.empty()) host.MessageChar(c, x, 18 * line);
