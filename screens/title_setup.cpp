@@ -87,24 +87,7 @@ void TitleScreen::cmd_end_Click() {
 // ---------------------------------------------------------------- set-up
 
 void ApplySetup(Game& g, const SetupChoice& c) {
-  GameState& s = g.s;
-  if (c.character0IsPlayer0) {
-    g.SetUpPlayer(0, 1);
-    g.SetUpPlayer(1, 2);
-  } else {
-    g.SetUpPlayer(0, 2);
-    g.SetUpPlayer(1, 1);
-  }
-  if (c.player1Computer) s.players[1].controller = Computer;
-  s.mapScale = static_cast<int16_t>(c.mapScale);
-  s.tutorialOn = c.tutorial ? 1 : 0;
-  s.messageSpeed = 1;
-  s.soundOn = 1;
-  s.turnNumber = 1;
-  s.firstPlayer = 0;
-  s.currentPlayer = 0;
-  g.MakeBoard();
-  g.ResetPlayVariables();
+  g.SetUpNewGame({c.character0IsPlayer0, false, c.player1Computer, c.mapScale, c.tutorial});
 }
 
 SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {

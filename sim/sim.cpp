@@ -3,20 +3,7 @@
 namespace perna {
 
 void SetUpNewGame(Game& g, const NewGameOptions& o) {
-  GameState& s = g.s;
-  g.SetUpPlayer(0, 1);
-  g.SetUpPlayer(1, 2);
-  s.players[1].controller = Computer;
-  if (!o.player0Person) s.players[0].controller = Computer;
-  s.mapScale = static_cast<int16_t>(o.mapScale);
-  s.tutorialOn = o.tutorial ? 1 : 0;
-  s.messageSpeed = 1;
-  s.soundOn = 1;
-  s.turnNumber = 1;
-  s.firstPlayer = 0;
-  s.currentPlayer = 0;
-  g.MakeBoard();
-  g.ResetPlayVariables();
+  g.SetUpNewGame({true, !o.player0Person, true, o.mapScale, o.tutorial});
 }
 
 uint64_t GameSeed(uint64_t seed, uint64_t index) {

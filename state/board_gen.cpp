@@ -63,4 +63,20 @@ void Game::ResetPlayVariables() {
   s.box = {};
 }
 
+void Game::SetUpNewGame(const NewGameSetup& o) {
+  SetUpPlayer(0, o.character0IsPlayer0 ? 1 : 2);
+  SetUpPlayer(1, o.character0IsPlayer0 ? 2 : 1);
+  if (o.player0Computer) s.players[0].controller = Computer;
+  if (o.player1Computer) s.players[1].controller = Computer;
+  s.mapScale = static_cast<int16_t>(o.mapScale);
+  s.tutorialOn = o.tutorial ? 1 : 0;
+  s.messageSpeed = 1;
+  s.soundOn = 1;
+  s.turnNumber = 1;
+  s.firstPlayer = 0;
+  s.currentPlayer = 0;
+  MakeBoard();
+  ResetPlayVariables();
+}
+
 }  // namespace perna

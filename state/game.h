@@ -27,6 +27,16 @@ struct Counters {
   long long bossesWon = 0;
 };
 
+// The choices of a new game: who plays which character, who is the computer,
+// the map length and the guide lines.
+struct NewGameSetup {
+  bool character0IsPlayer0 = true;  // else player 0 plays character 1
+  bool player0Computer = false;     // the simulator lets the computer play both
+  bool player1Computer = true;
+  int mapScale = 3;
+  bool tutorial = false;
+};
+
 class Game {
  public:
   Game(GameState& state, Host& h, Rng& r) : s(state), host(h), rng(r) {}
@@ -47,6 +57,8 @@ class Game {
   void SetUpPlayer(int player, int choice);
   // Clears the per-game bookkeeping of the main screen (battle flags, choices).
   void ResetPlayVariables();
+  // A whole new game, in the set-up screen's order, board included.
+  void SetUpNewGame(const NewGameSetup& o);
 
   // ---- shared services ----
   void PlayEffectSound(std::string_view name);

@@ -21,29 +21,6 @@ EnemySlot Enemy(int kind, int hp, int attack, int agility) {
 }
 const EnemySlot kNone{-1, 0, 0, 0};
 
-auto Command(int button) {
-  return [button](Game& g, Wait w) {
-    // A computer's box has every button disabled: leave it to its timer.
-    if (w != Wait::CommandBox || !g.s.box.enabled[0]) return false;
-    g.CommandBox_Click(button);
-    return true;
-  };
-}
-auto Card(int slot) {
-  return [slot](Game& g, Wait w) {
-    if (w != Wait::CardChoice) return false;
-    g.card_Click(slot);
-    return true;
-  };
-}
-auto Cancel() {
-  return [](Game& g, Wait w) {
-    if (w != Wait::CardChoice) return false;
-    g.cmd_CardCancel_Click();
-    return true;
-  };
-}
-
 int Count(const std::vector<std::string>& v, const std::string& x) {
   return static_cast<int>(std::count(v.begin(), v.end(), x));
 }

@@ -15,13 +15,6 @@ auto Click(int slot) {
     return true;
   };
 }
-auto Cancel() {
-  return [](Game& g, Wait w) {
-    if (w != Wait::CardChoice) return false;
-    g.cmd_CardCancel_Click();
-    return true;
-  };
-}
 auto Answer(int button) {
   return [button](Game& g, Wait w) {
     if (w != Wait::Question) return false;

@@ -45,6 +45,37 @@ class ScriptedPolicy final : public Policy {
   }
 };
 
+// A person's answers, for ScriptedPolicy::steps.
+inline auto Menu(int button) {
+  return [button](Game& g, Wait w) {
+    if (w != Wait::TurnMenu) return false;
+    g.TurnMenu_Click(button);
+    return true;
+  };
+}
+inline auto Command(int button) {
+  return [button](Game& g, Wait w) {
+    // A computer's box has every button disabled: leave it to its timer.
+    if (w != Wait::CommandBox || !g.s.box.enabled[0]) return false;
+    g.CommandBox_Click(button);
+    return true;
+  };
+}
+inline auto Card(int slot) {
+  return [slot](Game& g, Wait w) {
+    if (w != Wait::CardChoice) return false;
+    g.card_Click(slot);
+    return true;
+  };
+}
+inline auto Cancel() {
+  return [](Game& g, Wait w) {
+    if (w != Wait::CardChoice) return false;
+    g.cmd_CardCancel_Click();
+    return true;
+  };
+}
+
 struct GameFixture : ::testing::Test {
   GameState s;
   HeadlessHost host{s};

@@ -5,29 +5,6 @@
 namespace perna::test {
 namespace {
 
-// Person answers.
-auto Menu(int button) {
-  return [button](Game& g, Wait w) {
-    if (w != Wait::TurnMenu) return false;
-    g.TurnMenu_Click(button);
-    return true;
-  };
-}
-auto Card(int slot) {
-  return [slot](Game& g, Wait w) {
-    if (w != Wait::CardChoice) return false;
-    g.card_Click(slot);
-    return true;
-  };
-}
-auto Cancel() {
-  return [](Game& g, Wait w) {
-    if (w != Wait::CardChoice) return false;
-    g.cmd_CardCancel_Click();
-    return true;
-  };
-}
-
 bool Has(const std::vector<std::string>& v, const std::string& x) {
   return std::find(v.begin(), v.end(), x) != v.end();
 }
