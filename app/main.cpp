@@ -1,11 +1,87 @@
 // ペルナ スゴロク: the game's entry point.
 #include <QApplication>
+#include <QCheckBox>
 #include <QIcon>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <chrono>
+#include <cstdio>
 
 #include "app/program.h"
 #include "screens/paths.h"
+#include "view/boxes.h"
 #include "view/fonts.h"
+#include "view/qt_host.h"
+
+namespace {
+
+void Say(const char* what) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  std::printf("perna-bench: %s %lld\n", what, static_cast<long long>(ns));
+  std::fflush(stdout);
+}
+
+// Says "shown" once the title has been painted and flushed, and quits.
+class FirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      QTimer::singleShot(0, [] {
+        Say("shown");
+        QCoreApplication::exit(0);
+      });
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+// PERNA_BENCH=<mode> drives the program for bench/measure.sh (see
+// docs/performance.md). "startup": say when the title is first shown, quit.
+// "com": a 1P game on the normal map starts at once, the computer playing
+// both sides. "menu": the same game with player 0 a person, left waiting at
+// the first turn menu. "card": that person holds an acorn, chooses "カード"
+// and is left waiting at the card choice. Every wait is announced.
+void InstallBenchHook(perna::Program& program, const QString& mode) {
+  if (mode == QLatin1String("startup")) {
+    program.title().installEventFilter(new FirstPaint(&program));
+    return;
+  }
+  program.onGameSetUp = [mode](perna::Game& g) {
+    if (mode == QLatin1String("com")) g.s.players[0].controller = perna::Computer;
+    if (mode == QLatin1String("card")) g.AddCard(0, perna::Acorn);
+  };
+  program.onMainScreenCreated = [&program, mode] {
+    perna::view::QtHost& host = program.main()->host;
+    host.onWaitStarted = [&program, &host, mode](perna::Wait w) {
+      Say(perna::WaitName(w));
+      const perna::GameState& s = program.state();
+      if (mode == QLatin1String("card") && w == perna::Wait::TurnMenu &&
+          s.players[s.currentPlayer].controller == perna::Person) {
+        QTimer::singleShot(0, &host, [&host] {
+          if (perna::view::Form4* menu = host.turnMenu()) menu->Command[1]->click();
+        });
+      }
+    };
+  };
+  QTimer::singleShot(0, &program, [&program] {
+    program.title().cmd_new_Click();
+    program.title().cmd_player_Click(0);
+    perna::SetupScreen* setup = program.setup();
+    setup->opt_map[1]->setChecked(true);
+    setup->chk_Tutorial->setChecked(false);
+    setup->cmd_ok->click();
+  });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -14,9 +90,12 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   perna::view::InstallFontSubstitutions();
   // Every run gives new boards and events.
-  const auto seed = static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  const auto seed =
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   perna::Program program(perna::AssetDir(), perna::SaveDir(), seed);
+  if (const QString mode = qEnvironmentVariable("PERNA_BENCH"); !mode.isEmpty()) {
+    InstallBenchHook(program, mode);
+  }
   program.Start();
   return QApplication::exec();
 }

@@ -86,6 +86,7 @@ void Program::RunGame() {
 void Program::OnSetupOk(const SetupChoice& c) {
   CreateMainScreen();
   ApplySetup(main_->game, c);
+  if (onGameSetUp) onGameSetUp(main_->game);
   DeleteLater(setup_);
   RunGame();
 }

@@ -39,6 +39,9 @@ class Program : public QObject {
   bool muted = false;
   // Called when a game's main screen has been built, before its first turn.
   std::function<void()> onMainScreenCreated;
+  // Called once the set-up screen's choices are applied to a new game, before
+  // its first turn (the measuring hook of app/main.cpp).
+  std::function<void(Game&)> onGameSetUp;
   // Called whenever a modal box of the screens opens (tests answer it).
   std::function<void(QWidget*)> onModalShown;
 
