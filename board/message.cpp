@@ -9,7 +9,7 @@ namespace {
 
 // The code point of UTF-8 text that starts at byte i (an invalid byte stands
 // alone). Decoded as the bar types, so a message allocates nothing.
-std::string_view CodePointAt(std::string_view text, size_t i) {
+inline std::string_view CodePointAt(std::string_view text, size_t i) {
   const auto b = static_cast<unsigned char>(text[i]);
   size_t len = 1;
   if (b >= 0xF0) {

@@ -77,8 +77,9 @@ void HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
   int k = 0;
   while (k < steps) {
     if (stop == 1) return;
-    // Steps that reach no timer's due time change nothing: take them at once.
-    const long long quiet = ms > 0 ? (nextDue_ - 1 - now_) / ms : 0;
+    // Steps that reach no timer's due time change nothing: take them at once
+    // (unless a person's policy may act in a pause).
+    const long long quiet = ms > 0 && !policy_ ? (nextDue_ - 1 - now_) / ms : 0;
     if (quiet > 0) {
       const int n = static_cast<int>(std::min<long long>(quiet, steps - k));
       now_ += static_cast<long long>(n) * ms;

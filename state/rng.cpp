@@ -7,12 +7,13 @@
 namespace perna {
 
 int Nearest(double x) {
-  double f = std::floor(x);
-  double diff = x - f;
-  if (diff < 0.5) return static_cast<int>(f);
-  if (diff > 0.5) return static_cast<int>(f) + 1;
+  const double f = std::floor(x);
+  const double diff = x - f;
+  const int n = static_cast<int>(f);
   // A half: go to the even neighbour.
-  return (std::fmod(f, 2.0) == 0.0) ? static_cast<int>(f) : static_cast<int>(f) + 1;
+  if (diff == 0.5) return (std::fmod(f, 2.0) == 0.0) ? n : n + 1;
+  // No branch on the fraction: for a random draw no predictor can guess it.
+  return n + (diff > 0.5 ? 1 : 0);
 }
 
 double Mt19937Rng::Rnd() {
