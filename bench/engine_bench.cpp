@@ -2,6 +2,8 @@
 // both sides, each game with its own seed. Reported as games per second.
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 #include "sim/sim.h"
 
 namespace perna {
@@ -29,6 +31,18 @@ void BM_HeadlessGame(benchmark::State& state) {
       static_cast<double>(turns) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HeadlessGame)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// A fixed amount of plain work (a million 64-bit Mersenne twister draws), to
+// tell a slower core or a busy neighbour from a slower engine.
+void BM_ReferenceWork(benchmark::State& state) {
+  for (auto _ : state) {
+    std::mt19937_64 gen(42);
+    uint64_t sum = 0;
+    for (int i = 0; i < 1000000; ++i) sum += gen() >> 11;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ReferenceWork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace perna

@@ -181,7 +181,9 @@ for what in roll step message; do
 done
 
 # ---- benchmarks -----------------------------------------------------------
-echo "==== benchmarks (medians of $reps repetitions)"
+# On each core in turn: on a shared machine one core can be slower than the
+# other for minutes (a busy neighbour); BM_ReferenceWork shows it.
+echo "==== benchmarks (medians of $reps repetitions, on each core)"
 bench() {
   local name=$1
   shift
@@ -189,18 +191,22 @@ bench() {
     --benchmark_out="$out/$name.csv" --benchmark_out_format=csv >"$out/$name.txt" 2>/dev/null
   cat "$out/$name.txt"
 }
-QT_QPA_PLATFORM=offscreen bench view taskset -c 1 "$bin/perna-bench-view"
-bench engine taskset -c 1 "$bin/perna-bench-engine"
-# real_time of a benchmark's median, in ns.
+# Median real time of a benchmark in a CSV, in ns.
 ns_of() {
-  awk -F, -v n="\"$2_median\"" '$1 == n {t = $3; u = $5; gsub(/"/, "", u);
-    f = u == "us" ? 1e3 : u == "ms" ? 1e6 : u == "s" ? 1e9 : 1; printf "%.1f\n", t * f}' "$out/$1.csv"
+  awk -F, -v n="$2_median" '{name = $1; gsub(/"/, "", name); sub(/\/min_time:[0-9.]+/, "", name)}
+    name == n {u = $5; gsub(/"/, "", u); f = u == "us" ? 1e3 : u == "ms" ? 1e6 : u == "s" ? 1e9 : 1;
+    printf "%.1f\n", $3 * f}' "$out/$1.csv"
 }
-copy=$(ns_of view BM_Copy800x300)
-scene=$(ns_of view BM_BattleScene)
-say "$(awk -v s="$scene" -v c="$copy" 'BEGIN {printf "battle scene: %.1f us, plain 800x300 copy %.1f us, ratio %.1f (targets < 300 us, <= 10)", s / 1e3, c / 1e3, s / c}')"
-game=$(ns_of engine BM_HeadlessGame)
-say "$(awk -v t="$game" 'BEGIN {printf "headless engine: %.0f games/s on one core (%.1f us a game; target >= 5000)", 1e9 / t, t / 1e3}')"
+for ((core = 0; core < $(nproc); core++)); do
+  QT_QPA_PLATFORM=offscreen bench "view-cpu$core" taskset -c "$core" "$bin/perna-bench-view"
+  bench "engine-cpu$core" taskset -c "$core" "$bin/perna-bench-engine"
+  copy=$(ns_of "view-cpu$core" BM_Copy800x300)
+  scene=$(ns_of "view-cpu$core" BM_BattleScene)
+  game=$(ns_of "engine-cpu$core" BM_HeadlessGame)
+  ref=$(ns_of "engine-cpu$core" BM_ReferenceWork)
+  say "$(awk -v c="$core" -v s="$scene" -v k="$copy" 'BEGIN {printf "core %d: battle scene %.1f us, plain 800x300 copy %.1f us, ratio %.1f (targets < 300 us, <= 10)", c, s / 1e3, k / 1e3, s / k}')"
+  say "$(awk -v c="$core" -v t="$game" -v r="$ref" 'BEGIN {printf "core %d: headless engine %.0f games/s (%.1f us a game; target >= 5000), reference work %.2f ms", c, 1e9 / t, t / 1e3, r / 1e6}')"
+done
 
 echo
 echo "==== summary"
