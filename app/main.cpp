@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "screens/paths.h"
 #include "view/boxes.h"
+#include "view/environment.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
 
@@ -84,6 +85,7 @@ void InstallBenchHook(perna::Program& program, const QString& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
   QApplication::setApplicationDisplayName(QStringLiteral("ペルナ スゴロク"));
