@@ -181,6 +181,26 @@ void BM_TransparentBltPose(benchmark::State& state) {
 }
 BENCHMARK(BM_TransparentBltPose)->Args({0, 0})->Args({1, 6});
 
+// Every pose of both characters in turn, as a game draws them: one pose
+// drawn over and over lets the branch predictor learn its key pattern.
+void BM_TransparentBltAllPoses(benchmark::State& state) {
+  Bench& b = B();
+  QImage& view = b.form.view();
+  view.detach();
+  long long pixels = 0;
+  for (auto _ : state) {
+    for (const auto& poses : b.host.sheets().pose) {
+      for (const QImage& pic : poses) {
+        TransparentBlt(view, 300, 40, pic.width(), pic.height(), pic);
+        pixels += static_cast<long long>(pic.width()) * pic.height();
+      }
+    }
+    benchmark::DoNotOptimize(view.constBits());
+  }
+  state.SetItemsProcessed(pixels);  // items: pixels
+}
+BENCHMARK(BM_TransparentBltAllPoses)->Unit(benchmark::kMicrosecond);
+
 // One cell icon (80 x 80 frame of the cell sheet) keyed onto `work`.
 void BM_PutSpriteCell(benchmark::State& state) {
   Bench& b = B();
