@@ -42,7 +42,7 @@ cmake --build "$build" -j"${JOBS:-$(nproc)}" --target perna-sugoroku perna_asset
 mkdir -p "$out"
 
 if ((quick)); then
-  starts=5 play=20 idle=5 reps=1 rolls=3 walks=1 messages=2
+  starts=5 play=20 idle=5 reps=2 rolls=3 walks=1 messages=2
 else
   starts=15 play=60 idle=10 reps=5 rolls=10 walks=2 messages=5
 fi
