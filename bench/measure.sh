@@ -146,7 +146,7 @@ stop_game() {
 idle_cpu() {
   local mode=$1 what=$2 c0 x0 t0 c1 x1 t1
   start_game "$mode" "perna-bench: $what"
-  sleep 1
+  sleep 2  # the last paints and deferred deletes of the way there
   c0=$(cpu_ns "$game_pid") x0=$(cpu_ns "$xvfb_pid") t0=$(now_ns)
   sleep "$idle"
   c1=$(cpu_ns "$game_pid") x1=$(cpu_ns "$xvfb_pid") t1=$(now_ns)
