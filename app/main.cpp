@@ -11,7 +11,6 @@
 #include "app/program.h"
 #include "screens/paths.h"
 #include "view/boxes.h"
-#include "view/environment.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
 
@@ -85,7 +84,6 @@ void InstallBenchHook(perna::Program& program, const QString& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
   QApplication::setApplicationDisplayName(QStringLiteral("ペルナ スゴロク"));

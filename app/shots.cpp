@@ -11,7 +11,6 @@
 #include "screens/screens.h"
 #include "sim/headless_host.h"
 #include "state/game.h"
-#include "view/environment.h"
 #include "view/fonts.h"
 
 using namespace perna;
@@ -28,7 +27,6 @@ void Save(QWidget& w, const QString& path) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   view::InstallFontSubstitutions();
   QString out = "docs/screenshots";

@@ -14,7 +14,6 @@
 
 #include "app/program.h"
 #include "state/invariants.h"
-#include "view/environment.h"
 #include "view/qt_host.h"
 #include "view/widgets.h"
 
@@ -128,7 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyRun, ::testing::Values(1u, 2u, 3u));
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include "view/boxes.h"
-#include "view/environment.h"
 #include "view/qt_host.h"
 
 namespace perna {
@@ -155,7 +154,6 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

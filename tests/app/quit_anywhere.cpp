@@ -8,14 +8,12 @@
 #include <cstring>
 
 #include "state/game.h"
-#include "view/environment.h"
 #include "view/qt_host.h"
 
 using namespace perna;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: quit_anywhere typing|reading|card|question|battle|menu|box\n");

@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include "engine/fixture.h"
-#include "view/environment.h"
 
 namespace perna::test {
 namespace {
@@ -303,7 +302,6 @@ TEST_F(Slots, MalformedSlotsAreShownAndRefused) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -3,12 +3,10 @@
 
 #include <QApplication>
 
-#include "view/environment.h"
 #include "view/fonts.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   perna::view::InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);

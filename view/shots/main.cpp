@@ -17,7 +17,6 @@
 #include <functional>
 
 #include "state/game.h"
-#include "view/environment.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
 
@@ -82,7 +81,6 @@ void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().cent
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  perna::view::PrepareEnvironment();
   QApplication app(argc, argv);
   view::InstallFontSubstitutions();
   QString dat;
