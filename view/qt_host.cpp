@@ -317,12 +317,19 @@ void QtHost::OpenSettings() {
   if (onOpenSettings) onOpenSettings();
 }
 
-void QtHost::Quit() {
+void QtHost::RequestQuit() {
+  if (quitting_) return;
   quitting_ = true;
   for (QTimer* t : timers_) t->stop();
   if (openBox_) openBox_->done(0);
   for (ActiveWait* w : waits_) w->loop->quit();
   QCoreApplication::exit(0);
+}
+
+void QtHost::Quit() {
+  RequestQuit();
+  // Only ever thrown inside an engine call; Dispatch catches it before it
+  // could reach Qt's own frames.
   throw QuitRequested{};
 }
 

@@ -76,6 +76,10 @@ class QtHost final : public QObject, public Host {
   // No sound device is touched (tests).
   void SetMuted(bool muted) { muted_ = muted; }
   bool quitting() const { return quitting_; }
+  // Ends the program from outside the engine (a timer, the window system):
+  // every wait and box returns and the engine's frames unwind by
+  // QuitRequested. Never throws, so Qt may call it from any slot.
+  void RequestQuit();
 
   QString dataDir() const { return dat_.dir(); }
   void SetDataDir(QString dir);

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
   g.MakeBoard();
   host.ShowMainScreen();
 
-  auto quitSoon = [&host](int ms) { QTimer::singleShot(ms, &host, [&host] { host.Quit(); }); };
+  auto quitSoon = [&host](int ms) {
+    QTimer::singleShot(ms, &host, [&host] { host.RequestQuit(); });
+  };
   // The game's own pace, so a quit can land inside typing or the reading pause.
   host.SetTimeScale(1);
   host.onWaitStarted = [&](Wait w) {
