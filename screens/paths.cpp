@@ -26,8 +26,8 @@ QString AssetDir() {
   if (QFileInfo::exists(local + "back1")) return local;
   // An installed game: share/ beside bin/ under whatever prefix it went to,
   // else the folder the build was configured to install into.
-  const QString relocated = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                            "/../share/perna-sugoroku/dat");
+  const QString relocated =
+      QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/perna-sugoroku/dat");
   if (QFileInfo::exists(relocated + "/back1")) return WithSlash(relocated);
   const QString installed = QStringLiteral(PERNA_INSTALLED_DAT_DIR);
   if (!installed.isEmpty() && QFileInfo::exists(installed)) return WithSlash(installed);
