@@ -34,15 +34,7 @@ struct Timing {
     InitFixedTables(s);
     host.SetTimeScale(1);
     host.SetMuted(true);  // the sounds are still announced to onSound
-    g.SetUpPlayer(0, 1);
-    g.SetUpPlayer(1, 2);
-    s.players[1].controller = Computer;
-    s.mapScale = 3;
-    s.messageSpeed = 1;
-    s.soundOn = 1;
-    s.turnNumber = 1;
-    g.MakeBoard();
-    g.ResetPlayVariables();
+    g.SetUpNewGame({.mapScale = 3});
     host.ShowMainScreen();
     // Repaints reach the screen only once the window is exposed.
     QElapsedTimer wait;

@@ -27,14 +27,7 @@ int main(int argc, char** argv) {
   Game& g = screen.game;
   view::QtHost& host = screen.host;
   host.SetMuted(true);
-  g.SetUpPlayer(0, 1);
-  g.SetUpPlayer(1, 2);
-  s.players[1].controller = Computer;
-  s.mapScale = 2;
-  s.messageSpeed = 1;
-  s.soundOn = 1;
-  s.turnNumber = 1;
-  g.MakeBoard();
+  g.SetUpNewGame({.mapScale = 2});
   host.ShowMainScreen();
 
   auto quitSoon = [&host](int ms) {

@@ -111,14 +111,8 @@ int main(int argc, char** argv) {
   host.SetMuted(true);
 
   // A normal map; player 0 is character A (a person), player 1 the computer.
-  game.SetUpPlayer(0, 1);
-  game.SetUpPlayer(1, 2);
-  s.players[1].controller = Computer;
-  s.mapScale = 3;
-  s.messageSpeed = 1;
-  s.soundOn = 1;
+  game.SetUpNewGame({.mapScale = 3});
   s.turnNumber = 7;
-  game.MakeBoard();
   PlayerState& a = s.players[0];
   PlayerState& b = s.players[1];
   Shooter shoot{host, game, out};
