@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it.
+# Installs what the game needs, builds the game alone (no tests, benchmarks or
+# fuzzer) and starts it. PERNA_SKIP_DEPS=1 skips the package step.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-if [[ -x build/bin/perna-sugoroku ]]; then
-  exec build/bin/perna-sugoroku "$@"
-fi
-echo "The game window is not built yet; playing 10 games without a window instead:"
-exec build/bin/perna-sim --games 10 "$@"
+tools/deps.sh game
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPERNA_BUILD_TESTS=OFF -DPERNA_BUILD_BENCH=OFF -DPERNA_FUZZ=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target perna-sugoroku
+exec build/bin/perna-sugoroku "$@"

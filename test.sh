@@ -4,17 +4,18 @@
 #   2. a soak slice of whole games with every invariant checked;
 #   3. a bounded fuzzing run of the save-file reader;
 #   4. the whole test suite again under AddressSanitizer and UBSan.
-# PERNA_QUICK=1 runs step 1 only.
+# PERNA_QUICK=1 runs step 1 only; PERNA_SKIP_DEPS=1 skips the package step.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh
+tools/deps.sh test
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }
 
 step "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPERNA_BUILD_TESTS=ON -DPERNA_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 
 step "test suite"

@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "app/program.h"
+#include "perna_version.h"
 #include "screens/paths.h"
 #include "view/boxes.h"
 #include "view/fonts.h"
@@ -81,9 +83,30 @@ void InstallBenchHook(perna::Program& program, const QString& mode) {
   });
 }
 
+// Answers --version and --help before Qt starts, so neither needs a display.
+// Returns the exit status, or -1 to go on and start the game.
+int AnswerCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--version") {
+      std::printf("perna-sugoroku %s\n", perna::kVersion);
+      return 0;
+    }
+    if (a == "--help") {
+      std::printf(
+          "usage: perna-sugoroku [--version] [--help] [Qt options]\n"
+          "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n"
+          "Free software under the GNU GPL, version 3 or later; no warranty.\n");
+      return 0;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
   QApplication::setApplicationDisplayName(QStringLiteral("ペルナ スゴロク"));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "perna_version.h"
 #include "screens/screens.h"
 
 namespace perna {
@@ -53,10 +54,13 @@ void SettingsScreen::Command1_Click() {
 }
 
 QString SettingsScreen::VersionText() {
-  return QStringLiteral("ペルナ スゴロク Ver.%1.%2%3")
-      .arg(PERNA_VERSION_MAJOR)
-      .arg(PERNA_VERSION_MINOR)
-      .arg(PERNA_VERSION_PATCH);
+  return QStringLiteral(
+             "ペルナ スゴロク Ver.%1\n\n"
+             "このゲームはフリーソフトウェアです。\n"
+             "GNU 一般公衆利用許諾書(GPL)バージョン3\n"
+             "またはそれ以降の条件で再配布・改変できます。\n"
+             "無保証です。詳しくは LICENSE をご覧ください。")
+      .arg(QString::fromLatin1(kVersion));
 }
 
 void SettingsScreen::Command2_Click() {

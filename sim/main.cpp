@@ -1,13 +1,20 @@
 // perna-sim: plays whole games without a window and reports what happened.
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "perna_version.h"
 #include "sim/sim.h"
 #include "state/invariants.h"
 
@@ -28,64 +35,139 @@ struct Options {
   std::string drawsFile;
 };
 
-[[noreturn]] void Usage(const std::string& why) {
-  std::cerr << "perna-sim: " << why << "\n"
-            << "usage: perna-sim [--games N] [--seed S] [--map short|normal|long]\n"
-            << "                 [--player0 com|random] [--max-turns T] [--tutorial]\n"
-            << "                 [--trace] [--check] [--draws FILE]\n";
-  std::exit(2);
+// One command-line option. A new option is one more row of kOptions below;
+// the parser and the usage text both come from the table.
+struct OptionSpec {
+  const char* name;
+  const char* value;  // the value's name in the usage, or nullptr for a switch
+  const char* help;
+  std::function<void(Options&, std::string_view)> set;
+  bool replacedByDraws = false;  // --draws decides this itself
+};
+
+// A mistake on the command line: exit 2 with the usage.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// `text` as a whole decimal number in [lo, hi], or a UsageError naming `flag`.
+template <typename T>
+T ParseNumber(std::string_view flag, std::string_view text, T lo, T hi) {
+  T n{};
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, ec] = std::from_chars(first, last, n);
+  if (text.empty() || ec != std::errc() || end != last || n < lo || n > hi) {
+    throw UsageError(std::string(flag) + " takes a whole number from " + std::to_string(lo) +
+                     " to " + std::to_string(hi) + ", not \"" + std::string(text) + "\"");
+  }
+  return n;
 }
 
-long long ParseInt(const char* flag, const char* v, long long lo) {
-  char* end = nullptr;
-  const long long n = std::strtoll(v, &end, 10);
-  if (!*v || *end || n < lo) Usage(std::string("bad value for ") + flag + ": " + v);
-  return n;
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> kOptions = {
+      {"--games", "N", "games to play (1 to 1000000000; default 100)",
+       [](Options& o, std::string_view v) {
+         o.games = ParseNumber<long long>("--games", v, 1, 1'000'000'000);
+       },
+       true},
+      {"--seed", "S", "seed of the run, 0 to 18446744073709551615 (default 1)",
+       [](Options& o, std::string_view v) {
+         o.seed = ParseNumber<uint64_t>("--seed", v, 0, std::numeric_limits<uint64_t>::max());
+       },
+       true},
+      {"--map", "short|normal|long", "map length: 80, 120 or 160 cells (default normal)",
+       [](Options& o, std::string_view v) {
+         static const std::pair<const char*, int> kMaps[] = {
+             {"short", 2}, {"normal", 3}, {"long", 4}};
+         for (const auto& [name, scale] : kMaps) {
+           if (v == name) {
+             o.mapName = name;
+             o.mapScale = scale;
+             return;
+           }
+         }
+         throw UsageError("--map takes short, normal or long, not \"" + std::string(v) + "\"");
+       }},
+      {"--player0", "com|random",
+       "player 0 played by the computer, or by a person choosing at random (default com)",
+       [](Options& o, std::string_view v) {
+         if (v != "com" && v != "random") {
+           throw UsageError("--player0 takes com or random, not \"" + std::string(v) + "\"");
+         }
+         o.player0Random = v == "random";
+       },
+       true},
+      {"--max-turns", "T",
+       "turns after which a game counts as unfinished (1 to 32767; default 2000)",
+       [](Options& o, std::string_view v) {
+         // The turn counter is a 16-bit number.
+         o.maxTurns = ParseNumber<int>("--max-turns", v, 1, 32767);
+       }},
+      {"--tutorial", nullptr, "the guide lines on, as with the set-up screen's check box",
+       [](Options& o, std::string_view) { o.tutorial = true; }},
+      {"--trace", nullptr, "print every message and sound instead of the report",
+       [](Options& o, std::string_view) { o.trace = true; }},
+      {"--check", nullptr, "check the game's invariants after every turn and battle action",
+       [](Options& o, std::string_view) { o.check = true; }},
+      {"--draws", "FILE", "replay one game from the random draws in FILE (player 0 the computer)",
+       [](Options& o, std::string_view v) { o.drawsFile = std::string(v); }},
+  };
+  return kOptions;
+}
+
+std::string UsageText() {
+  std::ostringstream out;
+  out << "usage: perna-sim [option...]\n"
+      << "Plays whole games of ペルナ スゴロク without a window and prints a JSON report.\n\n";
+  const auto line = [&out](const std::string& left, const char* help) {
+    out << "  " << left;
+    if (left.size() < 26)
+      out << std::string(26 - left.size(), ' ');
+    else
+      out << "\n" << std::string(28, ' ');
+    out << help << "\n";
+  };
+  for (const OptionSpec& spec : OptionTable()) {
+    line(std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : ""), spec.help);
+  }
+  line("--version", "print the version and exit");
+  line("--help", "print this help and exit");
+  out << "\n--draws cannot be combined with --games, --seed or --player0.\n"
+      << "Exit status: 0 done, 1 a game failed, 2 a mistake on the command line.\n";
+  return out.str();
 }
 
 Options Parse(int argc, char** argv) {
   Options o;
+  std::vector<std::string> replaced;  // options given that --draws would override
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Usage("missing value for " + a);
-      return argv[++i];
-    };
-    if (a == "--games") {
-      o.games = ParseInt("--games", value(), 1);
-    } else if (a == "--seed") {
-      o.seed = static_cast<uint64_t>(ParseInt("--seed", value(), 0));
-    } else if (a == "--map") {
-      o.mapName = value();
-      if (o.mapName == "short")
-        o.mapScale = 2;
-      else if (o.mapName == "normal")
-        o.mapScale = 3;
-      else if (o.mapName == "long")
-        o.mapScale = 4;
-      else
-        Usage("unknown map: " + o.mapName);
-    } else if (a == "--player0") {
-      const std::string v = value();
-      if (v == "com")
-        o.player0Random = false;
-      else if (v == "random")
-        o.player0Random = true;
-      else
-        Usage("unknown player0 policy: " + v);
-    } else if (a == "--max-turns") {
-      o.maxTurns = static_cast<int>(ParseInt("--max-turns", value(), 1));
-    } else if (a == "--tutorial") {
-      o.tutorial = true;
-    } else if (a == "--check") {
-      o.check = true;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else if (a == "--draws") {
-      o.drawsFile = value();
-    } else {
-      Usage("unknown argument: " + a);
+    const std::string_view a = argv[i];
+    if (a == "--help") {
+      std::cout << UsageText();
+      std::exit(0);
     }
+    if (a == "--version") {
+      std::cout << "perna-sim " << kVersion << "\n";
+      std::exit(0);
+    }
+    const auto& table = OptionTable();
+    const auto spec =
+        std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return a == s.name; });
+    if (spec == table.end()) throw UsageError("unknown argument \"" + std::string(a) + "\"");
+    std::string_view value;
+    if (spec->value) {
+      if (i + 1 >= argc) throw UsageError(std::string(a) + " needs a value");
+      value = argv[++i];
+    }
+    spec->set(o, value);
+    if (spec->replacedByDraws) replaced.emplace_back(a);
+  }
+  if (!o.drawsFile.empty() && !replaced.empty()) {
+    throw UsageError(
+        "--draws replays one game with the computer as player 0, so it cannot be "
+        "combined with " +
+        replaced.front());
   }
   if (!o.drawsFile.empty()) {
     o.games = 1;
@@ -168,7 +250,13 @@ std::string CellsJson(const long long (&c)[5]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options o = Parse(argc, argv);
+  Options o;
+  try {
+    o = Parse(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "perna-sim: " << e.what() << "\n\n" << UsageText();
+    return 2;
+  }
   Totals t;
   const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<ReplayRng> replay;

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "engine/fixture.h"
+#include "perna_version.h"
 
 namespace perna::test {
 namespace {
@@ -164,7 +165,11 @@ TEST(Settings, RoundTripAndSpeedIndexes) {
   QString shown;
   box.showAbout = [&](const QString& text) { shown = text; };
   QTest::mouseClick(box.Command2, Qt::LeftButton);
-  EXPECT_EQ(shown, QStringLiteral("ペルナ スゴロク Ver.1.20"));
+  // The project's version, whole, then the licence.
+  const QStringList lines = shown.split('\n');
+  EXPECT_EQ(lines.value(0), QStringLiteral("ペルナ スゴロク Ver.") + QLatin1String(kVersion));
+  EXPECT_TRUE(shown.contains(QStringLiteral("GPL")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("バージョン3")));
 }
 
 // ---------------------------------------------------------------- slots
