@@ -80,6 +80,15 @@ std::vector<Picture> AllPictures() {
   return all;
 }
 
+// ":/sheets/heroA_07.png" -> "sheetsheroA07png", a name gtest accepts.
+std::string TestName(const std::string& picture) {
+  std::string n;
+  for (char ch : picture) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) n += ch;
+  }
+  return n;
+}
+
 class PictureTest : public ::testing::TestWithParam<Picture> {};
 
 TEST_P(PictureTest, LoadsAtItsSizeWithEqualFrames) {
@@ -137,11 +146,7 @@ TEST_P(PictureTest, KeyIsExactWithNoFringe) {
 
 INSTANTIATE_TEST_SUITE_P(Assets, PictureTest, ::testing::ValuesIn(AllPictures()),
                          [](const ::testing::TestParamInfo<Picture>& param) {
-                           std::string n;
-                           for (char ch : param.param.name) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) n += ch;
-                           }
-                           return n;
+                           return TestName(param.param.name);
                          });
 
 // Copies frame `f` of a vertical strip.
@@ -214,17 +219,84 @@ TEST(SheetLayout, BubbleTailsPointDownRight) {
   }
 }
 
-TEST(SheetLayout, HeroesStandOnTheBottomRow) {
+// Which edges of a frame a figure may touch. A hero pose is drawn over the
+// scene at its top left corner, so a limb on a side or the top edge shows as a
+// straight cut; an enemy sheet's two frames touch each other, so anything in a
+// frame's top rows is a stroke that spilled over the seam from the frame above.
+enum Edge : unsigned { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+
+struct FrameFit {
+  std::string name;
+  int frames;
+  int topRows;      // rows at the top that count as the top edge
+  unsigned may;     // edges that may carry opaque pixels
+  unsigned stands;  // edges the figure must rest on (its ground)
+};
+
+void PrintTo(const FrameFit& f, std::ostream* os) { *os << f.name; }
+
+std::vector<FrameFit> AllFigures() {
+  std::vector<FrameFit> all;
   for (int c = 0; c < 2; ++c) {
     for (int p = 0; p < kPoseCount; ++p) {
-      const QImage img = Load(sheets::HeroPose(c, p).toStdString());
-      ASSERT_FALSE(img.isNull()) << c << "/" << p;
-      int ground = 0;
-      for (int x = 0; x < img.width(); ++x) ground += IsKey(img.pixel(x, img.height() - 1)) ? 0 : 1;
-      EXPECT_GT(ground, 3) << "character " << c << " pose " << p << " floats";
+      all.push_back({sheets::HeroPose(c, p).toStdString(), 1, 1, kBottom, kBottom});
+    }
+  }
+  constexpr int kBat = 3;  // the cave bat flies: it touches no edge at all
+  for (int k = 0; k < 7; ++k) {
+    const unsigned ground = k == kBat ? 0u : unsigned{kBottom};
+    all.push_back({"enemy" + std::to_string(k + 1), 2, 2, ground, ground});
+  }
+  return all;
+}
+
+class FigureTest : public ::testing::TestWithParam<FrameFit> {};
+
+TEST_P(FigureTest, StaysInsideItsFrames) {
+  const FrameFit& fit = GetParam();
+  const QImage img = Load(fit.name);
+  ASSERT_FALSE(img.isNull());
+  const int fh = img.height() / fit.frames;
+  for (int f = 0; f < fit.frames; ++f) {
+    const QImage frame = Frame(img, fit.frames, f);
+    const int w = frame.width();
+    auto opaque = [&](int x, int y) { return !IsKey(frame.pixel(x, y)); };
+    struct Band {
+      Edge edge;
+      const char* what;
+      QRect area;
+    };
+    const Band bands[] = {
+        {kLeft, "left column", QRect(0, 0, 1, fh)},
+        {kRight, "right column", QRect(w - 1, 0, 1, fh)},
+        {kTop, "top rows", QRect(0, 0, w, fit.topRows)},
+        {kBottom, "bottom row", QRect(0, fh - 1, w, 1)},
+    };
+    for (const Band& b : bands) {
+      int count = 0;
+      QPoint first(-1, -1);
+      for (int y = b.area.top(); y <= b.area.bottom(); ++y) {
+        for (int x = b.area.left(); x <= b.area.right(); ++x) {
+          if (!opaque(x, y)) continue;
+          if (count++ == 0) first = {x, y};
+        }
+      }
+      if (!(fit.may & b.edge)) {
+        EXPECT_EQ(count, 0) << "frame " << f << ": the figure leaves its frame through the "
+                            << b.what << ", first at (" << first.x() << ", " << first.y() << ")";
+      }
+      // More than a stray pixel: a foot or a knee on the ground.
+      if (fit.stands & b.edge) {
+        EXPECT_GT(count, 3) << "frame " << f << ": the figure does not stand on its " << b.what;
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Assets, FigureTest, ::testing::ValuesIn(AllFigures()),
+                         [](const ::testing::TestParamInfo<FrameFit>& param) {
+                           return TestName(param.param.name);
+                         });
 
 TEST(SheetLayout, EnemiesFlinchInTheSecondFrame) {
   for (int k = 0; k < 7; ++k) {
