@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "state/game.h"
 #include "view/fonts.h"
@@ -44,6 +45,16 @@ struct Shooter {
   QString out;
   int failures = 0;
 
+  void Save(const QString& name) {
+    const QString path = QDir(out).filePath(name + ".png");
+    if (!Capture(host).save(path)) {
+      std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(path));
+      ++failures;
+    } else {
+      std::printf("%s\n", qPrintable(path));
+    }
+  }
+
   // Runs `scene`; at the first wait of kind `at`, saves the window as
   // `name` and then gives `answer`.
   void Take(const char* name, Wait at, const std::function<void()>& scene,
@@ -53,13 +64,7 @@ struct Shooter {
       QTimer::singleShot(0, &host, [&, name, at, w] {
         if (w == at && !taken) {
           taken = true;
-          const QString path = QDir(out).filePath(QString::fromLatin1(name) + ".png");
-          if (!Capture(host).save(path)) {
-            std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(path));
-            ++failures;
-          } else {
-            std::printf("%s\n", qPrintable(path));
-          }
+          Save(QString::fromLatin1(name));
           answer();
         } else if (later) {
           later();
@@ -186,5 +191,39 @@ int main(int argc, char** argv) {
           Click(box->Command[0]);
         }
       });
+
+  // 5. Both heroes fight together and both use alchemy: each is captured
+  // kneeling or standing over the glow of its second stage.
+  a.position = 75;
+  b.position = 75;
+  s.board[75] = CellEnemy;
+  b.controller = 0;
+  s.battlePending = {1, 1};
+  s.currentPlayer = 0;
+  std::set<int> shown;
+  host.onSound = [&](std::string_view sound) {
+    if (sound != "alchemy2") return;
+    for (int p = 0; p < 2; ++p) {
+      const int ch = s.players[p].character;
+      if (s.playerView[p].pose == 9 && shown.insert(ch).second) {
+        shoot.Save(ch == 0 ? QStringLiteral("alchemy_a") : QStringLiteral("alchemy_b"));
+      }
+    }
+  };
+  host.onWaitStarted = [&](Wait w) {
+    QTimer::singleShot(0, &host, [&, w] {
+      view::Form5* box = host.commandBox();
+      if (w == Wait::CommandBox && box && box->Command[1]->isEnabled()) Click(box->Command[1]);
+    });
+  };
+  game.DrawBackground(0);
+  host.ShowStatus(0);
+  game.BattlePhase();
+  host.onWaitStarted = nullptr;
+  host.onSound = nullptr;
+  if (shown.size() != 2) {
+    std::fprintf(stderr, "perna-view-shots: the alchemy scene missed a hero\n");
+    ++shoot.failures;
+  }
   return shoot.failures == 0 ? 0 : 1;
 }
