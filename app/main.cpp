@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "perna_version.h"
 #include "screens/paths.h"
+#include "screens/user_settings.h"
 #include "view/boxes.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
   const auto seed =
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   perna::Program program(perna::AssetDir(), perna::SaveDir(), seed);
+  perna::UserSettings settings;
+  program.userSettings = &settings;
   if (const QString mode = qEnvironmentVariable("PERNA_BENCH"); !mode.isEmpty()) {
     InstallBenchHook(program, mode);
   }

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "screens/user_settings.h"
 #include "view/qt_host.h"
 
 namespace perna {
@@ -86,6 +87,10 @@ void Program::RunGame() {
 void Program::OnSetupOk(const SetupChoice& c) {
   CreateMainScreen();
   ApplySetup(main_->game, c);
+  if (userSettings) {
+    state_.soundOn = userSettings->soundOn() ? 1 : 0;
+    state_.messageSpeed = static_cast<int16_t>(userSettings->messageSpeed());
+  }
   if (onGameSetUp) onGameSetUp(main_->game);
   DeleteLater(setup_);
   RunGame();
@@ -131,6 +136,11 @@ void Program::OpenSettings() {
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
   box.exec();
   settings_ = nullptr;
+  if (userSettings) {
+    userSettings->setSoundOn(state_.soundOn == 1);
+    userSettings->setMessageSpeed(state_.messageSpeed);
+    userSettings->sync();
+  }
 }
 
 void Program::ReturnToTitle() {

@@ -15,6 +15,7 @@ namespace perna {
 namespace view {
 struct MainScreen;
 }
+class UserSettings;
 
 class Program : public QObject {
   Q_OBJECT
@@ -37,6 +38,9 @@ class Program : public QObject {
   // Applied to every main screen: 1 real time, 0 no delays.
   double timeScale = 1.0;
   bool muted = false;
+  // The person's remembered choices: new games start with them and the
+  // settings box stores them. None (tests, tools): the game's defaults.
+  UserSettings* userSettings = nullptr;
   // Called when a game's main screen has been built, before its first turn.
   std::function<void()> onMainScreenCreated;
   // Called once the set-up screen's choices are applied to a new game, before

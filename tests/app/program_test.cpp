@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "screens/user_settings.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 
@@ -147,6 +148,61 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
   EXPECT_EQ(menusAfterLoad, 1);
   EXPECT_TRUE(quitAsked);
   EXPECT_TRUE(p.main()->host.quitting());
+}
+
+// A new game in the window starts with the sound and message speed chosen
+// last, and what is chosen in the settings box is remembered for the next run.
+TEST(Program, NewGameStartsWithRememberedSettings) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/settings.ini";
+  UserSettings remembered(file);
+  remembered.setSoundOn(false);
+  remembered.setMessageSpeed(2);  // slow
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
+  p.timeScale = 0;
+  p.muted = true;
+  p.userSettings = &remembered;
+  p.Start();
+  Click(p.title().cmd_new);
+  Click(p.title().cmd_player[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  p.setup()->chk_Tutorial->setChecked(false);
+
+  int soundAtStart = -1;
+  int speedAtStart = -1;
+  p.onGameSetUp = [&](Game& g) {
+    soundAtStart = g.s.soundOn;
+    speedAtStart = g.s.messageSpeed;
+  };
+  bool boxAnswered = false;
+  p.onModalShown = [&](QWidget* w) {
+    SettingsScreen* box = p.settingsScreen();
+    if (w != box) return;
+    EXPECT_FALSE(box->Check1->isChecked());
+    box->Check1->setChecked(true);
+    QTest::mouseClick(box->Option1[3], Qt::LeftButton, {}, QPoint(4, 8));  // 速い
+    Click(box->Command1);
+    boxAnswered = true;
+  };
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::Form4* menu) {
+      Click(menu->Command[3]);  // 設定
+      Click(menu->Command[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->cmd_ok);
+  EXPECT_EQ(soundAtStart, 0);
+  EXPECT_EQ(speedAtStart, 2);
+  EXPECT_TRUE(boxAnswered);
+  EXPECT_TRUE(p.main()->host.quitting());
+
+  UserSettings reread(file);
+  EXPECT_TRUE(reread.soundOn());
+  EXPECT_EQ(reread.messageSpeed(), 3);
 }
 
 }  // namespace

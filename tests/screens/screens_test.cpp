@@ -18,6 +18,7 @@
 
 #include "engine/fixture.h"
 #include "perna_version.h"
+#include "screens/user_settings.h"
 
 namespace perna::test {
 namespace {
@@ -170,6 +171,36 @@ TEST(Settings, RoundTripAndSpeedIndexes) {
   EXPECT_EQ(lines.value(0), QStringLiteral("ペルナ スゴロク Ver.") + QLatin1String(kVersion));
   EXPECT_TRUE(shown.contains(QStringLiteral("GPL")));
   EXPECT_TRUE(shown.contains(QStringLiteral("バージョン3")));
+}
+
+// Remembered settings: the defaults without a file, kept across instances
+// (the folder is made on demand), and a hand-edited file with nonsense or
+// out-of-range values reads as the defaults.
+TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/perna-sugoroku/settings.ini";
+  {
+    UserSettings fresh(file);
+    EXPECT_TRUE(fresh.soundOn());
+    EXPECT_EQ(fresh.messageSpeed(), 1);
+    fresh.setSoundOn(false);
+    fresh.setMessageSpeed(3);
+    fresh.setMessageSpeed(7);  // not a speed: ignored
+  }
+  {
+    UserSettings again(file);
+    EXPECT_FALSE(again.soundOn());
+    EXPECT_EQ(again.messageSpeed(), 3);
+  }
+  for (const char* speed : {"9", "0", "fast", ""}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("[game]\nsound=false\nmessageSpeed=") + speed + "\n");
+    f.close();
+    UserSettings edited(file);
+    EXPECT_FALSE(edited.soundOn());
+    EXPECT_EQ(edited.messageSpeed(), 1) << speed;
+  }
 }
 
 // ---------------------------------------------------------------- slots

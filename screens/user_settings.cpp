@@ -1,0 +1,35 @@
+#include "screens/user_settings.h"
+
+#include <QStandardPaths>
+
+namespace perna {
+
+namespace {
+const QString kSound = QStringLiteral("game/sound");
+const QString kSpeed = QStringLiteral("game/messageSpeed");
+}  // namespace
+
+QString UserSettings::DefaultFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+         QStringLiteral("/settings.ini");
+}
+
+UserSettings::UserSettings() : UserSettings(DefaultFile()) {}
+
+UserSettings::UserSettings(const QString& file) : settings_(file, QSettings::IniFormat) {}
+
+bool UserSettings::soundOn() const { return settings_.value(kSound, true).toBool(); }
+
+void UserSettings::setSoundOn(bool on) { settings_.setValue(kSound, on); }
+
+int UserSettings::messageSpeed() const {
+  bool ok = false;
+  const int speed = settings_.value(kSpeed, 1).toInt(&ok);
+  return ok && speed >= 1 && speed <= 3 ? speed : 1;
+}
+
+void UserSettings::setMessageSpeed(int speed) {
+  if (speed >= 1 && speed <= 3) settings_.setValue(kSpeed, speed);
+}
+
+}  // namespace perna
