@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
   QApplication::setApplicationDisplayName(QStringLiteral("ペルナ スゴロク"));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(perna::kAppId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   perna::view::InstallFontSubstitutions();
   // Every run gives new boards and events.

@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--draws", "d.txt", "--player0", "random"}, "--player0"},
         // Anything else.
         BadArgs{{"--gmaes", "5"}, "--gmaes"}, BadArgs{{"games"}, "games"}),
-    [](const testing::TestParamInfo<BadArgs>& info) {
-      std::string name = std::to_string(info.index);
-      for (const std::string& a : info.param.args) {
+    [](const testing::TestParamInfo<BadArgs>& p) {
+      std::string name = std::to_string(p.index);
+      for (const std::string& a : p.param.args) {
         name += '_';
         for (char c : a) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       }
