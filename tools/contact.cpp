@@ -2,9 +2,11 @@
 // grey, and every keyed one a second time keyed over a game background, for
 // looking the art over in one go.
 //
-//   perna_contact OUT [--back FILE]... PICTURE[@FRAME_HEIGHT]...
+//   perna_contact OUT [--back FILE]... [--x3] PICTURE[@FRAME_HEIGHT]...
 //
 // A tall sheet given with @FRAME_HEIGHT is laid out frame by frame in a row.
+// A picture after --x3 is shown only at 3x, unkeyed and after all others, so
+// a stroke that touches its frame's edge can be seen against the key colour.
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   std::vector<QImage> backs;
   std::vector<Tile> tiles;
   std::vector<Tile> keyed;
+  std::vector<Tile> zoomed;
   for (int i = 2; i < args.size(); ++i) {
     if (args[i] == "--back" && i + 1 < args.size()) {
       QImage b(args[++i]);
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
       backs.push_back(b.convertToFormat(QImage::Format_RGB32));
       continue;
     }
+    const bool zoom = args[i] == "--x3" && i + 1 < args.size();
+    if (zoom) ++i;
     QString path = args[i];
     int frameH = 0;
     if (const auto at = path.lastIndexOf('@'); at > 0) {
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
       p.end();
       img = row;
     }
+    if (zoom) {
+      zoomed.push_back({name + " x3", img.scaled(img.size() * 3)});
+      continue;
+    }
     tiles.push_back({name, img});
     if (HasKey(img)) keyed.push_back({name + " keyed", img});
   }
@@ -113,6 +122,7 @@ int main(int argc, char** argv) {
     offset += 97;
     tiles.push_back(keyed[k]);
   }
+  tiles.insert(tiles.end(), zoomed.begin(), zoomed.end());
 
   QFont font(QStringLiteral("IPAPGothic"));
   font.setPixelSize(10);
