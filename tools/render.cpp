@@ -1,7 +1,8 @@
 // perna_render: turns one SVG into one or more PNG pictures at exact pixel
 // sizes.
 //
-//   perna_render [--key] --svg FILE (--out PATH [--element ID])...
+//   perna_render [--key] --svg FILE
+//                (--out PATH [--element ID] [--frames N] [--clear EDGES])...
 //
 // Without --element the whole SVG is drawn at its own width x height. With
 // --element the picture is the bounding box of that element (a frame rect in
@@ -11,6 +12,12 @@
 // coverage, so every pixel is either fully opaque in its own colour or
 // exactly the key colour, and no blend toward the key can show as a fringe.
 // Without --key the SVG must cover every pixel itself.
+//
+// --clear names edges that no opaque pixel of the keyed picture may touch,
+// in each of its N frames stacked top to bottom (default 1): any of left,
+// right, top, top2 (the top two rows), bottom, separated by commas. The game
+// puts a frame on the scene by its corner, so a figure that reaches such an
+// edge shows there as a straight cut, or spills into the next frame.
 
 #include <QFile>
 #include <QFontDatabase>
@@ -32,6 +39,8 @@ namespace {
 struct Job {
   QString out;
   QString element;
+  int frames = 1;
+  QStringList clear;
 };
 
 bool gSvgWarning = false;
@@ -93,6 +102,41 @@ QImage Render(QSvgRenderer& svg, const QRectF& view, QSize size, bool key, const
   return plain.convertToFormat(QImage::Format_RGB32);
 }
 
+// Fails when an opaque pixel of `keyed` lies on an edge listed in `clear`.
+void CheckClearEdges(const QImage& keyed, const Job& job) {
+  if (job.frames < 1 || keyed.height() % job.frames != 0) {
+    Fail(job.out + QStringLiteral(": %1 frames do not divide its height").arg(job.frames));
+  }
+  const int w = keyed.width();
+  const int fh = keyed.height() / job.frames;
+  for (const QString& edge : job.clear) {
+    QRect band;
+    if (edge == "left") {
+      band = QRect(0, 0, 1, fh);
+    } else if (edge == "right") {
+      band = QRect(w - 1, 0, 1, fh);
+    } else if (edge == "top" || edge == "top2") {
+      band = QRect(0, 0, w, edge == "top" ? 1 : 2);
+    } else if (edge == "bottom") {
+      band = QRect(0, fh - 1, w, 1);
+    } else {
+      Fail("unknown edge " + edge);
+    }
+    for (int f = 0; f < job.frames; ++f) {
+      for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x) {
+          if ((keyed.pixel(x, f * fh + y) | 0xFF000000u) == perna::tools::kKey) continue;
+          Fail(job.out + QStringLiteral(": frame %1: the figure touches its %2 edge at (%3, %4)")
+                             .arg(f)
+                             .arg(edge)
+                             .arg(x)
+                             .arg(y));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,8 +161,14 @@ int main(int argc, char** argv) {
       jobs.push_back({args[++i], {}});
     } else if (a == "--element" && hasValue && !jobs.empty()) {
       jobs.back().element = args[++i];
+    } else if (a == "--frames" && hasValue && !jobs.empty()) {
+      jobs.back().frames = args[++i].toInt();
+    } else if (a == "--clear" && hasValue && !jobs.empty()) {
+      jobs.back().clear = args[++i].split(',');
     } else {
-      Fail("usage: perna_render [--key] --svg FILE (--out PATH [--element ID])...");
+      Fail(
+          "usage: perna_render [--key] --svg FILE"
+          " (--out PATH [--element ID] [--frames N] [--clear EDGES])...");
     }
   }
   if (svgPath.isEmpty() || jobs.empty()) Fail("nothing to do");
@@ -143,6 +193,10 @@ int main(int argc, char** argv) {
                      static_cast<int>(std::lround(view.height())));
     if (size.isEmpty()) Fail(svgPath + ": empty picture " + job.element);
     const QImage img = Render(svg, view, size, key, job.out);
+    if (!job.clear.isEmpty()) {
+      if (!key) Fail(job.out + ": --clear needs --key");
+      CheckClearEdges(img, job);
+    }
     if (gSvgWarning) Fail(svgPath + ": Qt could not draw everything in it");
     if (!img.save(job.out, "PNG")) Fail("cannot write " + job.out);
   }
