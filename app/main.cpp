@@ -69,18 +69,18 @@ void InstallBenchHook(perna::Program& program, const QString& mode) {
       if (mode == QLatin1String("card") && w == perna::Wait::TurnMenu &&
           s.players[s.currentPlayer].controller == perna::Person) {
         QTimer::singleShot(0, &host, [&host] {
-          if (perna::view::Form4* menu = host.turnMenu()) menu->Command[1]->click();
+          if (perna::view::TurnMenu* menu = host.turnMenu()) menu->buttons[1]->click();
         });
       }
     };
   };
   QTimer::singleShot(0, &program, [&program] {
-    program.title().cmd_new_Click();
-    program.title().cmd_player_Click(0);
+    program.title().NewClicked();
+    program.title().ModeClicked(0);
     perna::SetupScreen* setup = program.setup();
-    setup->opt_map[1]->setChecked(true);
-    setup->chk_Tutorial->setChecked(false);
-    setup->cmd_ok->click();
+    setup->mapLengthButtons[1]->setChecked(true);
+    setup->guideCheck->setChecked(false);
+    setup->okButton->click();
   });
 }
 

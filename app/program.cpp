@@ -48,7 +48,7 @@ void Program::Start() {
 void Program::ShowTitle() {
   for (int i = 0; i < 3; ++i) state_.saveSlotUsed[i] = store_.Exists(i) ? 1 : 0;
   // Checked every time the title shows, so a game saved in this run can be loaded.
-  title_->cmd_load->setEnabled(store_.AnyExists());
+  title_->loadButton->setEnabled(store_.AnyExists());
   title_->show();
   title_->raise();
 }
@@ -120,7 +120,7 @@ void Program::OnLoad(const SavedGame& g) {
 }
 
 void Program::OpenSaveScreen() {
-  SlotScreen box(SlotScreen::Mode::Save, store_, state_, &main_->host.form());
+  SlotScreen box(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
   box.onSaved = [this] { main_->game.PlayEffectSound("info"); };
   saveScreen_ = &box;
   Centre(&box);
@@ -130,7 +130,7 @@ void Program::OpenSaveScreen() {
 }
 
 void Program::OpenSettings() {
-  SettingsScreen box(state_, &main_->host.form());
+  SettingsScreen box(state_, &main_->host.mainWindow());
   settings_ = &box;
   Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });

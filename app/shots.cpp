@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 
   TitleScreen title;
   Save(title, out + "/title.png");
-  title.cmd_new_Click();
+  title.NewClicked();
   Save(title, out + "/title_players.png");
 
   SetupScreen setup(0);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   s.players[1].position = 9;
   store.Save(2, CaptureSavedGame(s), &err);
   SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
-  slotScreen.fram_Data_Click(0);
+  slotScreen.SlotClicked(0);
   Save(slotScreen, out + "/slots_load.png");
 
   SettingsScreen settings(s);

@@ -1,4 +1,4 @@
-// Battle actions: one per tick of tm_Battle, in agility order, then the checks
+// Battle actions: one per tick of the battle-action timer, in agility order, then the checks
 // that end the battle or open the next battle turn.
 #include <string>
 
@@ -18,8 +18,8 @@ int HeroHeight(int character) { return character == 0 ? 152 : 177; }
 
 }  // namespace
 
-void Game::tm_Battle_Timer() {
-  host.StopTimer(Timer::Battle);
+void Game::OnBattleActionTimer() {
+  host.StopTimer(Timer::BattleAction);
   const int a = NextActor();
   bool ended = false;
   if (a >= 2) {
@@ -28,10 +28,10 @@ void Game::tm_Battle_Timer() {
     ended = s.battleActive != 1;
   } else if (a >= 0) {
     switch (s.battleCommand[a]) {
-      case 1:
+      case CommandAttack:
         PlayerAttack(a);
         break;
-      case 2:
+      case CommandAlchemy:
         PlayerAlchemy(a, -1);
         break;
       default:
@@ -48,7 +48,7 @@ int Game::NextActor() const {
   const int cp = s.currentPlayer;
   auto eligible = [&](int i) {
     if (i < 2) return OnCell(s, i, s.players[cp].position) && s.playerView[i].done == 0;
-    return s.enemySlots[cp][i - 2].kind != -1 && s.enemyView[i - 2].done == 0;
+    return s.enemySlots[cp][i - 2].kind != kNoEnemy && s.enemyView[i - 2].done == 0;
   };
   auto agility = [&](int i) -> int {
     return i < 2 ? s.players[i].agility : s.enemySlots[cp][i - 2].agility;
@@ -74,7 +74,7 @@ void Game::PlayerAttack(int a) {
   const PlayerState& A = s.players[a];
   int t = -1;
   for (int i = 0; i < 4 && t == -1; ++i) {
-    if (s.enemySlots[cp][i].kind != -1) t = i;
+    if (s.enemySlots[cp][i].kind != kNoEnemy) t = i;
   }
   if (t == -1) return;  // nothing left to hit: the checks declare the victory
   const Size pic = enemyPicture[t];
@@ -82,12 +82,12 @@ void Game::PlayerAttack(int a) {
   if (y < 0) y = 0;
   SlideActor(a, s.enemyView[t].x + pic.w, y);
   PlayEffectSound(A.character == 0 ? "attack" : "a_attack");
-  DrawActor(a, 6, 0);
-  host.RefreshMain();
+  DrawActor(a, PoseApproach, BubbleNone);
+  host.RefreshBoard();
   host.Pause(timing::kAttackApproach);
-  DrawActor(t + 2, 1, 0);
-  DrawActor(a, 7, 5);
-  host.RefreshMain();
+  DrawActor(t + 2, EnemyHit, BubbleNone);
+  DrawActor(a, PoseStrike, BubbleAttackCry);
+  host.RefreshBoard();
 
   int d = A.attack + ((R(3) + 1) * A.attack) / 20;
   if (FindCard(a, GoldCoin) != -1) d = Nearest(d * 1.5);
@@ -96,12 +96,12 @@ void Game::PlayerAttack(int a) {
   target.hp = static_cast<int16_t>(target.hp - d);
   if (target.hp <= 0) {
     s.enemyView[t].done = 1;
-    target.kind = -1;
+    target.kind = kNoEnemy;
   }
   HomePosition(a, s.playerView[a].x, s.playerView[a].y);
-  DrawActor(a, 3, 0);
-  DrawActor(t + 2, 1, 0);
-  host.RefreshMain();
+  DrawActor(a, PoseBattleStance, BubbleNone);
+  DrawActor(t + 2, EnemyHit, BubbleNone);
+  host.RefreshBoard();
 }
 
 void Game::PlayerCard(int a) {
@@ -109,15 +109,15 @@ void Game::PlayerCard(int a) {
   const int slot = s.battleCardSlot[a];
   if (slot < 0 || slot >= A.cardCount) return;
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
-  DrawActor(a, 4, 0);
-  host.RefreshMain();
+  DrawActor(a, PoseReady, BubbleNone);
+  host.RefreshBoard();
   const int item = A.cards[slot];
   RemoveCard(a, slot);
   host.ShowHand(a);
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
   PlayEffectSound("card");
-  DrawActor(a, 4, 0);
-  host.RefreshMain();
+  DrawActor(a, PoseReady, BubbleNone);
+  host.RefreshBoard();
   ShowMessage(NameOf(s, a) + "は" + ItemName(item) + "を使った");
   if (item == Acorn) {
     int heal = A.maxHp / 5;
@@ -140,42 +140,42 @@ void Game::PlayerAlchemy(int a, int item) {
   const int ch = A.character;
   const bool material = item >= Fire && item <= Metal;
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
-  DrawActor(a, 4, ch == 0 ? 6 : 0);
-  host.RefreshMain();
+  DrawActor(a, PoseReady, ch == 0 ? BubbleEffort : BubbleNone);
+  host.RefreshBoard();
   host.Pause(timing::kAlchemyReady);
-  DrawActor(a, 8, ch == 0 ? 0 : 6);
-  host.RefreshMain();
+  DrawActor(a, PoseAlchemy1, ch == 0 ? BubbleNone : BubbleEffort);
+  host.RefreshBoard();
   host.Pause(timing::kAlchemyStage1);
   if (ch == 0) PlayEffectSound("alchemy1");
-  DrawActor(a, 9, 0);
-  host.RefreshMain();
+  DrawActor(a, PoseAlchemy2, BubbleNone);
+  host.RefreshBoard();
   host.Pause(timing::kAlchemyStage2);
   PlayEffectSound("alchemy2");
-  DrawActor(a, 10, 0);
-  host.RefreshMain();
+  DrawActor(a, PoseAlchemy3, BubbleNone);
+  host.RefreshBoard();
   host.Pause(timing::kAlchemyStage3);
   if (material) ShowBattleEffect(ch, item - 1);
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
-  DrawActor(a, 4, 0);
+  DrawActor(a, PoseReady, BubbleNone);
 
   int d = A.alchemy + ((R(3) + 1) * A.alchemy) / 20;
   d = Nearest(d * 0.7);
   if (FindCard(a, SilverCoin) != -1) d = Nearest(d * 1.5);
   if (material) d *= R(2) + 2;
-  for (int k = 2; k < 6; ++k) DrawActor(k, 1, 0);
-  host.RefreshMain();
+  for (int k = 2; k < 6; ++k) DrawActor(k, EnemyHit, BubbleNone);
+  host.RefreshBoard();
   ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) + "のダメージを与えた");
   for (int i = 0; i < 4; ++i) {
     EnemySlot& e = s.enemySlots[cp][i];
-    if (e.kind == -1) continue;
+    if (e.kind == kNoEnemy) continue;
     e.hp = static_cast<int16_t>(e.hp - d);
     if (e.hp < 1) {
       s.enemyView[i].done = 1;
-      e.kind = -1;
+      e.kind = kNoEnemy;
     }
   }
-  for (int k = 2; k < 6; ++k) DrawActor(k, 0, 0);
-  host.RefreshMain();
+  for (int k = 2; k < 6; ++k) DrawActor(k, EnemyAtRest, BubbleNone);
+  host.RefreshBoard();
 }
 
 void Game::EnemyAttack(int a) {
@@ -201,9 +201,9 @@ void Game::EnemyAttack(int a) {
   host.Pause(timing::kEnemyPause);
   PlayEffectSound("e_attack");
   s.enemyView[i].x = static_cast<int16_t>(s.enemyView[i].x + 50);
-  DrawActor(-1, 0, 0);
-  DrawActor(t, 11, 7);
-  host.RefreshMain();
+  DrawActor(kEveryActor, PoseStanding, BubbleNone);
+  DrawActor(t, PoseHurt, BubblePain);
+  host.RefreshBoard();
   host.Pause(timing::kEnemyPause);
 
   const int d = enemy.attack + ((R(1) + 1) * enemy.attack) / 20;
@@ -218,9 +218,9 @@ void Game::EnemyAttack(int a) {
     if (endTick) return;
   }
   HomePosition(a, s.enemyView[i].x, s.enemyView[i].y);
-  DrawActor(a, 0, 0);
-  DrawActor(t, 3, 0);
-  host.RefreshMain();
+  DrawActor(a, EnemyAtRest, BubbleNone);
+  DrawActor(t, PoseBattleStance, BubbleNone);
+  host.RefreshBoard();
   s.enemyView[i].done = 1;
 }
 
@@ -268,7 +268,7 @@ void Game::EndOfActionChecks() {
   const int cp = s.currentPlayer;
   bool allGone = true;
   for (const EnemySlot& e : s.enemySlots[cp]) {
-    if (e.kind != -1) allGone = false;
+    if (e.kind != kNoEnemy) allGone = false;
   }
   if (allGone) {
     Victory();
@@ -285,12 +285,12 @@ void Game::EndOfActionChecks() {
     if (v.done == 0) pending = true;
   }
   if (pending) {
-    host.StartTimer(Timer::Battle, timing::kBattleAction);
+    host.StartTimer(Timer::BattleAction, timing::kBattleAction);
     return;
   }
   if (OnCell(s, 0, s.players[1].position) || s.battleTurn < 4) {
     ++s.battleTurn;
-    host.StartTimer(Timer::Next2, timing::kNextBattleTurn);
+    host.StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
     return;
   }
   ShowMessage("戦闘は次のターンに持ち越します");
@@ -301,11 +301,11 @@ void Game::EndOfActionChecks() {
 
 void Game::Victory() {
   const int cp = s.currentPlayer;
-  s.playerView[0].pose = 3;
-  s.playerView[1].pose = 3;
+  s.playerView[0].pose = PoseBattleStance;
+  s.playerView[1].pose = PoseBattleStance;
   PlayEffectSound("good");
-  DrawActor(-1, 0, 2);
-  host.RefreshMain();
+  DrawActor(kEveryActor, PoseStanding, BubbleJoy);
+  host.RefreshBoard();
   ShowMessage("戦闘に勝利しました");
   static const char* const kStatName[5] = {"", "最大HP", "攻撃力", "練成力", "瞬発力"};
   const int cpPos = s.players[cp].position;
@@ -315,10 +315,10 @@ void Game::Victory() {
     for (int j = 1; j <= 4; ++j) {
       int amount = 0;
       switch (j) {
-        case 1:
+        case StatMaxHp:
           amount = first ? (R(2) + 1) * 5 : (R(4) + 1) * 5;
           break;
-        case 2:
+        case StatAttack:
           amount = first ? R(3) + 1 : (R(3) + 1) * 2;
           break;
         default:

@@ -33,13 +33,13 @@ int AskCommand(Game& g, int e) {
   const PlayerState& P = s.players[e];
   g.ShowMessage(s.characterNames[P.character] + "の行動を決定してください");
   s.battleAsked = static_cast<int16_t>(e);
-  s.box.kind = Box::CommandBox;
+  s.box.kind = Box::BattleCommandBox;
   s.box.enabled = {true, true, P.cardCount != 0, false, false};
   if (P.controller == Computer) {
     s.box.enabled = {};
-    g.host.StartTimer(Timer::CommandCom, timing::kBoxCom);
+    g.host.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
   }
-  g.host.RunBox(Box::CommandBox);
+  g.host.RunBox(Box::BattleCommandBox);
   return s.menuChoice;
 }
 
@@ -69,7 +69,7 @@ void Game::BattlePhase() {
       DrawBackground(c);
       host.ShowStatus(c);
       const int n = R(3);
-      int kinds[4] = {-1, -1, -1, -1};
+      int kinds[4] = {kNoEnemy, kNoEnemy, kNoEnemy, kNoEnemy};
       for (int i = 0; i <= n; ++i) kinds[i] = AreaKind(C.position, s.mapScale);
       const int code = s.board[C.position];
       if (code >= CellBoss1 && code <= CellBoss3) kinds[3] = code - 2;
@@ -102,7 +102,7 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     for (int i = 0; i < 4; ++i) {
       const int k = kinds[i];
       if (k < 0) {
-        row[i].kind = -1;
+        row[i].kind = kNoEnemy;
         continue;
       }
       const int hp = s.enemyHp[k];
@@ -115,14 +115,14 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     }
   }
   for (int i = 0; i < 4; ++i) {
-    if (row[i].kind == -1) continue;
+    if (row[i].kind == kNoEnemy) continue;
     enemyPicture[i] = host.LoadEnemyPicture(i, row[i].kind);
     s.holderLoaded[i] = true;
   }
   for (int d = 0; d < 2; ++d) {
     ActorView& v = s.playerView[d];
     if (OnCellOf(s, d, cp)) {
-      v.pose = 3;
+      v.pose = PoseBattleStance;
       v.done = 0;
       HomePosition(d, v.x, v.y);
     } else {
@@ -131,16 +131,16 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
   }
   for (int i = 0; i < 4; ++i) {
     ActorView& v = s.enemyView[i];
-    if (row[i].kind == -1) {
+    if (row[i].kind == kNoEnemy) {
       v.done = 1;
     } else {
-      v.pose = 0;
+      v.pose = EnemyAtRest;
       v.done = 0;
       HomePosition(i + 2, v.x, v.y);
     }
   }
-  DrawActor(-1, 0, 0);
-  host.RefreshMain();
+  DrawActor(kEveryActor, PoseStanding, BubbleNone);
+  host.RefreshBoard();
   if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
     ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
     s.battleTutorialShown = 1;
@@ -149,26 +149,26 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     if (!OnCellOf(s, e, cp)) continue;
     const PlayerState& E = s.players[e];
     PlayEffectSound("info");
-    DrawActor(e, 4, 4);
-    host.RefreshMain();
+    DrawActor(e, PoseReady, BubbleSettingOff);
+    host.RefreshBoard();
     host.ShowStatus(e);
     for (;;) {
       const int command = AskCommand(*this, e);
       s.battleCommand[e] = static_cast<int16_t>(command);
-      if (command == 1) {
-        DrawActor(e, 5, 0);
-        host.RefreshMain();
+      if (command == CommandAttack) {
+        DrawActor(e, PoseAttackStart, BubbleNone);
+        host.RefreshBoard();
         if (E.character == 0) {
           host.Pause(timing::kAttackWindup);
-          DrawActor(e, 6, 0);
-          host.RefreshMain();
+          DrawActor(e, PoseApproach, BubbleNone);
+          host.RefreshBoard();
         }
-      } else if (command == 2) {
-        DrawActor(e, 3, 0);
-        host.RefreshMain();
-      } else if (command == 3) {
-        DrawActor(e, 3, 0);
-        host.RefreshMain();
+      } else if (command == CommandAlchemy) {
+        DrawActor(e, PoseBattleStance, BubbleNone);
+        host.RefreshBoard();
+      } else if (command == CommandCard) {
+        DrawActor(e, PoseBattleStance, BubbleNone);
+        host.RefreshBoard();
         // A cancelled pick asks for the command again.
         if (OpenCardChoice(e, CardUseBattle) == ChoiceCancelled) continue;
       }
@@ -176,11 +176,11 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     }
   }
   s.battlePosition = s.players[cp].position;
-  host.StartTimer(Timer::Battle, timing::kBattleAction);
+  host.StartTimer(Timer::BattleAction, timing::kBattleAction);
 }
 
-void Game::tm_Next2_Timer() {
-  host.StopTimer(Timer::Next2);
+void Game::OnNextBattleTurnTimer() {
+  host.StopTimer(Timer::NextBattleTurn);
   BattleRound(1, 0, 0, 0, 0);
 }
 

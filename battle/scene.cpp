@@ -27,25 +27,25 @@ void Game::SlideActor(int actor, int x, int y) {
   // Truncated steps: the actor may stop a few pixels short of (x, y).
   const int dx = (x - x0) / 5;
   const int dy = (y - y0) / 5;
-  int pose = 0;
-  if (actor < 2) pose = s.players[actor].character == 0 ? 6 : 5;
+  int pose = EnemyAtRest;
+  if (actor < 2) pose = s.players[actor].character == 0 ? PoseApproach : PoseAttackStart;
   for (int k = 1; k <= 5; ++k) {
     v.x = static_cast<int16_t>(x0 + k * dx);
     v.y = static_cast<int16_t>(y0 + k * dy);
     DrawActor(actor, pose, 0);
-    host.RefreshMain();
+    host.RefreshBoard();
     host.Pause(timing::kSlideStep);
   }
 }
 
 void Game::ShowBattleEffect(int character, int type) {
   const std::array<Size, 2> size = host.LoadEffectPictures(type);
-  DrawActor(-1, 0, 0);
+  DrawActor(kEveryActor, PoseStanding, BubbleNone);
   if (character == 0) {
     // The metal prelude replaces the hero drawn at player 0's place.
     if (type == 4) host.WipeRect(s.playerView[0].x, s.playerView[0].y, 88, 152);
     host.DrawEffect(0, 450, 150 - size[0].h / 2);
-    host.RefreshMain();
+    host.RefreshBoard();
     host.Pause(timing::kEffectPrelude);
   }
   PlayEffectSound("s_effect" + std::to_string(type));
@@ -57,9 +57,9 @@ void Game::ShowBattleEffect(int character, int type) {
   }
   const int frames = type == 4 ? 6 : 11;
   for (int f = 0; f < frames; ++f) {
-    DrawActor(-1, 0, 0);
+    DrawActor(kEveryActor, PoseStanding, BubbleNone);
     host.DrawEffect(1, x, y);
-    host.RefreshMain();
+    host.RefreshBoard();
     host.Pause(timing::kEffectFrame);
     switch (type) {
       case 3:

@@ -4,22 +4,23 @@
 
 namespace perna {
 
-void Game::CommandBox_Click(int button) {
-  if (s.box.kind != Box::CommandBox || button < 1 || button > 3 || !s.box.enabled[button - 1]) {
+void Game::OnBattleCommandChosen(int button) {
+  if (s.box.kind != Box::BattleCommandBox || button < 1 || button > 3 ||
+      !s.box.enabled[button - 1]) {
     return;
   }
   s.menuChoice = static_cast<int16_t>(button);
-  host.StopTimer(Timer::CommandCom);
+  host.StopTimer(Timer::ComputerCommand);
   s.box.kind = Box::None;
-  host.CloseBox(Box::CommandBox);
+  host.CloseBox(Box::BattleCommandBox);
 }
 
-void Game::CommandBox_tm_Com_Timer() {
-  host.StopTimer(Timer::CommandCom);
-  if (s.box.kind != Box::CommandBox) return;
+void Game::OnComputerCommandTimer() {
+  host.StopTimer(Timer::ComputerCommand);
+  if (s.box.kind != Box::BattleCommandBox) return;
   ComputerTactics();
   s.box.kind = Box::None;
-  host.CloseBox(Box::CommandBox);
+  host.CloseBox(Box::BattleCommandBox);
 }
 
 void Game::ComputerTactics() {
@@ -31,8 +32,8 @@ void Game::ComputerTactics() {
   auto use = [&](int item) {
     const int slot = FindCard(p, item);
     if (slot == -1) return false;
-    s.comCardSlot = static_cast<int16_t>(slot);
-    s.menuChoice = 3;
+    s.computerCardSlot = static_cast<int16_t>(slot);
+    s.menuChoice = CommandCard;
     return true;
   };
   auto anyMaterial = [&] {
@@ -46,7 +47,7 @@ void Game::ComputerTactics() {
 
   int sumAttack = 0;
   for (const EnemySlot& e : s.enemySlots[cp]) {
-    if (e.kind != -1) sumAttack += e.attack;
+    if (e.kind != kNoEnemy) sumAttack += e.attack;
   }
 
   if (P.hp < P.maxHp / 2) {
@@ -58,7 +59,7 @@ void Game::ComputerTactics() {
 
   const int attackScore = P.attack + P.attack / 20;
   const int alchemyScore = Nearest(0.7 * (P.alchemy + P.alchemy / 20));
-  s.menuChoice = attackScore > alchemyScore ? 1 : 2;
+  s.menuChoice = attackScore > alchemyScore ? CommandAttack : CommandAlchemy;
 }
 
 }  // namespace perna

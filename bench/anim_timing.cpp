@@ -39,7 +39,7 @@ struct Timing {
     // Repaints reach the screen only once the window is exposed.
     QElapsedTimer wait;
     wait.start();
-    while (!(host.form().windowHandle() && host.form().windowHandle()->isExposed()) &&
+    while (!(host.mainWindow().windowHandle() && host.mainWindow().windowHandle()->isExposed()) &&
            wait.elapsed() < 5000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }

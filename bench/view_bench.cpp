@@ -1,4 +1,4 @@
-// Drawing of the main screen through the real QtHost on Form1's surfaces,
+// Drawing of the main screen through the real QtHost on MainWindow's surfaces,
 // with the built-in sheets and the pictures of dat/ beside the executable.
 // Offscreen: no display is needed; a repaint goes to the offscreen backing
 // store. The plain 800 x 300 copy is the yardstick for the scene.
@@ -25,7 +25,7 @@ struct Bench {
   MainScreen screen{s, rng};
   Game& g = screen.game;
   QtHost& host = screen.host;
-  Form1& form = screen.host.form();
+  MainWindow& form = screen.host.mainWindow();
 
   Bench() {
     InitFixedTables(s);
@@ -43,7 +43,7 @@ struct Bench {
     // Repaints reach the screen only once the window is exposed.
     QElapsedTimer wait;
     wait.start();
-    while (!(host.form().windowHandle() && host.form().windowHandle()->isExposed()) &&
+    while (!(host.mainWindow().windowHandle() && host.mainWindow().windowHandle()->isExposed()) &&
            wait.elapsed() < 5000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
@@ -116,12 +116,12 @@ void BM_BattleSceneRepaint(benchmark::State& state) {
   Bench& b = B();
   b.SetUpBattle();
   PaintCounter counter;
-  b.form.main->installEventFilter(&counter);
+  b.form.boardView->installEventFilter(&counter);
   for (auto _ : state) {
     b.g.DrawActor(-1, 0, 0);
-    b.host.RefreshMain();
+    b.host.RefreshBoard();
   }
-  b.form.main->removeEventFilter(&counter);
+  b.form.boardView->removeEventFilter(&counter);
   // Offscreen, a window is never exposed and nothing is painted.
   state.SetLabel("paints/frame=" + std::to_string(static_cast<double>(counter.paints) /
                                                   static_cast<double>(state.iterations())));
@@ -204,7 +204,7 @@ BENCHMARK(BM_TransparentBltAllPoses)->Unit(benchmark::kMicrosecond);
 // One cell icon (80 x 80 frame of the cell sheet) keyed onto `work`.
 void BM_PutSpriteCell(benchmark::State& state) {
   Bench& b = B();
-  QImage& work = b.form.work;
+  QImage& work = b.form.boardWithoutPieces;
   work.detach();
   int code = 0;
   for (auto _ : state) {

@@ -89,18 +89,18 @@ void Game::ItemCell() {
   const int item = ItemForDraw(R(59) + 1);
   ++counters.itemCellDraws[item];
   ShowFoundCardFor(item);
-  RedrawPieces(1, 0, 2);
-  host.RefreshMain();
+  RedrawPieces(1, PoseStanding, BubbleJoy);
+  host.RefreshBoard();
   ShowMessage(ItemName(item) + "を見つけました");
-  if (s.players[cp].cardCount == 10) {
+  if (s.players[cp].cardCount == kHandSize) {
     FullHandDiscard(item);
   } else {
     s.choiceState = ChoiceDone;
   }
   host.HideFoundCard();
   if (s.choiceState == ChoiceCancelled) {
-    RedrawPieces(1, 0, 3);
-    host.RefreshMain();
+    RedrawPieces(1, PoseStanding, BubbleDisappointment);
+    host.RefreshBoard();
     ShowMessage(ItemName(item) + "をあきらめました");
     return;
   }
@@ -117,7 +117,7 @@ void Game::FullHandDiscard(int) {
     int slot = -1;
     for (int id = Move1; id <= Move6 && slot == -1; ++id) slot = FindCard(cp, id);
     if (slot == -1) slot = R(9);
-    s.comCardSlot = static_cast<int16_t>(slot);
+    s.computerCardSlot = static_cast<int16_t>(slot);
   }
   OpenCardChoice(cp, CardDiscard);
 }
@@ -148,8 +148,8 @@ void Game::StatusCell(bool up) {
       P.hp = P.maxHp;
     }
   }
-  RedrawPieces(1, 0, up ? 2 : 3);
-  host.RefreshMain();
+  RedrawPieces(1, PoseStanding, up ? BubbleJoy : BubbleDisappointment);
+  host.RefreshBoard();
   host.ShowStatus(cp);
   PlayEffectSound(up ? "good" : "bad");
   ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +

@@ -40,13 +40,15 @@ void Game::MovePiece() {
   Size pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
   int y = Baseline(c.character) - pose0.h;
   int x = 760 - 80 * (c.position % 10) - pose0.w / 2;
-  static constexpr struct { int dx, pose; } kFrames[4] = {{30, 1}, {40, 0}, {70, 2}, {80, 0}};
+  static constexpr struct {
+    int dx, pose;
+  } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   for (int n = s.stepsToMove; n >= 1; --n) {
     ShowMessage("あと" + std::to_string(n) + "マス", 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
     for (const auto& fr : kFrames) {
       host.DrawWalkStep(x - fr.dx, y, fr.pose, 0);
-      host.RefreshMain();
+      host.RefreshBoard();
       host.Pause(timing::kWalkFrame);
     }
     x -= 80;
@@ -67,8 +69,8 @@ void Game::RedrawPieces(int override_, int pose, int bubble) {
   const int order[2] = {s.characterBPlayer == 1 ? 1 : 0, s.characterBPlayer == 1 ? 0 : 1};
   for (int p : order) {
     if (p != cp && s.players[p].position / 10 != s.players[cp].position / 10) continue;
-    int pp = s.players[p].condition == CondAsleep ? 12 : 0;
-    int pb = 0;
+    int pp = s.players[p].condition == CondAsleep ? PoseResting : PoseStanding;
+    int pb = BubbleNone;
     if (p == cp && override_ == 1) {
       pp = pose;
       pb = bubble;
@@ -87,8 +89,8 @@ void Game::DrawBackground(int player) {
   }
   for (int i = 0; i < 10; ++i) s.screenCells[i] = s.board[10 * screen + i];
   host.ComposeScreen();
-  RedrawPieces(0, 0, 0);
-  host.RefreshMain();
+  RedrawPieces(0, PoseStanding, BubbleNone);
+  host.RefreshBoard();
 }
 
 }  // namespace perna

@@ -25,31 +25,31 @@ void Game::ChooseFieldEvent() {
     const int r = R(19) + 1;
     bool ok = false;
     switch (r) {
-      case 1:
-      case 5:
-      case 6:
+      case EventHotSpring:
+      case EventSwamp:
+      case EventWhiteMonkey:
         ok = true;
         break;
-      case 2:
-      case 4:
+      case EventMushroom:
+      case EventFlower:
         ok = a;
         break;
-      case 3:
+      case EventCat:
         ok = !a;
         break;
-      case 7:
+      case EventBigBird:
         ok = !cave && a;
         break;
-      case 8:
+      case EventRabbit:
         ok = !cave && !a;
         break;
-      case 9:
-        ok = !coast && P.cardCount < 10;
+      case EventShiningSpring:
+        ok = !coast && P.cardCount < kHandSize;
         break;
-      case 10:
-      case 11:
-      case 12:
-      case 13:
+      case EventFireWall:
+      case EventChasm:
+      case EventIcicle:
+      case EventSquirrel:
         ok = !coast;
         break;
       default:
@@ -64,18 +64,18 @@ void Game::ChooseFieldEvent() {
 
 void Game::ShowEventPicture(int n) {
   host.HideEventPicture();
-  if (n == -1) return;
+  if (n == kNoEventPicture) return;
   const Size size = host.LoadEventPicture(n);
   const PlayerState& P = s.players[s.currentPlayer];
   const int c = 720 - 80 * (P.position % 10);  // left edge of the piece's cell
-  const bool obstacle = n >= 10 && n <= 12;
+  const bool obstacle = n >= EventFireWall && n <= EventIcicle;
   int x = c - size.w;
   int y = 0;
   if (P.character == 0) {
-    if (n == 7) {
+    if (n == EventBigBird) {
       x = c + 44;
       y = 40;
-    } else if (n == 71) {
+    } else if (n == kBigBirdFlyingPicture) {
       x = c;
       y = 0;
     } else {
@@ -101,14 +101,14 @@ void Game::TakeItem(int item) {
 }
 
 void Game::FieldEvent(int n) {
-  if (n < 1 || n > 13) return;
+  if (n < 1 || n > kFieldEventCount) return;
   const int cp = s.currentPlayer;
   PlayerState& P = s.players[cp];
   const bool a = P.character == 0;
   ++counters.events[a ? 0 : 1][n - 1];
-  auto pose = [this](int p, int bubble) {
-    RedrawPieces(1, p, bubble);
-    host.RefreshMain();
+  auto showPose = [this](int pose, int bubble) {
+    RedrawPieces(1, pose, bubble);
+    host.RefreshBoard();
   };
   auto hpChange = [&](int delta) {
     AddStat(cp, StatHp, delta);
@@ -116,33 +116,33 @@ void Game::FieldEvent(int n) {
   };
 
   switch (n) {
-    case 1:  // hot spring
-      ShowEventPicture(1);
+    case EventHotSpring:
+      ShowEventPicture(EventHotSpring);
       ShowMessage("温泉が湧いています");
       if (!a) {
         PlayEffectSound("bad");
-        pose(11, 7);
+        showPose(PoseHurt, BubblePain);
         const int loss = P.hp / 10;
         hpChange(-loss);
         ShowMessage("ミト「うわー！錆びる、錆びるー！」\\HPが" + std::to_string(loss) +
                     "減りました");
       } else {
         PlayEffectSound("good");
-        pose(0, 2);
+        showPose(PoseStanding, BubbleJoy);
         hpChange(P.maxHp - P.hp);
         ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
       }
       break;
 
-    case 2: {  // strange mushroom
-      ShowEventPicture(2);
+    case EventMushroom: {
+      ShowEventPicture(EventMushroom);
       ShowMessage("怪しい色のキノコが生えています");
-      pose(0, 2);
+      showPose(PoseStanding, BubbleJoy);
       ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
       if (R(9) + 1 < 7) {
         PlayEffectSound("bad");
-        RedrawPieces(1, 0, -1);
-        pose(11, 7);
+        RedrawPieces(1, PoseStanding, BubbleRestore);
+        showPose(PoseHurt, BubblePain);
         const int loss = P.hp / 20;
         hpChange(-loss);
         ShowMessage("ヴォル「イタタ！舌がヒリヒリするー」\\HPが" + std::to_string(loss) +
@@ -158,50 +158,50 @@ void Game::FieldEvent(int n) {
       break;
     }
 
-    case 3:  // cat
-      ShowEventPicture(3);
-      pose(12, 8);
+    case EventCat:
+      ShowEventPicture(EventCat);
+      showPose(PoseResting, BubbleSleepOrDelight);
       ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
       P.condition = CondAsleep;
       P.conditionTurns = 1;
       break;
 
-    case 4:  // flower
-      ShowEventPicture(4);
+    case EventFlower:
+      ShowEventPicture(EventFlower);
       ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
-      pose(12, 8);
+      showPose(PoseResting, BubbleSleepOrDelight);
       ShowMessage("ヴォルは眠り込んでしまいました");
       P.condition = CondAsleep;
       P.conditionTurns = 1;
       break;
 
-    case 5:  // swamp
+    case EventSwamp:
       PlayEffectSound("bad");
-      ShowEventPicture(5);
-      pose(11, 7);
+      ShowEventPicture(EventSwamp);
+      showPose(PoseHurt, BubblePain);
       ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
       P.condition = CondSwamp;
       P.conditionTurns = static_cast<int16_t>(R(2) + 1);
       break;
 
-    case 6: {  // white monkey
-      ShowEventPicture(6);
+    case EventWhiteMonkey: {
+      ShowEventPicture(EventWhiteMonkey);
       ShowMessage(a ? "ヴォル「おっ、ピコットみたいなサルだ」"
                     : "ミト「真っ白なおサルさんだ！可愛いな～」");
       const int r = R(9) + 1;
       const int m = P.cardCount;
       if (r < 4 && m > 0) {
         PlayEffectSound("e_attack");
-        pose(11, 7);
+        showPose(PoseHurt, BubblePain);
         // The first card of a hand of two or more is never taken.
         const int slot = m >= 2 ? R(m - 2) + 1 : 0;
         const int item = P.cards[slot];
         RemoveCard(cp, slot);
         host.ShowHand(cp);
         ShowMessage(ItemName(item) + "を盗まれました");
-      } else if ((r < 7 && m < 10) || m == 0) {
+      } else if ((r < 7 && m < kHandSize) || m == 0) {
         ShowFoundCardFor(Apple);
-        pose(0, 2);
+        showPose(PoseStanding, BubbleJoy);
         ShowMessage("サルが" + ItemName(Apple) + "をくれました");
         PlayEffectSound("good");
         TakeItem(Apple);
@@ -209,42 +209,42 @@ void Game::FieldEvent(int n) {
       break;
     }
 
-    case 7:  // big bird
+    case EventBigBird:
       PlayEffectSound("s_ibent7");
-      ShowEventPicture(7);
+      ShowEventPicture(EventBigBird);
       ShowMessage("ヴォル「ん？」");
       host.RestoreView();
-      RedrawPieces(1, -1, 0);
-      ShowEventPicture(71);
-      host.RefreshMain();
+      RedrawPieces(1, PoseNone, BubbleNone);
+      ShowEventPicture(kBigBirdFlyingPicture);
+      host.RefreshBoard();
       PlayEffectSound("s_ibent7");
       ShowMessage("ヴォル「わー！」");
-      ShowEventPicture(-1);
+      ShowEventPicture(kNoEventPicture);
       host.SleepNoEvents(timing::kJumpPause);
       // The cells passed and reached have no effect.
       P.position = static_cast<int16_t>(P.position + R(9) + 1);
       DrawBackground(cp);
-      pose(0, 0);
+      showPose(PoseStanding, BubbleNone);
       ShowMessage(
           "ヴォル「デカい鳥だったなぁ・・\\俺が小さいんじゃなくて、あの鳥がデカかったんだよな、うん"
           "」");
       break;
 
-    case 8:  // rabbit
-      ShowEventPicture(8);
+    case EventRabbit:
+      ShowEventPicture(EventRabbit);
       ShowMessage("ミト「ウサギだ！僕についてこいって言ってるみたい」");
-      ShowEventPicture(-1);
+      ShowEventPicture(kNoEventPicture);
       host.RestoreView();
-      RedrawPieces(1, -1, 0);
+      RedrawPieces(1, PoseNone, BubbleNone);
       host.SleepNoEvents(timing::kJumpPause);
       P.position = static_cast<int16_t>(P.position + R(9) + 1);
       DrawBackground(cp);
-      pose(0, 0);
+      showPose(PoseStanding, BubbleNone);
       ShowMessage("ミト「近道できたみたいだ」");
       break;
 
-    case 9: {  // shining spring
-      ShowEventPicture(9);
+    case EventShiningSpring: {
+      ShowEventPicture(EventShiningSpring);
       ShowMessage("小さな泉の底で何かが光っています");
       if (AskQuestion("手を入れる", "やめておく", R(1)) == ChoiceCancelled) {
         ShowMessage(a ? "ヴォル「君子危うきに近寄らずって言うしな」"
@@ -252,7 +252,7 @@ void Game::FieldEvent(int n) {
         break;
       }
       if (R(9) + 1 < 3) {
-        pose(11, 7);
+        showPose(PoseHurt, BubblePain);
         const int loss = P.hp / 10;
         hpChange(-loss);
         PlayEffectSound("bad");
@@ -262,7 +262,7 @@ void Game::FieldEvent(int n) {
       } else {
         const int item = R(13);
         ShowFoundCardFor(item);
-        pose(0, 2);
+        showPose(PoseStanding, BubbleJoy);
         host.SleepNoEvents(timing::kSpringItemPause);
         PlayEffectSound("good");
         TakeItem(item);
@@ -270,14 +270,14 @@ void Game::FieldEvent(int n) {
       break;
     }
 
-    case 10:
-    case 11:
-    case 12:
+    case EventFireWall:
+    case EventChasm:
+    case EventIcicle:
       Obstacle(n);
       break;
 
-    case 13: {  // squirrel
-      ShowEventPicture(13);
+    case EventSquirrel: {
+      ShowEventPicture(EventSquirrel);
       ShowMessage(a ? "ヴォル「おっ！リスがいるぜ」" : "ミト「わー！リスだぁ」");
       const int slot = FindCard(cp, Acorn);
       if (slot == -1) {
@@ -293,19 +293,19 @@ void Game::FieldEvent(int n) {
       host.ShowHand(cp);
       ShowMessage("リスに しいの実をあげました");
       if (R(9) + 1 >= 8) break;
-      ShowEventPicture(-1);
-      pose(11, 7);
+      ShowEventPicture(kNoEventPicture);
+      showPose(PoseHurt, BubblePain);
       ShowFoundCardFor(Apple);
       ShowMessage(a ? "ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」"
                     : "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
       host.RestoreView();
-      pose(0, 2);
+      showPose(PoseStanding, BubbleJoy);
       PlayEffectSound("good");
       TakeItem(Apple);
       break;
     }
   }
-  ShowEventPicture(-1);
+  ShowEventPicture(kNoEventPicture);
 }
 
 }  // namespace perna

@@ -9,30 +9,30 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
   s.box.enabled = {true, cardEnabled, saveEnabled, true, true};
   if (s.players[s.currentPlayer].controller == Computer) {
     s.box.enabled = {};
-    host.StartTimer(Timer::MenuCom, timing::kBoxCom);
+    host.StartTimer(Timer::ComputerMenu, timing::kComputerBox);
   }
   host.RunBox(Box::TurnMenu);
 }
 
-void Game::TurnMenu_Click(int button) {
+void Game::OnTurnMenuChosen(int button) {
   if (s.box.kind != Box::TurnMenu || button < 1 || button > 5 || !s.box.enabled[button - 1]) {
     return;
   }
   switch (button) {
-    case 1:
-    case 2:
+    case MenuDice:
+    case MenuCard:
       s.menuChoice = static_cast<int16_t>(button);
-      host.StopTimer(Timer::MenuCom);
+      host.StopTimer(Timer::ComputerMenu);
       s.box.kind = Box::None;
       host.CloseBox(Box::TurnMenu);
       break;
-    case 3:
+    case MenuSave:
       host.OpenSaveScreen();
       break;
-    case 4:
+    case MenuSettings:
       host.OpenSettings();
       break;
-    case 5:
+    case MenuQuit:
       host.Quit();
       break;
   }
@@ -45,10 +45,10 @@ void Game::ComputerMenuChoice() {
     int slot = FindCard(p, Acorn);
     if (slot == -1) slot = FindCard(p, Apple);
     if (slot != -1) {
-      s.comCardSlot = static_cast<int16_t>(slot);
-      s.menuChoice = 2;
+      s.computerCardSlot = static_cast<int16_t>(slot);
+      s.menuChoice = MenuCard;
     } else {
-      s.menuChoice = 1;
+      s.menuChoice = MenuDice;
     }
     return;
   }
@@ -58,18 +58,18 @@ void Game::ComputerMenuChoice() {
       for (int id = Move2; id <= Move6; ++id) {
         const int slot = FindCard(p, id);
         if (slot != -1) {
-          s.comCardSlot = static_cast<int16_t>(slot);
-          s.menuChoice = 2;
+          s.computerCardSlot = static_cast<int16_t>(slot);
+          s.menuChoice = MenuCard;
           return;
         }
       }
     }
   }
-  s.menuChoice = 1;
+  s.menuChoice = MenuDice;
 }
 
-void Game::TurnMenu_tm_Com_Timer() {
-  host.StopTimer(Timer::MenuCom);
+void Game::OnComputerMenuTimer() {
+  host.StopTimer(Timer::ComputerMenu);
   if (s.box.kind != Box::TurnMenu) return;
   ComputerMenuChoice();
   s.box.kind = Box::None;

@@ -1,5 +1,5 @@
-// Obstacles (events 10..12): cleared by alchemy with the right material card,
-// or walked around at the cost of one to five turns.
+// Obstacles (the fire wall, the chasm and the icicle): cleared by alchemy with the right material
+// card, or walked around at the cost of one to five turns.
 #include "state/game.h"
 #include "state/timing.h"
 
@@ -13,7 +13,7 @@ struct ObstacleText {
   const char* cleared;
 };
 
-// By n - 10; [0] character A, [1] character B.
+// By n - EventFireWall; [0] character A, [1] character B.
 constexpr ObstacleText kObstacles[3] = {
     {"燃え盛る炎が道をふさいでいます",
      {"ヴォル「水があれば火を消せるのになぁ」", "ミト「水があれば火を消せるんだけど・・」"},
@@ -36,31 +36,31 @@ constexpr ObstacleText kObstacles[3] = {
 }  // namespace
 
 void Game::Obstacle(int n) {
-  if (n < 10 || n > 12) return;
+  if (n < EventFireWall || n > EventIcicle) return;
   const int cp = s.currentPlayer;
   PlayerState& P = s.players[cp];
   const int who = P.character == 0 ? 0 : 1;
-  const ObstacleText& text = kObstacles[n - 10];
+  const ObstacleText& text = kObstacles[n - EventFireWall];
 
   ShowEventPicture(n);
-  if (n == 10) {
-    RedrawPieces(1, 11, 0);
+  if (n == EventFireWall) {
+    RedrawPieces(1, PoseHurt, BubbleNone);
   } else {
-    RedrawPieces(1, 0, 3);
+    RedrawPieces(1, PoseStanding, BubbleDisappointment);
   }
-  host.RefreshMain();
+  host.RefreshBoard();
   int slot = -1;
-  if (n == 10) PlayEffectSound("s_ibent10");
+  if (n == EventFireWall) PlayEffectSound("s_ibent10");
   ShowMessage(text.describe);
   switch (n) {
-    case 10:
+    case EventFireWall:
       slot = FindCard(cp, Water);
       break;
-    case 11:
+    case EventChasm:
       slot = FindCard(cp, Rock);  // a rock is used before a metal
       if (slot == -1) slot = FindCard(cp, Metal);
       break;
-    case 12:
+    case EventIcicle:
       slot = FindCard(cp, Fire);
       break;
   }
@@ -75,10 +75,10 @@ void Game::Obstacle(int n) {
   if (!clear) {
     PlayEffectSound("bad");
     host.RestoreView();
-    RedrawPieces(1, 0, 3);
-    host.RefreshMain();
+    RedrawPieces(1, PoseStanding, BubbleDisappointment);
+    host.RefreshBoard();
     ShowMessage("回り道をする事にしました");
-    P.condition = static_cast<int16_t>(n - 8);
+    P.condition = static_cast<int16_t>(CondDetourFire + (n - EventFireWall));
     P.conditionTurns = static_cast<int16_t>(R(4) + 1);
     return;
   }
@@ -86,26 +86,26 @@ void Game::Obstacle(int n) {
   RemoveCard(cp, slot);
   host.ShowHand(cp);
   host.RestoreView();
-  RedrawPieces(1, 4, 4);
-  host.RefreshMain();
+  RedrawPieces(1, PoseReady, BubbleSettingOff);
+  host.RefreshBoard();
   host.SleepNoEvents(timing::kAlchemyReady);
-  RedrawPieces(1, 4, -1);
+  RedrawPieces(1, PoseReady, BubbleRestore);
   host.RestoreView();
-  RedrawPieces(1, 8, 0);
-  host.RefreshMain();
+  RedrawPieces(1, PoseAlchemy1, BubbleNone);
+  host.RefreshBoard();
   host.SleepNoEvents(timing::kAlchemyStage1);
   if (who == 0) PlayEffectSound("alchemy1");
-  RedrawPieces(1, 9, 0);
-  host.RefreshMain();
+  RedrawPieces(1, PoseAlchemy2, BubbleNone);
+  host.RefreshBoard();
   host.SleepNoEvents(timing::kAlchemyStage2);
   PlayEffectSound("alchemy2");
-  RedrawPieces(1, 10, 0);
-  host.RefreshMain();
+  RedrawPieces(1, PoseAlchemy3, BubbleNone);
+  host.RefreshBoard();
   host.SleepNoEvents(timing::kAlchemyStage3);
-  ShowEventPicture(-1);
+  ShowEventPicture(kNoEventPicture);
   host.RestoreView();
-  RedrawPieces(1, 0, 2);
-  host.RefreshMain();
+  RedrawPieces(1, PoseStanding, BubbleJoy);
+  host.RefreshBoard();
   PlayEffectSound("good");
   ShowMessage(text.cleared);
 }

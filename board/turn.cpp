@@ -21,23 +21,23 @@ void Game::GameStart() {
   NextTurn();
 }
 
-void Game::tm_Next_Timer() {
-  host.StopTimer(Timer::Next);
+void Game::OnNextTurnTimer() {
+  host.StopTimer(Timer::NextTurn);
   NextTurn();
 }
 
-void Game::cmd_end_Click() {
+void Game::OnBackToTitle() {
   if (!s.gameOver) return;
   s.gameOver = false;
-  host.SetButtonVisible(Button::End, false);
+  host.SetButtonVisible(Button::BackToTitle, false);
   host.ReturnToTitle();
 }
 
 void Game::LostTurn(int p) {
   PlayerState& P = s.players[p];
   if (P.condition == CondAsleep) {
-    RedrawPieces(1, 12, 8);
-    host.RefreshMain();
+    RedrawPieces(1, PoseResting, BubbleSleepOrDelight);
+    host.RefreshBoard();
     if (P.character == 0) {
       ShowEventPicture(4);
       ShowMessage("ヴォルは眠っています");
@@ -48,8 +48,8 @@ void Game::LostTurn(int p) {
     ShowEventPicture(-1);
   } else {
     ShowEventPicture(P.condition + 8);
-    RedrawPieces(1, 0, 3);
-    host.RefreshMain();
+    RedrawPieces(1, PoseStanding, BubbleDisappointment);
+    host.RefreshBoard();
     ShowMessage(P.character == 0 ? "ヴォルは回り道をしています" : "ミトは回り道をしています");
     ShowEventPicture(-1);
   }
@@ -79,13 +79,13 @@ void Game::ApplyBoardCard(int p) {
 void Game::PlayingTurn(int p) {
   PlayerState& P = s.players[p];
   for (;;) {
-    RedrawPieces(1, 0, 1);
-    host.RefreshMain();
+    RedrawPieces(1, PoseStanding, BubbleUrge);
+    host.RefreshBoard();
     ShowMessage(s.characterNames[P.character] + "の番です");
     OpenTurnMenu(P.cardCount != 0, s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
-    RedrawPieces(1, 0, -1);
-    host.RefreshMain();
-    if (s.menuChoice == 1) break;
+    RedrawPieces(1, PoseStanding, BubbleRestore);
+    host.RefreshBoard();
+    if (s.menuChoice == MenuDice) break;
     // Card: a cancel brings the menu back.
     if (OpenCardChoice(p, CardUseBoard) == ChoiceCancelled) continue;
     ApplyBoardCard(p);
@@ -124,7 +124,7 @@ void Game::NextTurn() {
   bool over = false;
   WinnerCheck(over);
   if (over) return;
-  host.StartTimer(Timer::Next, timing::kNextTurn);
+  host.StartTimer(Timer::NextTurn, timing::kNextTurn);
 }
 
 void Game::WinnerCheck(bool& over) {
@@ -140,14 +140,14 @@ void Game::WinnerCheck(bool& over) {
       } else {
         PlayEffectSound("good");
         host.ShowEnding(W.character);
-        host.RefreshMain();
+        host.RefreshBoard();
       }
       ShowMessage(s.characterNames[W.character] + "がゴールしました");
       ShowMessage(W.character == 0 ? "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"
                                    : "ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
     }
     s.gameOver = true;
-    host.SetButtonVisible(Button::End, true);
+    host.SetButtonVisible(Button::BackToTitle, true);
     over = true;
     return;
   }

@@ -11,20 +11,20 @@ int Game::OpenCardChoice(int chooser, int mode) {
   if (computer) {
     host.SetCardsEnabled(false);
     // During a computer's discard a person may still say "やめる".
-    if (mode != CardDiscard) host.SetButtonEnabled(Button::CardCancel, false);
-    host.StartTimer(Timer::ComCard, timing::kComCard);
+    if (mode != CardDiscard) host.SetButtonEnabled(Button::CancelCard, false);
+    host.StartTimer(Timer::ComputerCard, timing::kComputerCard);
   }
   s.cardMode = static_cast<int16_t>(mode);
-  host.SetButtonVisible(Button::CardCancel, true);
+  host.SetButtonVisible(Button::CancelCard, true);
   s.choiceState = ChoiceWaiting;
   ShowMessage(mode == CardDiscard ? "カードがいっぱいです\\捨てるカードをクリックしてください"
                                   : "使用するカードをクリックしてください");
   host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::CardChoice);
   if (computer) {
     host.SetCardsEnabled(true);
-    if (mode != CardDiscard) host.SetButtonEnabled(Button::CardCancel, true);
+    if (mode != CardDiscard) host.SetButtonEnabled(Button::CancelCard, true);
   }
-  host.SetButtonVisible(Button::CardCancel, false);
+  host.SetButtonVisible(Button::CancelCard, false);
   return s.choiceState;
 }
 
@@ -48,13 +48,13 @@ static void PickCard(Game& g, int index) {
   s.choiceState = ChoiceDone;
 }
 
-void Game::card_Click(int index) {
+void Game::OnCardClicked(int index) {
   if (s.choiceState != ChoiceWaiting) return;
-  if (s.selectVisible) return;  // a question is open
+  if (s.questionOpen) return;  // a question is open
   PickCard(*this, index);
 }
 
-bool Game::card_MouseMove(int index) const {
+bool Game::CardRaisedOnHover(int index) const {
   // The row shows the hand last passed to ShowHand, which outside a choice
   // need not be the last chooser's. Works at any time, with the last cardMode.
   int shown = host.ShownHand();
@@ -64,60 +64,60 @@ bool Game::card_MouseMove(int index) const {
   return Pickable(s.cardMode, hand.cards[index]);
 }
 
-void Game::cmd_CardCancel_Click() {
+void Game::OnCardChoiceCancelled() {
   // "やめる" is only shown while a card choice waits.
-  if (s.choiceState != ChoiceWaiting || s.selectVisible) return;
-  host.SetButtonVisible(Button::CardCancel, false);
+  if (s.choiceState != ChoiceWaiting || s.questionOpen) return;
+  host.SetButtonVisible(Button::CancelCard, false);
   // A computer's pending click must not land after the choice has ended.
-  host.StopTimer(Timer::ComCard);
+  host.StopTimer(Timer::ComputerCard);
   s.messageSkip = 1;
   s.choiceState = ChoiceCancelled;
 }
 
-void Game::tm_Com_Card_Timer() {
-  host.StopTimer(Timer::ComCard);
+void Game::OnComputerCardTimer() {
+  host.StopTimer(Timer::ComputerCard);
   if (s.choiceState != ChoiceWaiting) return;
-  PickCard(*this, s.comCardSlot);
+  PickCard(*this, s.computerCardSlot);
 }
 
 int Game::AskQuestion(std::string_view first, std::string_view second, int comAnswer,
                       std::string_view question) {
   const bool computer = s.players[s.currentPlayer].controller == Computer;
-  host.SetSelectCaptions(first, second);
+  host.SetAnswerCaptions(first, second);
   if (computer) {
-    host.SetButtonEnabled(Button::Select0, false);
-    host.SetButtonEnabled(Button::Select1, false);
-    s.comSelectChoice = static_cast<int16_t>(comAnswer);
-    host.StartTimer(Timer::ComSelect, timing::kComSelect);
+    host.SetButtonEnabled(Button::Answer0, false);
+    host.SetButtonEnabled(Button::Answer1, false);
+    s.computerAnswer = static_cast<int16_t>(comAnswer);
+    host.StartTimer(Timer::ComputerAnswer, timing::kComputerAnswer);
   }
-  host.SetButtonVisible(Button::Select0, true);
-  host.SetButtonVisible(Button::Select1, true);
-  s.selectVisible = true;
+  host.SetButtonVisible(Button::Answer0, true);
+  host.SetButtonVisible(Button::Answer1, true);
+  s.questionOpen = true;
   s.choiceState = ChoiceWaiting;
   if (!question.empty()) ShowMessage(question);
   host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::Question);
-  host.SetButtonVisible(Button::Select0, false);
-  host.SetButtonVisible(Button::Select1, false);
-  s.selectVisible = false;
+  host.SetButtonVisible(Button::Answer0, false);
+  host.SetButtonVisible(Button::Answer1, false);
+  s.questionOpen = false;
   if (computer) {
-    host.SetButtonEnabled(Button::Select0, true);
-    host.SetButtonEnabled(Button::Select1, true);
+    host.SetButtonEnabled(Button::Answer0, true);
+    host.SetButtonEnabled(Button::Answer1, true);
   }
   return s.choiceState;
 }
 
-void Game::cmd_Select_Click(int index) {
-  if (!s.selectVisible || s.choiceState != ChoiceWaiting) return;
-  host.SetButtonVisible(Button::Select0, false);
-  host.SetButtonVisible(Button::Select1, false);
-  s.selectVisible = false;
+void Game::OnAnswerChosen(int index) {
+  if (!s.questionOpen || s.choiceState != ChoiceWaiting) return;
+  host.SetButtonVisible(Button::Answer0, false);
+  host.SetButtonVisible(Button::Answer1, false);
+  s.questionOpen = false;
   s.choiceState = index == 0 ? ChoiceDone : ChoiceCancelled;
 }
 
-void Game::tm_Com_Select_Timer() {
-  host.StopTimer(Timer::ComSelect);
-  if (!s.selectVisible || s.choiceState != ChoiceWaiting) return;
-  s.choiceState = s.comSelectChoice == 0 ? ChoiceDone : ChoiceCancelled;
+void Game::OnComputerAnswerTimer() {
+  host.StopTimer(Timer::ComputerAnswer);
+  if (!s.questionOpen || s.choiceState != ChoiceWaiting) return;
+  s.choiceState = s.computerAnswer == 0 ? ChoiceDone : ChoiceCancelled;
 }
 
 }  // namespace perna

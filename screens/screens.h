@@ -1,5 +1,5 @@
-// The screens around a game: title (Form2), new-game set-up (Form3), save
-// slots (Form6) and settings (Form7).
+// The screens around a game: the title, the new-game set-up, the save slots
+// and the settings box.
 #pragma once
 
 #include <QDialog>
@@ -24,26 +24,26 @@ class Game;
 
 QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック"
 
-// ---- Form2: the title screen ----
+// ---- the title screen ----
 class TitleScreen : public QWidget {
   Q_OBJECT
  public:
   explicit TitleScreen(QWidget* parent = nullptr);
 
-  QLabel* Image1;
-  QPushButton* cmd_new;
-  QPushButton* cmd_load;
-  QPushButton* cmd_end;
-  std::array<QPushButton*, 3> cmd_player{};
+  QLabel* titlePicture;
+  QPushButton* newButton;
+  QPushButton* loadButton;
+  QPushButton* endButton;
+  std::array<QPushButton*, 3> modeButtons{};  // "1P", "2P", "BACK" after "NEW"
 
   std::function<void(int mode)> onNewGame;  // 0 "1P", 1 "2P"
   std::function<void()> onLoad;
   std::function<void()> onEnd;
 
-  void cmd_new_Click();
-  void cmd_player_Click(int index);
-  void cmd_load_Click();
-  void cmd_end_Click();
+  void NewClicked();
+  void ModeClicked(int index);
+  void LoadClicked();
+  void EndClicked();
 };
 
 // What the set-up screen's "OK" turns into a new game.
@@ -57,34 +57,35 @@ struct SetupChoice {
 // The new game of the set-up screen's "OK", in the game's order.
 void ApplySetup(Game& g, const SetupChoice& c);
 
-// ---- Form3: new game set-up ----
+// ---- new game set-up ----
 class SetupScreen : public QWidget {
   Q_OBJECT
  public:
   // mode 0 "1P" (a person against the computer), 1 "2P" (two persons).
   explicit SetupScreen(int mode, QWidget* parent = nullptr);
 
-  std::array<QRadioButton*, 3> opt_chara1{};
-  std::array<QRadioButton*, 3> opt_chara2{};
-  std::array<QRadioButton*, 3> opt_map{};
-  QCheckBox* chk_Tutorial;
-  QPushButton* cmd_ok;
-  QPushButton* cmd_back;
-  QLabel* chara0Portrait;  // chara(1): character 0
-  QLabel* chara1Portrait;  // chara(0): character 1
+  // Who plays each character: "1P", "2P", "COM".
+  std::array<QRadioButton*, 3> character0Players{};
+  std::array<QRadioButton*, 3> character1Players{};
+  std::array<QRadioButton*, 3> mapLengthButtons{};  // short, normal, long
+  QCheckBox* guideCheck;                            // the two characters guide the players
+  QPushButton* okButton;
+  QPushButton* backButton;
+  QLabel* character0Portrait;
+  QLabel* character1Portrait;
 
   SetupChoice Choice() const;
   std::function<void(const SetupChoice&)> onOk;
   std::function<void()> onBack;
 
-  void opt_chara1_Click();
-  void opt_chara2_Click();
+  void Character0PlayerChosen();
+  void Character1PlayerChosen();
 
  private:
   void Select(QRadioButton* b);
 };
 
-// ---- Form6: save slots ----
+// ---- save slots ----
 class SlotScreen : public QDialog {
   Q_OBJECT
  public:
@@ -94,22 +95,24 @@ class SlotScreen : public QDialog {
   Mode mode() const { return mode_; }
   int selectedSlot() const { return selectedSlot_; }
 
-  QLabel* lbl_Msg;
-  std::array<QGroupBox*, 3> fram_Data{};
-  std::array<QFrame*, 3> fram_ND{};
-  std::array<QLabel*, 3> lbl_ND{};
-  std::array<QLabel*, 3> lbl_Name1{}, lbl_Name2{}, lbl_Pos1{}, lbl_Pos2{};
-  std::array<QLabel*, 3> lbl_Hp1{}, lbl_Hp2{}, lbl_Hpm1{}, lbl_Hpm2{}, lbl_Turn{};
-  QPushButton* Command1;  // OK
-  QPushButton* Command2;  // BACK
+  QLabel* promptLabel;
+  std::array<QGroupBox*, 3> slotFrames{};
+  std::array<QFrame*, 3> noDataCovers{};  // over a slot without a game
+  std::array<QLabel*, 3> noDataLabels{};  // "NO DATA" or "読めないデータ"
+  std::array<QLabel*, 3> player0NameLabels{}, player1NameLabels{}, player0PositionLabels{},
+      player1PositionLabels{};
+  std::array<QLabel*, 3> player0HpLabels{}, player1HpLabels{}, player0MaxHpLabels{},
+      player1MaxHpLabels{}, turnLabels{};
+  QPushButton* okButton;    // OK
+  QPushButton* backButton;  // BACK
 
   std::array<std::optional<SavedGame>, 3> slotRecords;
   std::array<QString, 3> slotErrors;  // a file that exists but cannot be loaded
 
   void RefreshSlots();
-  void fram_Data_Click(int index);
-  void Command1_Click();
-  void Command2_Click();
+  void SlotClicked(int index);
+  void OkClicked();
+  void BackClicked();
 
   std::function<void()> onSaved;                 // after a successful save
   std::function<void(const SavedGame&)> onLoad;  // load mode "OK"
@@ -129,19 +132,19 @@ class SlotScreen : public QDialog {
   int selectedSlot_ = -1;
 };
 
-// ---- Form7: settings ----
+// ---- settings ----
 class SettingsScreen : public QDialog {
   Q_OBJECT
  public:
   explicit SettingsScreen(GameState& state, QWidget* parent = nullptr);
 
-  QCheckBox* Check1;
-  std::array<QRadioButton*, 4> Option1{};  // indexes 1..3 are message speeds
-  QPushButton* Command1;                   // OK
-  QPushButton* Command2;                   // ABOUT
+  QCheckBox* soundCheck;
+  std::array<QRadioButton*, 4> speedButtons{};  // indexes 1..3 are message speeds
+  QPushButton* okButton;                        // OK
+  QPushButton* aboutButton;                     // ABOUT
 
-  void Command1_Click();
-  void Command2_Click();
+  void OkClicked();
+  void AboutClicked();
   static QString VersionText();
   std::function<void(const QString&)> showAbout;
 

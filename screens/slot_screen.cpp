@@ -30,25 +30,25 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   setFixedSize(312, 305);
   setFont(GameFont(9));
   setWindowTitle(QString());
-  lbl_Msg = new QLabel(mode == Mode::Save
-                           ? QStringLiteral("データのセーブ先を選択してOKを押してください")
-                           : QStringLiteral("ロードするデータを選択してOKを押してください"),
-                       this);
-  lbl_Msg->setGeometry(8, 5, 297, 17);
+  promptLabel = new QLabel(mode == Mode::Save
+                               ? QStringLiteral("データのセーブ先を選択してOKを押してください")
+                               : QStringLiteral("ロードするデータを選択してOKを押してください"),
+                           this);
+  promptLabel->setGeometry(8, 5, 297, 17);
   for (int i = 0; i < 3; ++i) {
     auto* frame = new QGroupBox(QStringLiteral("DATA%1").arg(i + 1), this);
     frame->setGeometry(4, 24 + 72 * i, 305, 65);
     frame->setAutoFillBackground(true);
-    fram_Data[i] = frame;
+    slotFrames[i] = frame;
     frame->installEventFilter(this);
     for (int side = 0; side < 2; ++side) {
       auto* c = new QFrame(frame);
       c->setGeometry(side == 0 ? 8 : 160, 32, 137, 26);
       c->setAttribute(Qt::WA_TransparentForMouseEvents);
-      auto& name = side == 0 ? lbl_Name1 : lbl_Name2;
-      auto& pos = side == 0 ? lbl_Pos1 : lbl_Pos2;
-      auto& hp = side == 0 ? lbl_Hp1 : lbl_Hp2;
-      auto& hpm = side == 0 ? lbl_Hpm1 : lbl_Hpm2;
+      auto& name = side == 0 ? player0NameLabels : player1NameLabels;
+      auto& pos = side == 0 ? player0PositionLabels : player1PositionLabels;
+      auto& hp = side == 0 ? player0HpLabels : player1HpLabels;
+      auto& hpm = side == 0 ? player0MaxHpLabels : player1MaxHpLabels;
       name[i] = SlotLabel(c, {}, 0, 0, 83, 13);
       name[i]->setFont(GameFont(9.75, true));
       pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
@@ -62,25 +62,25 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
     line->setGeometry(152, 32, 1, 25);
     line->setFrameShape(QFrame::VLine);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lbl_Turn[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
-    lbl_Turn[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbl_Turn[i]->setFont(GameFont(12));
+    turnLabels[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
+    turnLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    turnLabels[i]->setFont(GameFont(12));
     SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12)->setFont(GameFont(8));
-    fram_ND[i] = new QFrame(frame);
-    fram_ND[i]->setGeometry(8, 16, 289, 42);
-    fram_ND[i]->setAutoFillBackground(true);
-    fram_ND[i]->installEventFilter(this);
-    lbl_ND[i] = SlotLabel(fram_ND[i], "NO DATA", 0, 10, 289, 22);
-    lbl_ND[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    lbl_ND[i]->setFont(GameFont(12, true));
+    noDataCovers[i] = new QFrame(frame);
+    noDataCovers[i]->setGeometry(8, 16, 289, 42);
+    noDataCovers[i]->setAutoFillBackground(true);
+    noDataCovers[i]->installEventFilter(this);
+    noDataLabels[i] = SlotLabel(noDataCovers[i], "NO DATA", 0, 10, 289, 22);
+    noDataLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    noDataLabels[i]->setFont(GameFont(12, true));
   }
-  Command1 = new QPushButton("OK", this);
-  Command1->setGeometry(8, 240, 297, 25);
-  Command1->setEnabled(false);
-  Command2 = new QPushButton("BACK", this);
-  Command2->setGeometry(8, 272, 297, 25);
-  connect(Command1, &QPushButton::clicked, this, &SlotScreen::Command1_Click);
-  connect(Command2, &QPushButton::clicked, this, &SlotScreen::Command2_Click);
+  okButton = new QPushButton("OK", this);
+  okButton->setGeometry(8, 240, 297, 25);
+  okButton->setEnabled(false);
+  backButton = new QPushButton("BACK", this);
+  backButton->setGeometry(8, 272, 297, 25);
+  connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
+  connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
   showError = [this](const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ペルナ スゴロク"), text, QMessageBox::Ok,
                     this);
@@ -92,8 +92,8 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
 bool SlotScreen::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::MouseButtonRelease) {
     for (int i = 0; i < 3; ++i) {
-      if (o == fram_Data[i] || o == fram_ND[i]) {
-        fram_Data_Click(i);
+      if (o == slotFrames[i] || o == noDataCovers[i]) {
+        SlotClicked(i);
         return true;
       }
     }
@@ -107,30 +107,30 @@ void SlotScreen::RefreshSlots() {
     slotRecords[n].reset();
     slotErrors[n].clear();
     if (!state_.saveSlotUsed[n]) {
-      lbl_ND[n]->setText("NO DATA");
-      fram_ND[n]->show();
+      noDataLabels[n]->setText("NO DATA");
+      noDataCovers[n]->show();
       continue;
     }
     SaveStore::Read r = store_.Load(n);
     if (!r.game) {
       slotErrors[n] = r.error;
-      lbl_ND[n]->setText(QStringLiteral("読めないデータ"));
-      fram_ND[n]->show();
+      noDataLabels[n]->setText(QStringLiteral("読めないデータ"));
+      noDataCovers[n]->show();
       continue;
     }
     const SavedGame& g = *r.game;
     slotRecords[n] = g;
-    lbl_Turn[n]->setText(QString::number(g.turnNumber));
+    turnLabels[n]->setText(QString::number(g.turnNumber));
     for (int p = 0; p < 2; ++p) {
       const PlayerState& ps = g.players[p];
-      (p == 0 ? lbl_Name1 : lbl_Name2)[n]->setText(
+      (p == 0 ? player0NameLabels : player1NameLabels)[n]->setText(
           QString::fromStdString(state_.characterNames[ps.character]));
-      (p == 0 ? lbl_Hp1 : lbl_Hp2)[n]->setText(QString::number(ps.hp));
-      (p == 0 ? lbl_Hpm1 : lbl_Hpm2)[n]->setText(QString::number(ps.maxHp));
-      (p == 0 ? lbl_Pos1 : lbl_Pos2)[n]->setText(
+      (p == 0 ? player0HpLabels : player1HpLabels)[n]->setText(QString::number(ps.hp));
+      (p == 0 ? player0MaxHpLabels : player1MaxHpLabels)[n]->setText(QString::number(ps.maxHp));
+      (p == 0 ? player0PositionLabels : player1PositionLabels)[n]->setText(
           QString::fromStdString(Game::PositionLabel(ps.position, g.mapScale)));
     }
-    fram_ND[n]->hide();
+    noDataCovers[n]->hide();
   }
 }
 
@@ -141,15 +141,15 @@ void SlotScreen::Paint(int slot, bool selected) {
   const QColor fg = base.color(selected ? QPalette::HighlightedText : QPalette::ButtonText);
   pal.setColor(QPalette::Window, bg);
   pal.setColor(QPalette::WindowText, fg);
-  fram_Data[slot]->setPalette(pal);
-  fram_ND[slot]->setPalette(pal);
+  slotFrames[slot]->setPalette(pal);
+  noDataCovers[slot]->setPalette(pal);
 }
 
-void SlotScreen::fram_Data_Click(int index) {
+void SlotScreen::SlotClicked(int index) {
   for (int i = 0; i < 3; ++i) Paint(i, false);
   const bool loadable = slotRecords[index].has_value();
   if (mode_ == Mode::Load && !loadable) {
-    Command1->setEnabled(false);
+    okButton->setEnabled(false);
     if (!slotErrors[index].isEmpty()) {
       showError(QStringLiteral("DATA%1 は壊れているみたいだ…\nこのデータはロードできません")
                     .arg(index + 1));
@@ -158,11 +158,11 @@ void SlotScreen::fram_Data_Click(int index) {
   }
   selectedSlot_ = index;
   Paint(index, true);
-  Command1->setEnabled(true);
-  Command1->setFocus();
+  okButton->setEnabled(true);
+  okButton->setFocus();
 }
 
-void SlotScreen::Command1_Click() {
+void SlotScreen::OkClicked() {
   if (selectedSlot_ < 0) return;
   if (mode_ == Mode::Save) {
     QString error;
@@ -182,7 +182,7 @@ void SlotScreen::Command1_Click() {
   if (onLoad) onLoad(g);
 }
 
-void SlotScreen::Command2_Click() {
+void SlotScreen::BackClicked() {
   hide();
   if (mode_ == Mode::Save) {
     done(0);
@@ -193,7 +193,7 @@ void SlotScreen::Command2_Click() {
 
 void SlotScreen::reject() {
   // Escape and the window's close box act as "BACK".
-  Command2_Click();
+  BackClicked();
 }
 
 }  // namespace perna

@@ -46,41 +46,41 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 192);
-  Image1 = Label(this, {}, 8, 0, 300, 90);
-  Image1->setPixmap(Sheet("title.png"));
-  cmd_new = MakeButton(this, "NEW", 8, 96, 297, 25);
-  cmd_load = MakeButton(this, "LOAD", 8, 128, 297, 25);
-  cmd_end = MakeButton(this, "END", 8, 160, 297, 25);
+  titlePicture = Label(this, {}, 8, 0, 300, 90);
+  titlePicture->setPixmap(Sheet("title.png"));
+  newButton = MakeButton(this, "NEW", 8, 96, 297, 25);
+  loadButton = MakeButton(this, "LOAD", 8, 128, 297, 25);
+  endButton = MakeButton(this, "END", 8, 160, 297, 25);
   const char* captions[3] = {"1P", "2P", "BACK"};
   for (int i = 0; i < 3; ++i) {
-    cmd_player[i] = MakeButton(this, captions[i], 8 + 104 * i, 96, 89, 25);
-    cmd_player[i]->hide();
-    connect(cmd_player[i], &QPushButton::clicked, this, [this, i] { cmd_player_Click(i); });
+    modeButtons[i] = MakeButton(this, captions[i], 8 + 104 * i, 96, 89, 25);
+    modeButtons[i]->hide();
+    connect(modeButtons[i], &QPushButton::clicked, this, [this, i] { ModeClicked(i); });
   }
-  connect(cmd_new, &QPushButton::clicked, this, &TitleScreen::cmd_new_Click);
-  connect(cmd_load, &QPushButton::clicked, this, &TitleScreen::cmd_load_Click);
-  connect(cmd_end, &QPushButton::clicked, this, &TitleScreen::cmd_end_Click);
+  connect(newButton, &QPushButton::clicked, this, &TitleScreen::NewClicked);
+  connect(loadButton, &QPushButton::clicked, this, &TitleScreen::LoadClicked);
+  connect(endButton, &QPushButton::clicked, this, &TitleScreen::EndClicked);
 }
 
-void TitleScreen::cmd_new_Click() {
-  cmd_new->hide();
-  for (auto* b : cmd_player) b->show();
-  cmd_player[0]->setFocus();
+void TitleScreen::NewClicked() {
+  newButton->hide();
+  for (auto* b : modeButtons) b->show();
+  modeButtons[0]->setFocus();
 }
 
-void TitleScreen::cmd_player_Click(int index) {
-  for (auto* b : cmd_player) b->hide();
-  cmd_new->show();
-  cmd_new->setFocus();
+void TitleScreen::ModeClicked(int index) {
+  for (auto* b : modeButtons) b->hide();
+  newButton->show();
+  newButton->setFocus();
   if (index == 2) return;
   if (onNewGame) onNewGame(index);
 }
 
-void TitleScreen::cmd_load_Click() {
+void TitleScreen::LoadClicked() {
   if (onLoad) onLoad();
 }
 
-void TitleScreen::cmd_end_Click() {
+void TitleScreen::EndClicked() {
   if (onEnd) onEnd();
 }
 
@@ -112,8 +112,8 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
     portrait->setPixmap(Sheet(c == 0 ? "heroA_00.png" : "heroB_00.png"));
     portrait->setToolTip(c == 0 ? QStringLiteral("素材カードがあれば無敵だぜ")
                                 : QStringLiteral("体力には自信があるよ"));
-    (c == 0 ? chara0Portrait : chara1Portrait) = portrait;
-    auto& opts = c == 0 ? opt_chara1 : opt_chara2;
+    (c == 0 ? character0Portrait : character1Portrait) = portrait;
+    auto& opts = c == 0 ? character0Players : character1Players;
     auto* group = new QButtonGroup(frame);
     const char* captions[3] = {"1P", "2P", "COM"};
     const int xs[3] = {8, 48, 88};
@@ -125,9 +125,9 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
       connect(opts[i], &QRadioButton::toggled, this, [this, c](bool on) {
         if (!on) return;
         if (c == 0)
-          opt_chara1_Click();
+          Character0PlayerChosen();
         else
-          opt_chara2_Click();
+          Character1PlayerChosen();
       });
     }
   }
@@ -135,71 +135,71 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   frame2->setGeometry(8, 312, 297, 41);
   const QString maps[3] = {QStringLiteral("短い"), QStringLiteral("普通"), QStringLiteral("長い")};
   for (int i = 0; i < 3; ++i) {
-    opt_map[i] = new QRadioButton(maps[i], frame2);
-    opt_map[i]->setGeometry(32 + 88 * i, 16, 81, 17);
+    mapLengthButtons[i] = new QRadioButton(maps[i], frame2);
+    mapLengthButtons[i]->setGeometry(32 + 88 * i, 16, 81, 17);
   }
-  opt_map[1]->setChecked(true);
-  chk_Tutorial =
+  mapLengthButtons[1]->setChecked(true);
+  guideCheck =
       new QCheckBox(QStringLiteral("ゲーム中に二人に操作方法などをガイドしてもらう"), this);
-  chk_Tutorial->setGeometry(8, 360, 297, 17);
-  chk_Tutorial->setToolTip(QStringLiteral("ゲーム中に二人が操作方法などをガイドしてくれます"));
-  chk_Tutorial->setChecked(true);
-  cmd_ok = MakeButton(this, "OK", 8, 384, 297, 25);
-  cmd_back = MakeButton(this, "BACK", 8, 416, 297, 25);
-  connect(cmd_ok, &QPushButton::clicked, this, [this] {
+  guideCheck->setGeometry(8, 360, 297, 17);
+  guideCheck->setToolTip(QStringLiteral("ゲーム中に二人が操作方法などをガイドしてくれます"));
+  guideCheck->setChecked(true);
+  okButton = MakeButton(this, "OK", 8, 384, 297, 25);
+  backButton = MakeButton(this, "BACK", 8, 416, 297, 25);
+  connect(okButton, &QPushButton::clicked, this, [this] {
     if (onOk) onOk(Choice());
   });
-  connect(cmd_back, &QPushButton::clicked, this, [this] {
+  connect(backButton, &QPushButton::clicked, this, [this] {
     if (onBack) onBack();
   });
 
   // The title screen's presets.
   if (mode == 0) {
-    Select(opt_chara1[0]);
-    opt_chara1[1]->setEnabled(false);
-    Select(opt_chara2[2]);
-    opt_chara2[1]->setEnabled(false);
+    Select(character0Players[0]);
+    character0Players[1]->setEnabled(false);
+    Select(character1Players[2]);
+    character1Players[1]->setEnabled(false);
   } else {
-    Select(opt_chara1[0]);
-    opt_chara1[2]->setEnabled(false);
-    Select(opt_chara2[1]);
-    opt_chara2[2]->setEnabled(false);
+    Select(character0Players[0]);
+    character0Players[2]->setEnabled(false);
+    Select(character1Players[1]);
+    character1Players[2]->setEnabled(false);
   }
 }
 
 void SetupScreen::Select(QRadioButton* b) { b->setChecked(true); }
 
-void SetupScreen::opt_chara1_Click() {
-  if (opt_chara1[0]->isChecked() && opt_chara2[0]->isChecked()) {
-    Select(opt_chara2[1]->isEnabled() ? opt_chara2[1] : opt_chara2[2]);
-  } else if (opt_chara1[1]->isChecked() && opt_chara2[1]->isChecked()) {
-    Select(opt_chara2[0]);
-  } else if (opt_chara1[2]->isChecked() && opt_chara2[2]->isChecked()) {
-    Select(opt_chara2[0]);
+void SetupScreen::Character0PlayerChosen() {
+  if (character0Players[0]->isChecked() && character1Players[0]->isChecked()) {
+    Select(character1Players[1]->isEnabled() ? character1Players[1] : character1Players[2]);
+  } else if (character0Players[1]->isChecked() && character1Players[1]->isChecked()) {
+    Select(character1Players[0]);
+  } else if (character0Players[2]->isChecked() && character1Players[2]->isChecked()) {
+    Select(character1Players[0]);
   }
 }
 
-void SetupScreen::opt_chara2_Click() {
-  if (opt_chara2[0]->isChecked() && opt_chara1[0]->isChecked()) {
-    Select(opt_chara1[1]->isEnabled() ? opt_chara1[1] : opt_chara1[2]);
-  } else if (opt_chara2[1]->isChecked() && opt_chara1[1]->isChecked()) {
-    Select(opt_chara1[0]);
-  } else if (opt_chara2[2]->isChecked() && opt_chara1[2]->isChecked()) {
-    Select(opt_chara1[0]);
+void SetupScreen::Character1PlayerChosen() {
+  if (character1Players[0]->isChecked() && character0Players[0]->isChecked()) {
+    Select(character0Players[1]->isEnabled() ? character0Players[1] : character0Players[2]);
+  } else if (character1Players[1]->isChecked() && character0Players[1]->isChecked()) {
+    Select(character0Players[0]);
+  } else if (character1Players[2]->isChecked() && character0Players[2]->isChecked()) {
+    Select(character0Players[0]);
   }
 }
 
 SetupChoice SetupScreen::Choice() const {
   SetupChoice c;
-  if (opt_chara1[0]->isChecked()) {
+  if (character0Players[0]->isChecked()) {
     c.character0IsPlayer0 = true;
-    c.player1Computer = opt_chara2[2]->isChecked();
+    c.player1Computer = character1Players[2]->isChecked();
   } else {
     c.character0IsPlayer0 = false;
-    c.player1Computer = opt_chara1[2]->isChecked();
+    c.player1Computer = character0Players[2]->isChecked();
   }
-  c.mapScale = opt_map[0]->isChecked() ? 2 : opt_map[1]->isChecked() ? 3 : 4;
-  c.tutorial = chk_Tutorial->isChecked();
+  c.mapScale = mapLengthButtons[0]->isChecked() ? 2 : mapLengthButtons[1]->isChecked() ? 3 : 4;
+  c.tutorial = guideCheck->isChecked();
   return c;
 }
 

@@ -125,9 +125,9 @@ void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
 }
 
 void HeadlessHost::RunBox(Box b) {
-  Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox CommandBox");
+  Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
   WaitUntil([this, b] { return s_.box.kind != b; },
-            b == Box::TurnMenu ? Wait::TurnMenu : Wait::CommandBox);
+            b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
 }
 
 void HeadlessHost::CloseBox(Box) {}
@@ -198,7 +198,7 @@ void HeadlessHost::ShowFoundCard(int item, int x, int y) {
 
 void HeadlessHost::SetButtonVisible(Button b, bool visible) {
   if (!callLog) return;
-  static const char* kNames[] = {"CardCancel", "Select0", "Select1", "End"};
+  static const char* kNames[] = {"CancelCard", "Answer0", "Answer1", "BackToTitle"};
   Log(std::string(visible ? "Show " : "Hide ") + kNames[static_cast<int>(b)]);
 }
 
@@ -228,16 +228,16 @@ bool RandomPolicy::Act(Game& g, Wait what) {
         if (s.box.enabled[b - 1]) choices.push_back(b);
       }
       if (choices.empty()) return false;
-      g.TurnMenu_Click(choices[Pick(static_cast<int>(choices.size()))]);
+      g.OnTurnMenuChosen(choices[Pick(static_cast<int>(choices.size()))]);
       return true;
     }
-    case Wait::CommandBox: {
+    case Wait::BattleCommandBox: {
       std::vector<int> choices;
       for (int b = 1; b <= 3; ++b) {
         if (s.box.enabled[b - 1]) choices.push_back(b);
       }
       if (choices.empty()) return false;
-      g.CommandBox_Click(choices[Pick(static_cast<int>(choices.size()))]);
+      g.OnBattleCommandChosen(choices[Pick(static_cast<int>(choices.size()))]);
       return true;
     }
     case Wait::CardChoice: {
@@ -248,7 +248,7 @@ bool RandomPolicy::Act(Game& g, Wait what) {
         if (s.cardMode != CardDiscard || s.turnNumber == discardDecidedTurn_) return false;
         discardDecidedTurn_ = s.turnNumber;
         if (Pick(4) != 0) return false;
-        g.cmd_CardCancel_Click();
+        g.OnCardChoiceCancelled();
         return true;
       }
       std::vector<int> choices;
@@ -257,15 +257,15 @@ bool RandomPolicy::Act(Game& g, Wait what) {
       }
       const int pick = Pick(static_cast<int>(choices.size()) + 1);
       if (pick == static_cast<int>(choices.size())) {
-        g.cmd_CardCancel_Click();
+        g.OnCardChoiceCancelled();
       } else {
-        g.card_Click(choices[pick]);
+        g.OnCardClicked(choices[pick]);
       }
       return true;
     }
     case Wait::Question:
       if (s.players[s.currentPlayer].controller != Person) return false;
-      g.cmd_Select_Click(Pick(2));
+      g.OnAnswerChosen(Pick(2));
       return true;
     case Wait::BattlePhase:
       return false;

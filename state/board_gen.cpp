@@ -58,7 +58,7 @@ void Game::ResetPlayVariables() {
   s.battleCardSlot = {};
   s.choiceState = 0;
   s.messageSkip = 0;
-  s.selectVisible = false;
+  s.questionOpen = false;
   s.gameOver = false;
   s.box = {};
 }

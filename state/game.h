@@ -74,15 +74,15 @@ class Game {
   // ---- turn controller ----
   void GameStart();
   void NextTurn();
-  void tm_Next_Timer();
-  void cmd_end_Click();
+  void OnNextTurnTimer();
+  void OnBackToTitle();
   void BattlePhase();
 
-  // ---- turn menu (Form4) ----
+  // ---- turn menu (TurnMenu) ----
   void OpenTurnMenu(bool cardEnabled, bool saveEnabled);
-  void TurnMenu_Click(int button);  // 1..5
-  void TurnMenu_tm_Com_Timer();
-  void ComputerMenuChoice();  // the rules of tm_Com, without closing the box
+  void OnTurnMenuChosen(int button);  // 1..5
+  void OnComputerMenuTimer();
+  void ComputerMenuChoice();  // the computer's choice, without closing the box
 
   // ---- dice and movement ----
   void RollDice();
@@ -107,21 +107,21 @@ class Game {
   // Opens a card choice for `chooser` in `mode`; returns choiceState (0 or 2).
   int OpenCardChoice(int chooser, int mode);
   static bool Pickable(int mode, int item);
-  void card_Click(int index);
-  bool card_MouseMove(int index) const;  // true when the card should be raised
-  void cmd_CardCancel_Click();
-  void cmd_Select_Click(int index);
-  void tm_Com_Card_Timer();
-  void tm_Com_Select_Timer();
+  void OnCardClicked(int index);
+  bool CardRaisedOnHover(int index) const;  // true when the card should be raised
+  void OnCardChoiceCancelled();
+  void OnAnswerChosen(int index);
+  void OnComputerCardTimer();
+  void OnComputerAnswerTimer();
 
   // ---- battle ----
   void BattleRound(int resume, int kind0, int kind1, int kind2, int kind3);
-  void tm_Next2_Timer();
-  void tm_Battle_Timer();
+  void OnNextBattleTurnTimer();
+  void OnBattleActionTimer();
   int NextActor() const;
-  void CommandBox_Click(int button);  // 1..3
-  void CommandBox_tm_Com_Timer();
-  void ComputerTactics();  // the rules of tm_Com, without closing the box
+  void OnBattleCommandChosen(int button);  // 1..3
+  void OnComputerCommandTimer();
+  void ComputerTactics();  // the computer's choice, without closing the box
   void DrawActor(int actor, int pose, int bubble);
   void SlideActor(int actor, int x, int y);
   void ShowBattleEffect(int character, int type);

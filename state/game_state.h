@@ -20,7 +20,7 @@ struct PlayerState {
   int16_t alchemy = 0;
   int16_t agility = 0;
   int16_t cardCount = 0;
-  std::array<int16_t, 10> cards{};
+  std::array<int16_t, kHandSize> cards{};
   int16_t position = 0;
   int16_t condition = 0;
   int16_t conditionTurns = 0;
@@ -29,7 +29,7 @@ struct PlayerState {
 };
 
 struct EnemySlot {
-  int16_t kind = 0;  // -1 empty
+  int16_t kind = 0;  // kNoEnemy when empty
   int16_t hp = 0;
   int16_t attack = 0;
   int16_t agility = 0;
@@ -45,7 +45,7 @@ struct ActorView {
 // State of the modal box the engine has open (turn menu or command box).
 struct BoxState {
   Box kind = Box::None;
-  std::array<bool, 5> enabled{};  // buttons Command1..Command5 (the command box uses 3)
+  std::array<bool, 5> enabled{};  // its buttons, top to bottom (the command box has 3)
 };
 
 struct GameState {
@@ -70,7 +70,7 @@ struct GameState {
   std::array<std::array<EnemySlot, 4>, 2> enemySlots{};
   std::array<ActorView, 2> playerView{};
   std::array<ActorView, 4> enemyView{};
-  int16_t comCardSlot = 0;
+  int16_t computerCardSlot = 0;
 
   // --- main screen play variables ---
   std::array<int16_t, 2> battlePending{};
@@ -85,7 +85,7 @@ struct GameState {
   int16_t chosenItem = 0;
   int16_t choiceState = 0;
   std::array<int16_t, 2> battleCardSlot{};
-  int16_t comSelectChoice = 0;
+  int16_t computerAnswer = 0;
   int16_t messageSkip = 0;
   std::array<int16_t, 8> tutorialShown{};
   std::string currentBackground;
@@ -93,7 +93,7 @@ struct GameState {
   // --- engine bookkeeping the rules imply but do not name ---
   int16_t chooser = 0;                 // whose hand a card choice picks from
   BoxState box;                        // the open modal box, if any
-  bool selectVisible = false;          // cmd_Select(0) shown: a question is open
+  bool questionOpen = false;           // answerButtons(0) shown: a question is open
   bool gameOver = false;               // "タイトルに戻る" is showing
   std::array<bool, 4> holderLoaded{};  // enemy(0..3) holds a picture
   int16_t battleAsked = 0;             // the participant the command box is asking

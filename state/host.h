@@ -79,7 +79,7 @@ class Host {
   virtual void DrawWalkStep(int /*x*/, int /*y*/, int /*pose*/, int /*bubble*/) {}
   // Copy `work` onto `main` (restore the view).
   virtual void RestoreView() {}
-  virtual void RefreshMain() {}
+  virtual void RefreshBoard() {}
 
   // ---- dice box ----
   virtual void DiceBoxOpen() {}
@@ -101,7 +101,7 @@ class Host {
   virtual void ShowHand(int /*player*/) {}
   virtual void SetButtonVisible(Button /*b*/, bool /*visible*/) {}
   virtual void SetButtonEnabled(Button /*b*/, bool /*enabled*/) {}
-  virtual void SetSelectCaptions(std::string_view /*first*/, std::string_view /*second*/) {}
+  virtual void SetAnswerCaptions(std::string_view /*first*/, std::string_view /*second*/) {}
   virtual void SetCardsEnabled(bool /*enabled*/) {}
   // Whose hand the row of cards shows now (ShowStatus and ShowHand set it);
   // -1 when the host does not keep track.

@@ -18,7 +18,7 @@ std::string InvariantChecker::Check(const GameState& s, const std::string& where
     const std::string who = "player " + std::to_string(p) + ": ";
     if (!in(P.position, 0, n - 1))
       return who + "position " + std::to_string(P.position) + " off the track";
-    if (!in(P.cardCount, 0, 10)) return who + "card count " + std::to_string(P.cardCount);
+    if (!in(P.cardCount, 0, kHandSize)) return who + "card count " + std::to_string(P.cardCount);
     for (int c = 0; c < P.cardCount; ++c) {
       if (!in(P.cards[c], 0, kItemCount - 1)) return who + "item id " + std::to_string(P.cards[c]);
     }

@@ -115,7 +115,7 @@ std::string ValidateSavedGame(const SavedGame& g) {
     const std::string who = "player " + std::to_string(i) + ": ";
     if (!in(p.character, 0, 1)) return who + "character out of range";
     if (!in(p.controller, 0, 1)) return who + "controller out of range";
-    if (!in(p.cardCount, 0, 10)) return who + "card count out of range";
+    if (!in(p.cardCount, 0, kHandSize)) return who + "card count out of range";
     for (int c = 0; c < p.cardCount; ++c) {
       if (!in(p.cards[c], 0, kItemCount - 1)) return who + "item id out of range";
     }

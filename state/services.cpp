@@ -46,7 +46,7 @@ void Game::AddStat(int player, int stat, int delta) {
 
 int Game::FindCard(int player, int itemId) const {
   const PlayerState& p = s.players[player];
-  for (int i = 0; i < p.cardCount && i < 10; ++i) {
+  for (int i = 0; i < p.cardCount && i < kHandSize; ++i) {
     if (p.cards[i] == itemId) return i;
   }
   return -1;
@@ -54,7 +54,7 @@ int Game::FindCard(int player, int itemId) const {
 
 void Game::AddCard(int player, int itemId) {
   PlayerState& p = s.players[player];
-  if (p.cardCount >= 10) return;  // callers check for a full hand first
+  if (p.cardCount >= kHandSize) return;  // callers check for a full hand first
   p.cards[p.cardCount] = static_cast<int16_t>(itemId);
   ++p.cardCount;
 }

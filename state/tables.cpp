@@ -12,20 +12,20 @@ void InitFixedTables(GameState& s) {
 
 const char* TimerName(Timer t) {
   switch (t) {
-    case Timer::Next:
-      return "tm_Next";
-    case Timer::Next2:
-      return "tm_Next2";
-    case Timer::Battle:
-      return "tm_Battle";
-    case Timer::ComCard:
-      return "tm_Com_Card";
-    case Timer::ComSelect:
-      return "tm_Com_Select";
-    case Timer::MenuCom:
-      return "tm_Com (turn menu)";
-    case Timer::CommandCom:
-      return "tm_Com (command box)";
+    case Timer::NextTurn:
+      return "next turn";
+    case Timer::NextBattleTurn:
+      return "next battle turn";
+    case Timer::BattleAction:
+      return "battle action";
+    case Timer::ComputerCard:
+      return "computer card";
+    case Timer::ComputerAnswer:
+      return "computer answer";
+    case Timer::ComputerMenu:
+      return "computer turn menu";
+    case Timer::ComputerCommand:
+      return "computer battle command";
     case Timer::Count:
       break;
   }
@@ -42,7 +42,7 @@ const char* WaitName(Wait w) {
       return "battle phase";
     case Wait::TurnMenu:
       return "turn menu";
-    case Wait::CommandBox:
+    case Wait::BattleCommandBox:
       return "battle command box";
   }
   return "?";

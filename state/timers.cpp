@@ -4,26 +4,26 @@ namespace perna {
 
 void Game::OnTimer(Timer t) {
   switch (t) {
-    case Timer::Next:
-      tm_Next_Timer();
+    case Timer::NextTurn:
+      OnNextTurnTimer();
       break;
-    case Timer::Next2:
-      tm_Next2_Timer();
+    case Timer::NextBattleTurn:
+      OnNextBattleTurnTimer();
       break;
-    case Timer::Battle:
-      tm_Battle_Timer();
+    case Timer::BattleAction:
+      OnBattleActionTimer();
       break;
-    case Timer::ComCard:
-      tm_Com_Card_Timer();
+    case Timer::ComputerCard:
+      OnComputerCardTimer();
       break;
-    case Timer::ComSelect:
-      tm_Com_Select_Timer();
+    case Timer::ComputerAnswer:
+      OnComputerAnswerTimer();
       break;
-    case Timer::MenuCom:
-      TurnMenu_tm_Com_Timer();
+    case Timer::ComputerMenu:
+      OnComputerMenuTimer();
       break;
-    case Timer::CommandCom:
-      CommandBox_tm_Com_Timer();
+    case Timer::ComputerCommand:
+      OnComputerCommandTimer();
       break;
     case Timer::Count:
       break;

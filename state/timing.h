@@ -4,12 +4,12 @@
 namespace perna::timing {
 
 // One-shot timers.
-inline constexpr int kNextTurn = 2000;       // tm_Next: gap between game turns
-inline constexpr int kNextBattleTurn = 500;  // tm_Next2
-inline constexpr int kBattleAction = 500;    // tm_Battle
-inline constexpr int kComCard = 2000;        // tm_Com_Card
-inline constexpr int kComSelect = 1000;      // tm_Com_Select
-inline constexpr int kBoxCom = 1000;         // tm_Com of the turn menu and the command box
+inline constexpr int kNextTurn = 2000;        // gap between game turns
+inline constexpr int kNextBattleTurn = 500;   // gap between battle turns
+inline constexpr int kBattleAction = 500;     // gap between battle actions
+inline constexpr int kComputerCard = 2000;    // the computer "thinking" over a card
+inline constexpr int kComputerAnswer = 1000;  // ... over a question
+inline constexpr int kComputerBox = 1000;     // ... on the turn menu and the command box
 
 // Dice and walking.
 inline constexpr int kDiceFrame = 100;

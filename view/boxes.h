@@ -1,6 +1,6 @@
-// The two small modal boxes of a game: the turn menu (Form4) and the battle
-// command box (Form5). Each is built afresh for every showing and is closed
-// only by the game (its buttons or its computer timer), never by the user.
+// The two small modal boxes of a game: the turn menu and the battle command
+// box. Each is built afresh for every showing and is closed only by the game
+// (its buttons or its computer timer), never by the user.
 #pragma once
 
 #include <QDialog>
@@ -9,7 +9,8 @@
 
 namespace perna::view {
 
-class CommandBox : public QDialog {
+// A column of buttons that reports which one was clicked.
+class ButtonBox : public QDialog {
   Q_OBJECT
  public:
   // Buttons with their captions and tool tips, 89 x 25, one under the other
@@ -18,9 +19,9 @@ class CommandBox : public QDialog {
     const char* caption;
     const char* toolTip;
   };
-  CommandBox(QWidget* parent, const std::vector<ButtonSpec>& buttons, int height);
+  ButtonBox(QWidget* parent, const std::vector<ButtonSpec>& specs, int height);
 
-  std::vector<QPushButton*> Command;  // Command1.. at index 0..
+  std::vector<QPushButton*> buttons;  // button 1 at index 0
 
  signals:
   // button is 1-based, as the game numbers them.
@@ -34,18 +35,18 @@ class CommandBox : public QDialog {
   void closeEvent(QCloseEvent* e) override;
 };
 
-// Form4: "サイコロ", "カード", "セーブ", "設定", "終了".
-class Form4 : public CommandBox {
+// The turn menu: "サイコロ", "カード", "セーブ", "設定", "終了".
+class TurnMenu : public ButtonBox {
   Q_OBJECT
  public:
-  explicit Form4(QWidget* parent);
+  explicit TurnMenu(QWidget* parent);
 };
 
-// Form5: "攻撃", "練成", "カード".
-class Form5 : public CommandBox {
+// The battle command box: "攻撃", "練成", "カード".
+class BattleCommandBox : public ButtonBox {
   Q_OBJECT
  public:
-  explicit Form5(QWidget* parent);
+  explicit BattleCommandBox(QWidget* parent);
 };
 
 }  // namespace perna::view

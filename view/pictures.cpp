@@ -60,12 +60,12 @@ Sheets Sheets::Load() {
   Sheets sh;
   sh.items = LoadResource(QStringLiteral(":/sheets/items.png"));
   sh.cells = LoadResource(QStringLiteral(":/sheets/cells.png"));
-  sh.sai[0] = LoadResource(QStringLiteral(":/sheets/sai0.png"));
-  sh.sai[1] = LoadResource(QStringLiteral(":/sheets/sai1.png"));
-  sh.word[0] = LoadResource(QStringLiteral(":/sheets/word0.png"));
-  sh.word[1] = LoadResource(QStringLiteral(":/sheets/word1.png"));
-  sh.card = LoadResource(QStringLiteral(":/sheets/card.png"));
-  if (sh.card.isNull()) sh.card = StandInCard();
+  sh.dice[0] = LoadResource(QStringLiteral(":/sheets/sai0.png"));
+  sh.dice[1] = LoadResource(QStringLiteral(":/sheets/sai1.png"));
+  sh.bubbles[0] = LoadResource(QStringLiteral(":/sheets/word0.png"));
+  sh.bubbles[1] = LoadResource(QStringLiteral(":/sheets/word1.png"));
+  sh.cardFrame = LoadResource(QStringLiteral(":/sheets/card.png"));
+  if (sh.cardFrame.isNull()) sh.cardFrame = StandInCard();
   for (int c = 0; c < 2; ++c) {
     for (int k = 0; k < kPoseCount; ++k) {
       sh.pose[c][k] = LoadResource(QStringLiteral(":/sheets/hero%1_%2.png")

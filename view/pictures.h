@@ -21,11 +21,11 @@ void ReportOnce(const QString& key, const QString& what);
 
 // The sheets held by the main screen (resources :/sheets/*.png).
 struct Sheets {
-  QImage items;    // 60 x 840, 14 icons of 60 x 60, copied without key
-  QImage cells;    // 80 x 480, cell codes 0..5
-  QImage sai[2];   // the resting and the tumbling die
-  QImage word[2];  // speech bubbles of character A and B
-  QImage card;     // the blank card frame, 70 x 100
+  QImage items;       // 60 x 840, 14 icons of 60 x 60, copied without key
+  QImage cells;       // 80 x 480, cell codes 0..5
+  QImage dice[2];     // the resting and the tumbling die
+  QImage bubbles[2];  // speech bubbles of character A and B
+  QImage cardFrame;   // the blank card frame, 70 x 100
   QImage pose[2][kPoseCount];
 
   // Loads every sheet from the resources; a missing one is reported and

@@ -40,7 +40,7 @@ QString DefaultDataDir() {
 }
 
 QtHost::QtHost(GameState& s, QString dataDir)
-    : s_(s), form_(std::make_unique<Form1>()), sheets_(Sheets::Load()), dat_(QString()) {
+    : s_(s), window_(std::make_unique<MainWindow>()), sheets_(Sheets::Load()), dat_(QString()) {
   InstallFontSubstitutions();
   SetDataDir(dataDir.isEmpty() ? DefaultDataDir() : dataDir);
   messageFont_ = SurfaceFont(kGothic, 12);
@@ -64,22 +64,22 @@ QtHost::QtHost(GameState& s, QString dataDir)
     timers_[i] = t;
   }
 
-  Form1& f = *form_;
-  for (int i = 0; i < 10; ++i) {
-    connect(f.card[i], &CardBox::clicked, this,
-            [this](int n) { Dispatch([this, n] { game_->card_Click(n); }); });
-    connect(f.card[i], &CardBox::hovered, this, [this](int n) {
-      if (game_ && !quitting_ && game_->card_MouseMove(n)) form_->card[n]->raise();
+  MainWindow& f = *window_;
+  for (int i = 0; i < kHandSize; ++i) {
+    connect(f.handRow[i], &CardBox::clicked, this,
+            [this](int n) { Dispatch([this, n] { game_->OnCardClicked(n); }); });
+    connect(f.handRow[i], &CardBox::hovered, this, [this](int n) {
+      if (game_ && !quitting_ && game_->CardRaisedOnHover(n)) window_->handRow[n]->raise();
     });
   }
-  connect(f.cmd_CardCancel, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { game_->cmd_CardCancel_Click(); }); });
+  connect(f.cancelCardButton, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { game_->OnCardChoiceCancelled(); }); });
   for (int i = 0; i < 2; ++i) {
-    connect(f.cmd_Select[i], &QPushButton::clicked, this,
-            [this, i] { Dispatch([this, i] { game_->cmd_Select_Click(i); }); });
+    connect(f.answerButtons[i], &QPushButton::clicked, this,
+            [this, i] { Dispatch([this, i] { game_->OnAnswerChosen(i); }); });
   }
-  connect(f.cmd_end, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { game_->cmd_end_Click(); }); });
+  connect(f.backToTitleButton, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { game_->OnBackToTitle(); }); });
 }
 
 QtHost::~QtHost() {
@@ -212,19 +212,19 @@ void QtHost::WaitUntil(const std::function<bool()>& done, Wait what) {
 void QtHost::RunBox(Box b) {
   ThrowIfQuitting();
   if (s_.box.kind != b || b == Box::None) return;
-  std::unique_ptr<CommandBox> box;
+  std::unique_ptr<ButtonBox> box;
   if (b == Box::TurnMenu) {
-    box = std::make_unique<Form4>(form_.get());
+    box = std::make_unique<TurnMenu>(window_.get());
   } else {
-    box = std::make_unique<Form5>(form_.get());
+    box = std::make_unique<BattleCommandBox>(window_.get());
   }
-  for (size_t i = 0; i < box->Command.size(); ++i) box->Command[i]->setEnabled(s_.box.enabled[i]);
-  connect(box.get(), &CommandBox::clicked, this, [this, b](int n) {
+  for (size_t i = 0; i < box->buttons.size(); ++i) box->buttons[i]->setEnabled(s_.box.enabled[i]);
+  connect(box.get(), &ButtonBox::clicked, this, [this, b](int n) {
     Dispatch([this, b, n] {
       if (b == Box::TurnMenu) {
-        game_->TurnMenu_Click(n);
+        game_->OnTurnMenuChosen(n);
       } else {
-        game_->CommandBox_Click(n);
+        game_->OnBattleCommandChosen(n);
       }
     });
   });
@@ -238,7 +238,7 @@ void QtHost::RunBox(Box b) {
       h->openBoxKind_ = Box::None;
     }
   } forget{this};
-  if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::CommandBox);
+  if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
   while (s_.box.kind == b) {
     ThrowIfQuitting();
     box->exec();
@@ -258,7 +258,8 @@ void QtHost::PlaceBox(QDialog* box, Box kind) {
     std::vector<QRect> keepClear;
     for (int p : DrawingOrder()) {
       if (!Visible(p)) continue;
-      const Size sz = PoseSize(p, s_.players[p].condition == CondAsleep ? 12 : 0);
+      const Size sz =
+          PoseSize(p, s_.players[p].condition == CondAsleep ? PoseResting : PoseStanding);
       const QRect piece(760 - 80 * (s_.players[p].position % 10) - sz.w / 2,
                         (Character(p) == 0 ? 220 : 180) - sz.h, sz.w, sz.h);
       keepClear.push_back(piece);
@@ -277,7 +278,7 @@ void QtHost::PlaceBox(QDialog* box, Box kind) {
       }
     }
   }
-  box->move(form_->main->mapToGlobal(at));
+  box->move(window_->boardView->mapToGlobal(at));
 }
 
 // ----------------------------------------------------------------- screens
@@ -287,14 +288,14 @@ void QtHost::ShowMainScreen() {
     shown_ = true;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->availableGeometry();
-      const QSize frame = form_->frameGeometry().size();
-      form_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+      const QSize frame = window_->frameGeometry().size();
+      window_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
   }
-  form_->show();
+  window_->show();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    form_->raise();
-    form_->activateWindow();
+    window_->raise();
+    window_->activateWindow();
   }
 }
 
@@ -335,7 +336,7 @@ void QtHost::Quit() {
 
 void QtHost::ReturnToTitle() {
   for (QTimer* t : timers_) t->stop();
-  form_->hide();
+  window_->hide();
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -382,19 +383,19 @@ void QtHost::PlaySound(std::string_view name) {
 
 void QtHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
-  form_->pic_msg->image.fill(Qt::black);
-  form_->pic_msg->Refresh();
+  window_->messageBar->image.fill(Qt::black);
+  window_->messageBar->Refresh();
 }
 
 void QtHost::MessageChar(std::string_view ch, int x, int y) {
-  QImage& img = form_->pic_msg->image;
+  QImage& img = window_->messageBar->image;
   {
     QPainter p(&img);
     p.setFont(messageFont_);
     p.setPen(Qt::white);
     p.drawText(QRect(x, y, 64, 64), Qt::AlignLeft | Qt::AlignTop, Q(ch));
   }
-  form_->pic_msg->Refresh();
+  window_->messageBar->Refresh();
 }
 
 // -------------------------------------------------------------- board view
@@ -424,33 +425,33 @@ std::array<int, 2> QtHost::DrawingOrder() const {
 
 void QtHost::LoadBackground(std::string_view name) {
   const QImage pic = dat_.Get(Q(name));
-  form_->back = BlankSurface(800, 300);
-  CopyRect(form_->back, 0, 0, pic, 0, 0, pic.width(), pic.height());
+  window_->background = BlankSurface(800, 300);
+  CopyRect(window_->background, 0, 0, pic, 0, 0, pic.width(), pic.height());
 }
 
 void QtHost::ComposeScreen() {
-  Form1& f = *form_;
-  CopySurface(f.work, f.back);
+  MainWindow& f = *window_;
+  CopySurface(f.boardWithoutPieces, f.background);
   for (int i = 0; i < 10; ++i) {
     const int code = s_.screenCells[i];
     const int x = 720 - 80 * i;
     if (code <= CellGoal) {
-      PutSprite(f.work, x, 220, 80, 80, sheets_.cells, code);
+      PutSprite(f.boardWithoutPieces, x, 220, 80, 80, sheets_.cells, code);
     } else if (code <= CellStatDown) {
-      PutSprite(f.work, x, 160, 80, 80, sheets_.cells, code);
+      PutSprite(f.boardWithoutPieces, x, 160, 80, 80, sheets_.cells, code);
     } else if (code != CellEmpty) {
       // The strong enemy: the upper frame, standing on y 240 from the left edge.
-      f.enemy[0] = dat_.Get(QStringLiteral("enemy%1").arg(code - 1));
-      const int w = f.enemy[0].width();
-      const int h = f.enemy[0].height();
-      PutSprite(f.work, 0, 240 - h / 2, w, h / 2, f.enemy[0], 0);
+      f.pictureSlots[0] = dat_.Get(QStringLiteral("enemy%1").arg(code - 1));
+      const int w = f.pictureSlots[0].width();
+      const int h = f.pictureSlots[0].height();
+      PutSprite(f.boardWithoutPieces, 0, 240 - h / 2, w, h / 2, f.pictureSlots[0], 0);
     }
   }
-  CopySurface(f.view(), f.work);
+  CopySurface(f.view(), f.boardWithoutPieces);
 }
 
 void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
-  Form1& f = *form_;
+  MainWindow& f = *window_;
   QImage& view = f.view();
   const int ch = Character(player);
   int left = 0;
@@ -462,94 +463,94 @@ void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
     // Erasing A where B stands would wipe B, who was drawn just before.
     const bool erase =
         ch == 1 || s_.players[player].position != s_.players[s_.characterBPlayer].position;
-    if (erase) CopyRect(view, left, top, f.work, left, top, sz.w, sz.h);
+    if (erase) CopyRect(view, left, top, f.boardWithoutPieces, left, top, sz.w, sz.h);
     TransparentBlt(view, left, top, sz.w, sz.h, PoseImage(player, pose));
   }
   const int bx = left - 77;
   const int by = top;
   if (bubble == -1) {
-    CopyRect(view, bx, by, f.word_save, 0, 0, 77, 26);
+    CopyRect(view, bx, by, f.underBubble, 0, 0, 77, 26);
   } else if (bubble >= 1 && bubble <= 8) {
-    f.word_save = view.copy(bx, by, 77, 26);
-    PutSprite(view, bx, by, 77, 26, sheets_.word[ch], bubble - 1);
+    f.underBubble = view.copy(bx, by, 77, 26);
+    PutSprite(view, bx, by, 77, 26, sheets_.bubbles[ch], bubble - 1);
   }
 }
 
 void QtHost::DrawPieceAt(int player, int x, int y, int pose, int bubble) {
-  QImage& view = form_->view();
+  QImage& view = window_->view();
   const Size sz = PoseSize(player, pose);
   TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(player, pose));
-  if (bubble > 0) PutSprite(view, x - 77, y, 77, 26, sheets_.word[Character(player)], bubble - 1);
+  if (bubble > 0)
+    PutSprite(view, x - 77, y, 77, 26, sheets_.bubbles[Character(player)], bubble - 1);
 }
 
 void QtHost::DrawWalkStep(int x, int y, int pose, int bubble) {
-  CopySurface(form_->view(), form_->work);
+  CopySurface(window_->view(), window_->boardWithoutPieces);
   for (int f : DrawingOrder()) {
     if (!Visible(f)) continue;
     if (f == s_.currentPlayer) {
       DrawPieceAt(f, x, y, pose, bubble);
       continue;
     }
-    const int q = s_.players[f].condition == CondAsleep ? 12 : 0;
+    const int q = s_.players[f].condition == CondAsleep ? PoseResting : PoseStanding;
     const Size sz = PoseSize(f, q);
     const int base = Character(f) == 0 ? 220 : 180;
     DrawPieceAt(f, 760 - 80 * (s_.players[f].position % 10) - sz.w / 2, base - sz.h, q, 0);
   }
 }
 
-void QtHost::RestoreView() { CopySurface(form_->view(), form_->work); }
+void QtHost::RestoreView() { CopySurface(window_->view(), window_->boardWithoutPieces); }
 
-void QtHost::RefreshMain() { form_->main->Refresh(); }
+void QtHost::RefreshBoard() { window_->boardView->Refresh(); }
 
 // ----------------------------------------------------------------- dice box
 
 void QtHost::DiceBoxOpen() {
-  Form1& f = *form_;
-  f.work3 = f.view().copy(300, 60, 200, 180);
-  f.sai_main->image = f.work3;
-  f.sai_main->show();
-  f.sai_main->Refresh();
+  MainWindow& f = *window_;
+  f.underOverlay = f.view().copy(300, 60, 200, 180);
+  f.diceBox->image = f.underOverlay;
+  f.diceBox->show();
+  f.diceBox->Refresh();
 }
 
 void QtHost::DiceBoxFrame(int sheet, int frame, int x, int y) {
-  Form1& f = *form_;
+  MainWindow& f = *window_;
   const Size sz = sheet == 0 ? Size{66, 79} : Size{77, 75};
-  CopySurface(f.sai_main->image, f.work3);
-  PutSprite(f.sai_main->image, x, y, sz.w, sz.h, sheets_.sai[sheet == 0 ? 0 : 1], frame);
-  f.sai_main->Refresh();
+  CopySurface(f.diceBox->image, f.underOverlay);
+  PutSprite(f.diceBox->image, x, y, sz.w, sz.h, sheets_.dice[sheet == 0 ? 0 : 1], frame);
+  f.diceBox->Refresh();
 }
 
-void QtHost::DiceBoxClose() { form_->sai_main->hide(); }
+void QtHost::DiceBoxClose() { window_->diceBox->hide(); }
 
 // ----------------------------------------------------------- event picture
 
-void QtHost::HideEventPicture() { form_->ibent_main->hide(); }
+void QtHost::HideEventPicture() { window_->eventPicture->hide(); }
 
 Size QtHost::LoadEventPicture(int n) {
-  form_->enemy[0] = dat_.Get(QStringLiteral("ibent%1").arg(n));
-  return SizeOf(form_->enemy[0], EventFallback(n));
+  window_->pictureSlots[0] = dat_.Get(QStringLiteral("ibent%1").arg(n));
+  return SizeOf(window_->pictureSlots[0], EventFallback(n));
 }
 
 void QtHost::ShowEventPictureAt(int x, int y) {
-  Form1& f = *form_;
-  const QImage& pic = f.enemy[0];
+  MainWindow& f = *window_;
+  const QImage& pic = f.pictureSlots[0];
   if (pic.isNull()) return;  // nothing to show
   const int w = pic.width();
   const int h = pic.height();
-  f.ibent_main->setGeometry(x, y, w, h);
-  f.work3 = f.view().copy(x, y, w, h);
-  f.ibent_main->image = f.work3;
-  TransparentBlt(f.ibent_main->image, 0, 0, w, h, pic);
-  f.ibent_main->show();
-  f.ibent_main->Refresh();
+  f.eventPicture->setGeometry(x, y, w, h);
+  f.underOverlay = f.view().copy(x, y, w, h);
+  f.eventPicture->image = f.underOverlay;
+  TransparentBlt(f.eventPicture->image, 0, 0, w, h, pic);
+  f.eventPicture->show();
+  f.eventPicture->Refresh();
 }
 
 // --------------------------------------------------- cards, status, buttons
 
-void QtHost::DrawCardFace(int slot, int item) {
-  CardBox* c = form_->card[slot];
+void QtHost::DrawCardFace(CardBox* c, int item) {
   QImage face = BlankSurface(kCardFrame.w, kCardFrame.h);
-  CopyRect(face, 0, 0, sheets_.card, 0, 0, kCardFrame.w, kCardFrame.h);
+  CopyRect(face, 0, 0, sheets_.cardFrame, 0, 0, kCardFrame.w, kCardFrame.h);
   CopyRect(face, 5, 5, sheets_.items, 0, 60 * item, 60, 60);
   {
     QPainter p(&face);
@@ -564,52 +565,52 @@ void QtHost::DrawCardFace(int slot, int item) {
 }
 
 void QtHost::ShowFoundCard(int item, int x, int y) {
-  CardBox* c = form_->card[10];
-  DrawCardFace(10, item);
+  CardBox* c = window_->foundCard;
+  DrawCardFace(c, item);
   c->move(x, y);
   c->show();
   c->raise();
 }
 
-void QtHost::HideFoundCard() { form_->card[10]->hide(); }
+void QtHost::HideFoundCard() { window_->foundCard->hide(); }
 
 void QtHost::ShowStatus(int player) {
-  Form1& f = *form_;
+  MainWindow& f = *window_;
   const PlayerState& p = s_.players[player];
-  if (game_) f.frme_status->setCaption(Q(game_->StatusNameLine(player)));
-  f.lbl_hp->setText(Number(p.hp));
-  f.lbl_hpm->setText(Number(p.maxHp));
-  f.lbl_st[0]->setText(Number(p.attack));
-  f.lbl_st[1]->setText(Number(p.alchemy));
-  f.lbl_st[2]->setText(Number(p.agility));
-  f.lbl_pos->setText(Q(Game::PositionLabel(p.position, s_.mapScale)));
+  if (game_) f.statusPanel->setCaption(Q(game_->StatusNameLine(player)));
+  f.hpLabel->setText(Number(p.hp));
+  f.maxHpLabel->setText(Number(p.maxHp));
+  f.statLabels[0]->setText(Number(p.attack));
+  f.statLabels[1]->setText(Number(p.alchemy));
+  f.statLabels[2]->setText(Number(p.agility));
+  f.positionLabel->setText(Q(Game::PositionLabel(p.position, s_.mapScale)));
   ShowHand(player);
 }
 
 void QtHost::ShowHand(int player) {
-  Form1& f = *form_;
+  MainWindow& f = *window_;
   // Raised left to right, each card lies over its left neighbour.
-  for (int i = 0; i < 10; ++i) {
-    f.card[i]->hide();
-    f.card[i]->raise();
+  for (int i = 0; i < kHandSize; ++i) {
+    f.handRow[i]->hide();
+    f.handRow[i]->raise();
   }
   const PlayerState& p = s_.players[player];
-  for (int j = 0; j < p.cardCount && j < 10; ++j) {
-    DrawCardFace(j, p.cards[j]);
-    f.card[j]->show();
+  for (int j = 0; j < p.cardCount && j < kHandSize; ++j) {
+    DrawCardFace(f.handRow[j], p.cards[j]);
+    f.handRow[j]->show();
   }
 }
 
 QPushButton* QtHost::ButtonFor(Button b) const {
   switch (b) {
-    case Button::CardCancel:
-      return form_->cmd_CardCancel;
-    case Button::Select0:
-      return form_->cmd_Select[0];
-    case Button::Select1:
-      return form_->cmd_Select[1];
-    case Button::End:
-      return form_->cmd_end;
+    case Button::CancelCard:
+      return window_->cancelCardButton;
+    case Button::Answer0:
+      return window_->answerButtons[0];
+    case Button::Answer1:
+      return window_->answerButtons[1];
+    case Button::BackToTitle:
+      return window_->backToTitleButton;
   }
   return nullptr;
 }
@@ -622,25 +623,25 @@ void QtHost::SetButtonEnabled(Button b, bool enabled) {
   if (QPushButton* button = ButtonFor(b)) button->setEnabled(enabled);
 }
 
-void QtHost::SetSelectCaptions(std::string_view first, std::string_view second) {
-  form_->cmd_Select[0]->setText(Q(first));
-  form_->cmd_Select[1]->setText(Q(second));
+void QtHost::SetAnswerCaptions(std::string_view first, std::string_view second) {
+  window_->answerButtons[0]->setText(Q(first));
+  window_->answerButtons[1]->setText(Q(second));
 }
 
 void QtHost::SetCardsEnabled(bool enabled) {
-  for (int i = 0; i < 10; ++i) form_->card[i]->setEnabled(enabled);
+  for (int i = 0; i < kHandSize; ++i) window_->handRow[i]->setEnabled(enabled);
 }
 
 // ------------------------------------------------------------ battle scene
 
 Size QtHost::LoadEnemyPicture(int slot, int kind) {
-  form_->enemy[slot] = dat_.Get(QStringLiteral("enemy%1").arg(kind + 1));
-  return SizeOf(form_->enemy[slot], kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{});
+  window_->pictureSlots[slot] = dat_.Get(QStringLiteral("enemy%1").arg(kind + 1));
+  return SizeOf(window_->pictureSlots[slot], kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{});
 }
 
 void QtHost::DrawBattleScene(std::array<int, 2> heroBubble) {
-  Form1& f = *form_;
-  CopySurface(f.view(), f.back);
+  MainWindow& f = *window_;
+  CopySurface(f.view(), f.background);
   const int cp = s_.currentPlayer;
   for (int b = 0; b < 2; ++b) {
     if (s_.players[b].position != s_.players[cp].position) continue;
@@ -648,35 +649,35 @@ void QtHost::DrawBattleScene(std::array<int, 2> heroBubble) {
     DrawPieceAt(b, v.x, v.y, v.pose, heroBubble[b]);
   }
   for (int i = 0; i < 4; ++i) {
-    if (s_.enemySlots[cp][i].kind == -1) continue;
+    if (s_.enemySlots[cp][i].kind == kNoEnemy) continue;
     const ActorView& v = s_.enemyView[i];
-    const QImage& pic = f.enemy[i];
+    const QImage& pic = f.pictureSlots[i];
     PutSprite(f.view(), v.x, v.y, pic.width(), pic.height() / 2, pic, v.pose);
   }
 }
 
 std::array<Size, 2> QtHost::LoadEffectPictures(int type) {
-  Form1& f = *form_;
-  f.effect[0] = dat_.Get(QStringLiteral("effect%1").arg(type));
-  f.effect[1] = dat_.Get(QStringLiteral("effect%1b").arg(type));
+  MainWindow& f = *window_;
+  f.effectPictures[0] = dat_.Get(QStringLiteral("effect%1").arg(type));
+  f.effectPictures[1] = dat_.Get(QStringLiteral("effect%1b").arg(type));
   const bool known = type >= 1 && type <= 4;
-  return {SizeOf(f.effect[0], known ? kEffectSize[type - 1] : Size{}),
-          SizeOf(f.effect[1], known ? kEffectFlightSize[type - 1] : Size{})};
+  return {SizeOf(f.effectPictures[0], known ? kEffectSize[type - 1] : Size{}),
+          SizeOf(f.effectPictures[1], known ? kEffectFlightSize[type - 1] : Size{})};
 }
 
 void QtHost::WipeRect(int x, int y, int w, int h) {
-  CopyRect(form_->view(), x, y, form_->back, x, y, w, h);
+  CopyRect(window_->view(), x, y, window_->background, x, y, w, h);
 }
 
 void QtHost::DrawEffect(int layer, int x, int y) {
-  const QImage& pic = form_->effect[layer == 0 ? 0 : 1];
-  TransparentBlt(form_->view(), x, y, pic.width(), pic.height(), pic);
+  const QImage& pic = window_->effectPictures[layer == 0 ? 0 : 1];
+  TransparentBlt(window_->view(), x, y, pic.width(), pic.height(), pic);
 }
 
 void QtHost::ShowEnding(int character) {
-  Form1& f = *form_;
-  f.enemy[0] = dat_.Get(QStringLiteral("end%1").arg(character + 1));
-  TransparentBlt(f.view(), 200, 0, kEndingSize.w, kEndingSize.h, f.enemy[0]);
+  MainWindow& f = *window_;
+  f.pictureSlots[0] = dat_.Get(QStringLiteral("end%1").arg(character + 1));
+  TransparentBlt(f.view(), 200, 0, kEndingSize.w, kEndingSize.h, f.pictureSlots[0]);
 }
 
 }  // namespace perna::view

@@ -1,4 +1,4 @@
-// The host of the engine on Qt: draws on Form1's pixel surfaces, plays the
+// The host of the engine on Qt: draws on MainWindow's pixel surfaces, plays the
 // sounds, runs the one-shot timers, the modal boxes and every wait as event
 // loops, and passes clicks and timer ticks to the engine's handlers.
 #pragma once
@@ -16,7 +16,7 @@
 #include "state/game.h"
 #include "state/host.h"
 #include "view/boxes.h"
-#include "view/form1.h"
+#include "view/main_window.h"
 #include "view/pictures.h"
 
 class QEventLoop;
@@ -31,7 +31,7 @@ class QtHost final : public QObject, public Host {
   Q_OBJECT
  public:
   // dataDir: where the pictures and sounds are (empty: DefaultDataDir()).
-  // Builds Form1 (hidden until the engine shows it).
+  // Builds MainWindow (hidden until the engine shows it).
   explicit QtHost(GameState& s, QString dataDir = {});
   ~QtHost() override;
 
@@ -41,17 +41,18 @@ class QtHost final : public QObject, public Host {
   // during it ends quietly (quitting() then holds).
   void StartGame();
 
-  Form1& form() { return *form_; }
+  MainWindow& mainWindow() { return *window_; }
   // The open box, or nullptr.
-  Form4* turnMenu() const {
-    return openBoxKind_ == Box::TurnMenu ? static_cast<Form4*>(openBox_.data()) : nullptr;
+  TurnMenu* turnMenu() const {
+    return openBoxKind_ == Box::TurnMenu ? static_cast<TurnMenu*>(openBox_.data()) : nullptr;
   }
-  Form5* commandBox() const {
-    return openBoxKind_ == Box::CommandBox ? static_cast<Form5*>(openBox_.data()) : nullptr;
+  BattleCommandBox* battleCommandBox() const {
+    return openBoxKind_ == Box::BattleCommandBox ? static_cast<BattleCommandBox*>(openBox_.data())
+                                                 : nullptr;
   }
 
   // ---- hooks for the screens around the game ----
-  // "タイトルに戻る": Form1 is hidden, then this runs from the event loop
+  // "タイトルに戻る": MainWindow is hidden, then this runs from the event loop
   // (no engine frame is active, so it may delete this host and the game).
   std::function<void()> onReturnToTitle;
   // "セーブ" and "設定" on the turn menu: run at once, inside the menu; show
@@ -88,7 +89,7 @@ class QtHost final : public QObject, public Host {
 
   // ---- drawing procedures of the board view, for tests and tools ----
   void DrawPieceAt(int player, int x, int y, int pose, int bubble);
-  void DrawCardFace(int slot, int item);
+  void DrawCardFace(CardBox* card, int item);
 
   // ---- Host ----
   void Pause(int ms) override;
@@ -117,7 +118,7 @@ class QtHost final : public QObject, public Host {
   void DrawPieceOnCell(int player, int pose, int bubble) override;
   void DrawWalkStep(int x, int y, int pose, int bubble) override;
   void RestoreView() override;
-  void RefreshMain() override;
+  void RefreshBoard() override;
 
   void DiceBoxOpen() override;
   void DiceBoxFrame(int sheet, int frame, int x, int y) override;
@@ -133,7 +134,7 @@ class QtHost final : public QObject, public Host {
   void ShowHand(int player) override;
   void SetButtonVisible(Button b, bool visible) override;
   void SetButtonEnabled(Button b, bool enabled) override;
-  void SetSelectCaptions(std::string_view first, std::string_view second) override;
+  void SetAnswerCaptions(std::string_view first, std::string_view second) override;
   void SetCardsEnabled(bool enabled) override;
 
   Size LoadEnemyPicture(int slot, int kind) override;
@@ -166,7 +167,7 @@ class QtHost final : public QObject, public Host {
 
   GameState& s_;
   Game* game_ = nullptr;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> window_;
   Sheets sheets_;
   DatPictures dat_;
   std::array<QTimer*, kTimerCount> timers_{};

@@ -21,7 +21,7 @@ class ImageBox : public QWidget {
   void paintEvent(QPaintEvent*) override;
 };
 
-// One of card(0)..card(10).
+// A card of the hand row, or the found card (index 10).
 class CardBox : public ImageBox {
   Q_OBJECT
  public:
@@ -41,7 +41,7 @@ class CardBox : public ImageBox {
   bool pressed_ = false;
 };
 
-// frme_status: a black frame with a caption in its top border.
+// statusPanel: a black frame with a caption in its top border.
 class StatusFrame : public QWidget {
   Q_OBJECT
  public:

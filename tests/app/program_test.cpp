@@ -31,7 +31,7 @@ void Click(QAbstractButton* b) {
 struct Driver {
   Program& p;
   int menus = 0;
-  std::function<bool(view::Form4*)> onMenu;  // return true when it handled the menu
+  std::function<bool(view::TurnMenu*)> onMenu;  // return true when it handled the menu
 
   void Attach() {
     view::QtHost& host = p.main()->host;
@@ -46,23 +46,24 @@ struct Driver {
     GameState& s = p.state();
     switch (w) {
       case Wait::TurnMenu:
-        if (view::Form4* menu = host.turnMenu()) {
+        if (view::TurnMenu* menu = host.turnMenu()) {
           if (s.players[s.currentPlayer].controller != Person) return;
           ++menus;
           if (onMenu && onMenu(menu)) return;
-          Click(menu->Command[0]);
+          Click(menu->buttons[0]);
         }
         break;
-      case Wait::CommandBox:
-        if (view::Form5* box = host.commandBox()) {
-          if (box->Command[0]->isEnabled()) Click(box->Command[0]);
+      case Wait::BattleCommandBox:
+        if (view::BattleCommandBox* box = host.battleCommandBox()) {
+          if (box->buttons[0]->isEnabled()) Click(box->buttons[0]);
         }
         break;
       case Wait::CardChoice:
-        if (s.players[s.chooser].controller == Person) Click(host.form().cmd_CardCancel);
+        if (s.players[s.chooser].controller == Person) Click(host.mainWindow().cancelCardButton);
         break;
       case Wait::Question:
-        if (s.players[s.currentPlayer].controller == Person) Click(host.form().cmd_Select[1]);
+        if (s.players[s.currentPlayer].controller == Person)
+          Click(host.mainWindow().answerButtons[1]);
         break;
       case Wait::BattlePhase:
         break;
@@ -77,15 +78,15 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
   p.muted = true;
   p.Start();
   EXPECT_TRUE(p.title().isVisible());
-  EXPECT_FALSE(p.title().cmd_load->isEnabled()) << "no save yet";
+  EXPECT_FALSE(p.title().loadButton->isEnabled()) << "no save yet";
 
   // NEW -> 1P -> the set-up screen; a short map.
-  Click(p.title().cmd_new);
-  Click(p.title().cmd_player[0]);
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
   ASSERT_NE(p.setup(), nullptr);
   EXPECT_FALSE(p.title().isVisible());
-  QTest::mouseClick(p.setup()->opt_map[0], Qt::LeftButton, {}, QPoint(4, 8));
-  p.setup()->chk_Tutorial->setChecked(false);
+  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
+  p.setup()->guideCheck->setChecked(false);
 
   // The first menu saves into slot 0 through the slot screen, then rolls.
   SavedGame atSave;
@@ -93,58 +94,59 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
   p.onModalShown = [&](QWidget* w) {
     if (w != p.saveScreen()) return;
     SlotScreen* box = p.saveScreen();
-    QTest::mouseClick(box->fram_ND[0], Qt::LeftButton);
-    Click(box->Command1);
+    QTest::mouseClick(box->noDataCovers[0], Qt::LeftButton);
+    Click(box->okButton);
     atSave = CaptureSavedGame(p.state());
     savedOnce = true;
-    Click(box->Command2);
+    Click(box->backButton);
   };
   std::unique_ptr<Driver> driver;
   p.onMainScreenCreated = [&] {
     driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::Form4* menu) {
+    driver->onMenu = [&](view::TurnMenu* menu) {
       if (savedOnce) return false;
-      Click(menu->Command[2]);  // セーブ
-      QTimer::singleShot(0, menu, [menu] { Click(menu->Command[0]); });
+      Click(menu->buttons[2]);  // セーブ
+      QTimer::singleShot(0, menu, [menu] { Click(menu->buttons[0]); });
       return true;
     };
     driver->Attach();
   };
-  Click(p.setup()->cmd_ok);
+  Click(p.setup()->okButton);
   ASSERT_NE(driver, nullptr);
   EXPECT_TRUE(savedOnce);
   EXPECT_EQ(atSave.turnNumber, 1);
 
   // Play on to the goal.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return p.main() && p.main()->host.form().cmd_end->isVisible(); }, 120000));
+      [&] { return p.main() && p.main()->host.mainWindow().backToTitleButton->isVisible(); },
+      120000));
   EXPECT_GT(p.state().turnNumber, 10);
-  Click(p.main()->host.form().cmd_end);
+  Click(p.main()->host.mainWindow().backToTitleButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.title().isVisible(); }, 5000));
   EXPECT_EQ(p.main(), nullptr);
-  EXPECT_TRUE(p.title().cmd_load->isEnabled()) << "a game saved in this run can be loaded";
+  EXPECT_TRUE(p.title().loadButton->isEnabled()) << "a game saved in this run can be loaded";
 
   // LOAD slot 0: the game resumes at the saved turn.
-  Click(p.title().cmd_load);
+  Click(p.title().loadButton);
   ASSERT_NE(p.loadScreen(), nullptr);
-  EXPECT_EQ(p.loadScreen()->lbl_Turn[0]->text(), "1");
-  QTest::mouseClick(p.loadScreen()->fram_Data[0], Qt::LeftButton, {}, QPoint(150, 8));
+  EXPECT_EQ(p.loadScreen()->turnLabels[0]->text(), "1");
+  QTest::mouseClick(p.loadScreen()->slotFrames[0], Qt::LeftButton, {}, QPoint(150, 8));
   int menusAfterLoad = 0;
   bool quitAsked = false;
   p.onMainScreenCreated = [&] {
     driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::Form4* menu) {
+    driver->onMenu = [&](view::TurnMenu* menu) {
       ++menusAfterLoad;
       EXPECT_EQ(p.state().turnNumber, atSave.turnNumber);
       EXPECT_EQ(p.state().players[0].position, atSave.players[0].position);
       EXPECT_EQ(p.state().board, atSave.board);
       quitAsked = true;
-      Click(menu->Command[4]);  // 終了
+      Click(menu->buttons[4]);  // 終了
       return true;
     };
     driver->Attach();
   };
-  Click(p.loadScreen()->Command1);
+  Click(p.loadScreen()->okButton);
   EXPECT_EQ(menusAfterLoad, 1);
   EXPECT_TRUE(quitAsked);
   EXPECT_TRUE(p.main()->host.quitting());

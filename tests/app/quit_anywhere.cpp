@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                         (where == "question" && w == Wait::Question) ||
                         (where == "battle" && w == Wait::BattlePhase) ||
                         (where == "menu" && w == Wait::TurnMenu) ||
-                        (where == "box" && w == Wait::CommandBox);
+                        (where == "box" && w == Wait::BattleCommandBox);
     if (wanted) quitSoon(50);
   };
   bool unwound = false;
@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
       } else if (where == "menu") {
         g.OpenTurnMenu(true, true);
       } else if (where == "box") {
-        s.box.kind = Box::CommandBox;
+        s.box.kind = Box::BattleCommandBox;
         s.box.enabled = {true, true, true, false, false};
-        host.RunBox(Box::CommandBox);
+        host.RunBox(Box::BattleCommandBox);
       } else if (where == "battle") {
         // Both players on an enemy cell: the phase waits for the battle.
         s.players[0].position = s.players[1].position = 5;

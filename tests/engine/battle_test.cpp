@@ -40,8 +40,8 @@ struct BattleTest : GameFixture {
   // A running battle of `owner` on `pos`, its partner on the same cell when
   // `joint`, every actor still to act in this battle turn.
   void Arrange(int owner, int pos, bool joint, std::array<EnemySlot, 4> row) {
-    host.StopTimer(Timer::Battle);
-    host.StopTimer(Timer::Next2);
+    host.StopTimer(Timer::BattleAction);
+    host.StopTimer(Timer::NextBattleTurn);
     s.currentPlayer = static_cast<int16_t>(owner);
     s.players[owner].position = static_cast<int16_t>(pos);
     s.players[1 - owner].position = static_cast<int16_t>(joint ? pos : pos + 1);
@@ -108,7 +108,7 @@ TEST_P(Damage, FollowsTheFormula) {
   }
   for (auto [k, n] : c.draws) rng.PushR(k, n);
 
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
 
   EXPECT_TRUE(rng.draws.empty());
   const std::string d = std::to_string(c.damage);
@@ -158,13 +158,13 @@ TEST_F(BattleTest, AttackHitsTheLowestOccupiedSlotAndRemovesIt) {
   s.battleCommand[0] = 1;
   OnlyLeft(0);
   Draws({{3, 3}});  // 12
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
   EXPECT_EQ(s.enemySlots[0][1].kind, -1);
   EXPECT_EQ(s.enemyView[1].done, 1);
   EXPECT_EQ(s.enemySlots[0][2].hp, 40);
   // No message announces the fall; the battle turn is over, so the next opens.
   EXPECT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(host.TimerRunning(Timer::Next2));
+  EXPECT_TRUE(host.TimerRunning(Timer::NextBattleTurn));
   EXPECT_EQ(s.battleTurn, 1);
 }
 
@@ -188,7 +188,7 @@ TEST_F(BattleTest, HealingCardsInBattle) {
     s.battleCommand[0] = 3;
     s.battleCardSlot[0] = 1;
     OnlyLeft(0);
-    g.tm_Battle_Timer();
+    g.OnBattleActionTimer();
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "ヴォルカスは" + std::string(c.item == Acorn ? "しいの実" : "りんご") +
                                 "を使った",
@@ -252,7 +252,7 @@ TEST_P(EnemyRange, SpansTheDraws) {
   s.players[0].position = kForest;
   for (int high = 0; high < 2; ++high) {
     SCOPED_TRACE(high ? "highest draws" : "lowest draws");
-    host.StopTimer(Timer::Battle);
+    host.StopTimer(Timer::BattleAction);
     Draws({{high ? 5 : 0, 5}, {high ? 5 : 0, 5}, {high ? 2 : 0, 2}});
     g.BattleRound(0, c.kind, -1, -1, -1);
     EXPECT_TRUE(rng.draws.empty());
@@ -346,15 +346,15 @@ TEST_F(BattleTest, BattleRoundPlacesActorsAndGathersCommands) {
   bool stayedOpen = false;
   std::array<bool, 5> computerBox{true, true, true, true, true};
   person.steps.push_back([&](Game& game, Wait w) {
-    if (w != Wait::CommandBox) return false;
+    if (w != Wait::BattleCommandBox) return false;
     personBox = s.box.enabled;
-    game.CommandBox_Click(3);  // disabled without cards
-    stayedOpen = s.box.kind == Box::CommandBox;
-    game.CommandBox_Click(1);
+    game.OnBattleCommandChosen(3);  // disabled without cards
+    stayedOpen = s.box.kind == Box::BattleCommandBox;
+    game.OnBattleCommandChosen(1);
     return true;
   });
   person.steps.push_back([&](Game&, Wait w) {
-    if (w == Wait::CommandBox) computerBox = s.box.enabled;
+    if (w == Wait::BattleCommandBox) computerBox = s.box.enabled;
     return false;
   });
   Draws({{0, 5}, {0, 5}, {0, 2}});
@@ -383,14 +383,14 @@ TEST_F(BattleTest, BattleRoundPlacesActorsAndGathersCommands) {
   EXPECT_EQ(s.enemyView[0].done, 0);
   for (int i = 1; i < 4; ++i) EXPECT_EQ(s.enemyView[i].done, 1);
   EXPECT_EQ(s.battlePosition, kForest);
-  EXPECT_TRUE(host.TimerRunning(Timer::Battle));
+  EXPECT_TRUE(host.TimerRunning(Timer::BattleAction));
 
   // The next battle turn: no tutorial line again, the pictures reloaded.
-  host.StopTimer(Timer::Battle);
+  host.StopTimer(Timer::BattleAction);
   messages.clear();
   log.clear();
   person.steps.push_front(Command(2));
-  g.tm_Next2_Timer();
+  g.OnNextBattleTurnTimer();
   EXPECT_EQ(messages, (std::vector<std::string>{"ヴォルカスの行動を決定してください",
                                                 "ミトリアスの行動を決定してください"}));
   EXPECT_EQ(EnemyPictures(), (std::vector<std::string>{"LoadEnemyPicture 0 1"}));
@@ -412,7 +412,7 @@ TEST_F(BattleTest, CancelledCardPickAsksForTheCommandAgain) {
   EXPECT_EQ(s.battleCommand[0], 3);
   EXPECT_EQ(s.battleCardSlot[0], 0);
   EXPECT_EQ(s.players[0].cardCount, 2);  // the card stays until the action
-  EXPECT_EQ(log.back(), "StartTimer tm_Battle");
+  EXPECT_EQ(log.back(), "StartTimer battle action");
 }
 
 // ---- end of an action ----
@@ -433,12 +433,12 @@ TEST_P(TurnEnd, FiveTurnRuleOnlyForOnePlayer) {
   s.battleCommand[0] = 3;
   s.battleCardSlot[0] = 0;
   OnlyLeft(0);
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
   EXPECT_EQ(Count(messages, "戦闘は次のターンに持ち越します"), c.interrupted ? 1 : 0);
   EXPECT_EQ(s.battleCarriedOver[0], c.interrupted ? 1 : 0);
   EXPECT_EQ(s.battleActive, c.interrupted ? 0 : 1);
-  EXPECT_EQ(host.TimerRunning(Timer::Next2), !c.interrupted);
-  EXPECT_FALSE(host.TimerRunning(Timer::Battle));
+  EXPECT_EQ(host.TimerRunning(Timer::NextBattleTurn), !c.interrupted);
+  EXPECT_FALSE(host.TimerRunning(Timer::BattleAction));
   EXPECT_EQ(s.battleTurn, c.interrupted ? c.battleTurn : c.battleTurn + 1);
   EXPECT_EQ(g.counters.battlesInterrupted, c.interrupted ? 1 : 0);
 }
@@ -503,7 +503,7 @@ TEST_P(Defeat, SendsBackToTheAreaStartWithoutCards) {
   OnlyLeft(2);
   s.enemyView[1].done = 0;  // a second enemy is still to act
   Draws({{0, 1}});
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
   EXPECT_EQ(messages, (std::vector<std::string>{"ヴォルカスは9のダメージを受けた",
                                                 "ヴォルカスは倒れた", "全滅しました"}));
   EXPECT_EQ(sounds.back(), "bad");
@@ -515,8 +515,8 @@ TEST_P(Defeat, SendsBackToTheAreaStartWithoutCards) {
   EXPECT_EQ(s.battleCarriedOver[0], 0);
   EXPECT_EQ(s.battleActive, 0);
   EXPECT_EQ(s.turnNumber, turn);
-  EXPECT_FALSE(host.TimerRunning(Timer::Battle));
-  EXPECT_FALSE(host.TimerRunning(Timer::Next2));
+  EXPECT_FALSE(host.TimerRunning(Timer::BattleAction));
+  EXPECT_FALSE(host.TimerRunning(Timer::NextBattleTurn));
   EXPECT_EQ(g.counters.battlesWiped, 1);
 }
 
@@ -545,7 +545,7 @@ TEST_F(BattleTest, PartnerFallEndsTheBattleSilently) {
   EXPECT_EQ(s.battlePending[0], 1);
   EXPECT_EQ(s.turnNumber, turn + 1);
   EXPECT_EQ(s.currentPlayer, 0);
-  EXPECT_FALSE(host.TimerRunning(Timer::Battle));
+  EXPECT_FALSE(host.TimerRunning(Timer::BattleAction));
   EXPECT_EQ(g.counters.battlesJoint, 1);
 }
 
@@ -613,11 +613,11 @@ TEST_F(BattleTest, JoiningAnInterruptedBattleFightsItsSurvivors) {
   s.battlePending[0] = 1;
   bool joined = false;
   person.steps.push_back([&](Game& game, Wait w) {
-    if (w != Wait::CommandBox) return false;
+    if (w != Wait::BattleCommandBox) return false;
     joined = s.battleCarriedOver[0] == 1 && s.battleCarriedOver[1] == 1 &&
              s.enemySlots[0][1].kind == 2 && s.enemySlots[0][1].hp == 5 &&
              s.enemySlots[0][0].kind == -1 && s.enemySlots[0][3].kind == -1;
-    game.CommandBox_Click(1);
+    game.OnBattleCommandChosen(1);
     return true;
   });
   Draws({{1, 3}});                          // drawn, then ignored
@@ -655,7 +655,7 @@ TEST_F(BattleTest, JointVictoryOnAStrongEnemyCell) {
   Draws({{0, 3}});
   Draws({{2, 2}, {3, 3}, {0, 3}, {1, 3}});
   Draws({{0, 4}, {0, 3}, {0, 3}, {0, 3}});
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(messages,
             (std::vector<std::string>{"ヴォルカスの攻撃\\10のダメージを与えた",
@@ -675,7 +675,7 @@ TEST_F(BattleTest, JointVictoryOnAStrongEnemyCell) {
   EXPECT_EQ(s.battleCarriedOver, (std::array<int16_t, 2>{0, 0}));
   EXPECT_EQ(s.battleActive, 0);
   EXPECT_EQ(g.counters.bossesWon, 1);
-  EXPECT_FALSE(host.TimerRunning(Timer::Next2));
+  EXPECT_FALSE(host.TimerRunning(Timer::NextBattleTurn));
 }
 
 TEST_F(BattleTest, VictoryClearsAStrongEnemyCellOfABystander) {
@@ -685,7 +685,7 @@ TEST_F(BattleTest, VictoryClearsAStrongEnemyCellOfABystander) {
   OnlyLeft(0);
   Draws({{0, 3}, {0, 2}, {0, 3}, {0, 3}, {0, 3}});
   const PlayerState bystander = s.players[1];
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(s.board[88], CellEmpty);
   EXPECT_EQ(s.players[1], bystander);
@@ -725,8 +725,8 @@ TEST_F(BattleTest, EveryActionIsACheckpoint) {
   Arrange(0, kForest, false, {Enemy(1, 200, 9, 5), kNone, kNone, kNone});
   s.battleCommand[0] = 1;
   Draws({{0, 3}, {0, 1}});
-  g.tm_Battle_Timer();
-  g.tm_Battle_Timer();
+  g.OnBattleActionTimer();
+  g.OnBattleActionTimer();
   EXPECT_EQ(where, (std::vector<std::string>{"battle", "battle"}));
 }
 

@@ -11,14 +11,14 @@ namespace {
 auto Click(int slot) {
   return [slot](Game& g, Wait w) {
     if (w != Wait::CardChoice && w != Wait::Question) return false;
-    g.card_Click(slot);
+    g.OnCardClicked(slot);
     return true;
   };
 }
 auto Answer(int button) {
   return [button](Game& g, Wait w) {
     if (w != Wait::Question) return false;
-    g.cmd_Select_Click(button);
+    g.OnAnswerChosen(button);
     return true;
   };
 }
@@ -55,8 +55,9 @@ TEST_F(ChoiceFixture, EachModeTakesOnlyItsCards) {
       s.battleCardSlot = {7, 7};
       s.chosenItem = -1;
       Waiting(0, mode);
-      EXPECT_EQ(g.card_MouseMove(1), pickable) << "a card is raised exactly when it may be picked";
-      g.card_Click(1);
+      EXPECT_EQ(g.CardRaisedOnHover(1), pickable)
+          << "a card is raised exactly when it may be picked";
+      g.OnCardClicked(1);
       if (!pickable) {
         EXPECT_EQ(s.choiceState, ChoiceWaiting) << "the choice stays open";
         EXPECT_EQ(Hand(0), (std::vector<int>{GoldCoin, item, SilverCoin}));
@@ -84,8 +85,8 @@ TEST_F(ChoiceFixture, ClicksWithoutAWaitingChoiceDoNothing) {
   for (int state : {ChoiceDone, ChoiceCancelled}) {
     Waiting(0, CardUseBoard);
     s.choiceState = static_cast<int16_t>(state);
-    g.card_Click(0);
-    g.cmd_CardCancel_Click();
+    g.OnCardClicked(0);
+    g.OnCardChoiceCancelled();
     EXPECT_EQ(s.choiceState, state);
     EXPECT_EQ(Hand(0), (std::vector<int>{Acorn, Move2}));
   }
@@ -102,7 +103,7 @@ TEST_F(ChoiceFixture, CardClickDuringAQuestionIsIgnored) {
   EXPECT_TRUE(person.steps.empty());
   EXPECT_EQ(Hand(0), (std::vector<int>{Acorn, Move2}));
   EXPECT_TRUE(sounds.empty());
-  EXPECT_FALSE(s.selectVisible);
+  EXPECT_FALSE(s.questionOpen);
 }
 
 TEST_F(ChoiceFixture, HoverFollowsTheHandTheRowShows) {
@@ -112,15 +113,15 @@ TEST_F(ChoiceFixture, HoverFollowsTheHandTheRowShows) {
   s.chooser = 1;  // the last choice was player 1's
   s.choiceState = ChoiceDone;
   host.ShowStatus(0);  // the next turn shows player 0
-  EXPECT_FALSE(g.card_MouseMove(0));
-  EXPECT_TRUE(g.card_MouseMove(1));
-  EXPECT_FALSE(g.card_MouseMove(2)) << "no card in that slot";
+  EXPECT_FALSE(g.CardRaisedOnHover(0));
+  EXPECT_TRUE(g.CardRaisedOnHover(1));
+  EXPECT_FALSE(g.CardRaisedOnHover(2)) << "no card in that slot";
   host.ShowStatus(1);
-  EXPECT_TRUE(g.card_MouseMove(0));
-  EXPECT_FALSE(g.card_MouseMove(1));
+  EXPECT_TRUE(g.CardRaisedOnHover(0));
+  EXPECT_FALSE(g.CardRaisedOnHover(1));
   s.cardMode = CardUseBoard;  // any time, with the last mode
-  EXPECT_FALSE(g.card_MouseMove(0));
-  EXPECT_TRUE(g.card_MouseMove(1));
+  EXPECT_FALSE(g.CardRaisedOnHover(0));
+  EXPECT_TRUE(g.CardRaisedOnHover(1));
 }
 
 TEST_F(ChoiceFixture, PersonChoiceOpensAndCloses) {
@@ -131,9 +132,9 @@ TEST_F(ChoiceFixture, PersonChoiceOpensAndCloses) {
   EXPECT_EQ(s.chosenItem, Move4);
   EXPECT_EQ(Hand(0), (std::vector<int>{Rock, GoldCoin}));
   EXPECT_EQ(messages, (std::vector<std::string>{"使用するカードをクリックしてください"}));
-  EXPECT_FALSE(host.TimerRunning(Timer::ComCard));
-  const auto shown = std::find(log.begin(), log.end(), "Show CardCancel");
-  const auto hidden = std::find(log.begin(), log.end(), "Hide CardCancel");
+  EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
+  const auto shown = std::find(log.begin(), log.end(), "Show CancelCard");
+  const auto hidden = std::find(log.begin(), log.end(), "Hide CancelCard");
   EXPECT_LT(shown, hidden);
   EXPECT_NE(hidden, log.end());
 }
@@ -143,18 +144,18 @@ TEST_F(ChoiceFixture, PersonChoiceOpensAndCloses) {
 TEST_F(ChoiceFixture, ComputerClicksAfterTwoSecondsAndCutsThePrompt) {
   s.currentPlayer = 1;
   SetHand(1, {Rock, Acorn});
-  s.comCardSlot = 1;
+  s.computerCardSlot = 1;
   EXPECT_EQ(g.OpenCardChoice(1, CardUseBoard), ChoiceDone);
   EXPECT_EQ(host.now(), 2000);
   EXPECT_EQ(s.chosenItem, Acorn);
   EXPECT_EQ(Hand(1), (std::vector<int>{Rock}));
-  EXPECT_FALSE(host.TimerRunning(Timer::ComCard));
+  EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
 }
 
 TEST_F(ChoiceFixture, ComputerBattlePickKeepsTheCard) {
   s.currentPlayer = 1;
   SetHand(1, {Move1, Water});
-  s.comCardSlot = 1;
+  s.computerCardSlot = 1;
   EXPECT_EQ(g.OpenCardChoice(1, CardUseBattle), ChoiceDone);
   EXPECT_EQ(s.battleCardSlot[1], 1);
   EXPECT_EQ(s.chosenItem, Water);
@@ -186,13 +187,13 @@ TEST_F(ChoiceFixture, CancelOfTheComputersDiscardStopsItsClick) {
                                  Metal, Move1, Move2, Acorn, Apple};
   s.currentPlayer = 1;
   SetHand(1, full);
-  s.comCardSlot = 0;
+  s.computerCardSlot = 0;
   s.messageSpeed = 3;  // the prompt is done within the computer's two seconds
   person.steps = {Cancel()};
   EXPECT_EQ(g.OpenCardChoice(1, CardDiscard), ChoiceCancelled);
   EXPECT_LT(host.now(), 2000);
   EXPECT_EQ(Hand(1), full);
-  EXPECT_FALSE(host.TimerRunning(Timer::ComCard));
+  EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
 
   // Next the person's own choice, typed slowly past the computer's due time.
   s.currentPlayer = 0;
@@ -218,9 +219,9 @@ TEST_F(ChoiceFixture, ComputerAnswersAQuestionAfterOneSecond) {
     log.clear();
     EXPECT_EQ(g.AskQuestion("使う", "使わない", c.comAnswer), c.result);
     EXPECT_EQ(host.now() - start, 1000);
-    EXPECT_FALSE(s.selectVisible);
-    EXPECT_FALSE(host.TimerRunning(Timer::ComSelect));
-    EXPECT_EQ(log.back(), "Hide Select1");
+    EXPECT_FALSE(s.questionOpen);
+    EXPECT_FALSE(host.TimerRunning(Timer::ComputerAnswer));
+    EXPECT_EQ(log.back(), "Hide Answer1");
   }
 }
 
@@ -228,8 +229,8 @@ TEST_F(ChoiceFixture, PersonAnswersAndLateClicksAreIgnored) {
   person.steps = {Answer(0)};
   EXPECT_EQ(g.AskQuestion("しいの実をあげる", "やめておく", 1), ChoiceDone);
   // A second click after the question closed changes nothing.
-  g.cmd_Select_Click(1);
-  g.tm_Com_Select_Timer();
+  g.OnAnswerChosen(1);
+  g.OnComputerAnswerTimer();
   EXPECT_EQ(s.choiceState, ChoiceDone);
 }
 

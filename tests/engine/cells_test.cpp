@@ -164,7 +164,7 @@ TEST_F(CellFixture, PersonDiscardsAnyCardToTakeTheFind) {
   person.steps = {[](Game& gm, Wait w) {
     if (w != Wait::CardChoice) return false;
     EXPECT_EQ(gm.s.cardMode, CardDiscard);
-    gm.card_Click(6);  // a gold coin: any card may go
+    gm.OnCardClicked(6);  // a gold coin: any card may go
     return true;
   }};
   g.ResolveCell();
@@ -175,8 +175,8 @@ TEST_F(CellFixture, PersonDiscardsAnyCardToTakeTheFind) {
                                       "カードがいっぱいです\\捨てるカードをクリックしてください",
                                       "金属を手に入れました"}));
   EXPECT_EQ(sounds, (std::vector<std::string>{"card", "good"}));
-  EXPECT_LT(IndexOf(log, "Show CardCancel"), IndexOf(log, "Hide CardCancel"));
-  EXPECT_FALSE(host.TimerRunning(Timer::ComCard));
+  EXPECT_LT(IndexOf(log, "Show CancelCard"), IndexOf(log, "Hide CancelCard"));
+  EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
 }
 
 TEST_F(CellFixture, PersonGivesUpTheFind) {
@@ -185,7 +185,7 @@ TEST_F(CellFixture, PersonGivesUpTheFind) {
   rng.PushR(59, 59);  // r = 60: acorn
   person.steps = {[](Game& gm, Wait w) {
     if (w != Wait::CardChoice) return false;
-    gm.cmd_CardCancel_Click();
+    gm.OnCardChoiceCancelled();
     return true;
   }};
   g.ResolveCell();
@@ -195,7 +195,7 @@ TEST_F(CellFixture, PersonGivesUpTheFind) {
   EXPECT_TRUE(Logged("DrawPieceOnCell 0 0 3"));
   EXPECT_EQ(s.choiceState, ChoiceCancelled);
   // A card clicked afterwards is ignored.
-  g.card_Click(0);
+  g.OnCardClicked(0);
   EXPECT_EQ(Hand(0), kFullHand);
 }
 
@@ -234,7 +234,7 @@ TEST_F(CellFixture, ComputerDiscardsSmallestMoveCardElseRandomSlot) {
     expected.erase(expected.begin() + c.slot);
     expected.push_back(Apple);
     EXPECT_EQ(Hand(1), expected);
-    EXPECT_EQ(s.comCardSlot, c.slot);
+    EXPECT_EQ(s.computerCardSlot, c.slot);
     EXPECT_EQ(sounds, (std::vector<std::string>{"card", "good"}));
     EXPECT_EQ(messages.back(), "りんごを手に入れました");
     // The pick comes two seconds after the choice opened and cuts the prompt
@@ -253,13 +253,13 @@ TEST_F(CellFixture, PersonCancelsTheComputersDiscard) {
   person.steps = {[](Game& gm, Wait w) {
     if (w != Wait::CardChoice) return false;
     EXPECT_EQ(gm.s.chooser, 1);
-    gm.cmd_CardCancel_Click();
+    gm.OnCardChoiceCancelled();
     return true;
   }};
   g.ResolveCell();
   EXPECT_EQ(Hand(1), kFullHand);
   EXPECT_EQ(messages.back(), "りんごをあきらめました");
-  EXPECT_FALSE(host.TimerRunning(Timer::ComCard));
+  EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
   host.Pause(5000);
   EXPECT_EQ(Hand(1), kFullHand);
 }

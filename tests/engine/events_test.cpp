@@ -11,7 +11,7 @@ namespace {
 auto Answer(int button) {
   return [button](Game& g, Wait w) {
     if (w != Wait::Question) return false;
-    g.cmd_Select_Click(button);
+    g.OnAnswerChosen(button);
     return true;
   };
 }
@@ -368,7 +368,7 @@ TEST_F(EventFixture, SquirrelBranches) {
     EXPECT_TRUE(person.steps.empty());
     EXPECT_EQ(Hand(c.player), c.after);
     EXPECT_EQ(messages, c.messages);
-    EXPECT_EQ(Logged("Show Select0"), c.prompt);
+    EXPECT_EQ(Logged("Show Answer0"), c.prompt);
     EXPECT_EQ(log.back(), "HideEventPicture");
   }
 }

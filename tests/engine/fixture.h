@@ -49,29 +49,29 @@ class ScriptedPolicy final : public Policy {
 inline auto Menu(int button) {
   return [button](Game& g, Wait w) {
     if (w != Wait::TurnMenu) return false;
-    g.TurnMenu_Click(button);
+    g.OnTurnMenuChosen(button);
     return true;
   };
 }
 inline auto Command(int button) {
   return [button](Game& g, Wait w) {
     // A computer's box has every button disabled: leave it to its timer.
-    if (w != Wait::CommandBox || !g.s.box.enabled[0]) return false;
-    g.CommandBox_Click(button);
+    if (w != Wait::BattleCommandBox || !g.s.box.enabled[0]) return false;
+    g.OnBattleCommandChosen(button);
     return true;
   };
 }
 inline auto Card(int slot) {
   return [slot](Game& g, Wait w) {
     if (w != Wait::CardChoice) return false;
-    g.card_Click(slot);
+    g.OnCardClicked(slot);
     return true;
   };
 }
 inline auto Cancel() {
   return [](Game& g, Wait w) {
     if (w != Wait::CardChoice) return false;
-    g.cmd_CardCancel_Click();
+    g.OnCardChoiceCancelled();
     return true;
   };
 }

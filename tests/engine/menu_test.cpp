@@ -12,7 +12,7 @@ struct MenuCase {
   uint8_t ahead;
   std::vector<int> cards;
   int choice;
-  int slot;  // expected comCardSlot when choice is 2
+  int slot;  // expected computerCardSlot when choice is 2
 };
 
 class ComputerMenu : public GameFixture, public ::testing::WithParamInterface<MenuCase> {};
@@ -28,14 +28,14 @@ TEST_P(ComputerMenu, Chooses) {
   p.position = 20;
   s.board[21] = c.ahead;
   for (int id : c.cards) g.AddCard(1, id);
-  s.comCardSlot = -7;
+  s.computerCardSlot = -7;
   // The box opens with every button disabled and answers after one second.
   g.OpenTurnMenu(true, true);
   EXPECT_EQ(host.now(), 1000) << c.what;
   EXPECT_EQ(s.box.kind, Box::None);
   EXPECT_EQ(s.menuChoice, c.choice) << c.what;
   if (c.choice == 2) {
-    EXPECT_EQ(s.comCardSlot, c.slot) << c.what;
+    EXPECT_EQ(s.computerCardSlot, c.slot) << c.what;
   }
 }
 
@@ -75,15 +75,15 @@ TEST_F(GameFixture, PersonMenuSaveAndSettingsKeepTheMenuOpen) {
   h.Attach(&game);
   h.SetPolicy(&person);
   person.steps = {[](Game& gm, Wait) {
-                    gm.TurnMenu_Click(3);
+                    gm.OnTurnMenuChosen(3);
                     return true;
                   },
                   [](Game& gm, Wait) {
-                    gm.TurnMenu_Click(4);
+                    gm.OnTurnMenuChosen(4);
                     return true;
                   },
                   [](Game& gm, Wait) {
-                    gm.TurnMenu_Click(1);
+                    gm.OnTurnMenuChosen(1);
                     return true;
                   }};
   game.OpenTurnMenu(false, true);
@@ -94,7 +94,7 @@ TEST_F(GameFixture, PersonMenuSaveAndSettingsKeepTheMenuOpen) {
 
 TEST_F(GameFixture, QuitFromTheMenuUnwinds) {
   person.steps = {[](Game& gm, Wait) {
-    gm.TurnMenu_Click(5);
+    gm.OnTurnMenuChosen(5);
     return true;
   }};
   EXPECT_THROW(g.NextTurn(), QuitRequested);

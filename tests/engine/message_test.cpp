@@ -54,12 +54,12 @@ TEST_F(GameFixture, WrapAfterThirtySeventhCharacterThenMarkLeavesEmptyLine) {
 
 TEST_F(GameFixture, SkipEndsTypingAtOnce) {
   // A computer card click lands while the prompt is typed: the message stops.
-  host.StartTimer(Timer::ComCard, 250);
+  host.StartTimer(Timer::ComputerCard, 250);
   s.choiceState = ChoiceWaiting;
   s.cardMode = CardDiscard;
   s.chooser = 1;
   g.AddCard(1, Rock);
-  s.comCardSlot = 0;
+  s.computerCardSlot = 0;
   g.ShowMessage("使用するカードをクリックしてください");
   EXPECT_EQ(host.now(), 300);
   EXPECT_EQ(Chars(log).size(), 3u);

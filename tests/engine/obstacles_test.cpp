@@ -10,7 +10,7 @@ namespace {
 auto Answer(int button) {
   return [button](Game& g, Wait w) {
     if (w != Wait::Question) return false;
-    g.cmd_Select_Click(button);
+    g.OnAnswerChosen(button);
     return true;
   };
 }
@@ -84,7 +84,7 @@ TEST_F(ObstacleFixture, MaterialDecidesBetweenClearingAndDetour) {
     g.FieldEvent(c.n);
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(Hand(c.player), c.after);
-    EXPECT_EQ(Logged("Show Select0"), !detour) << "the question comes only with the material";
+    EXPECT_EQ(Logged("Show Answer0"), !detour) << "the question comes only with the material";
     EXPECT_EQ(s.players[c.player].position, 34);
     if (detour) {
       EXPECT_EQ(messages[1], c.line);
@@ -128,9 +128,9 @@ TEST_F(ObstacleFixture, QuestionShownWhileThePromptWaits) {
   Ready(1, {Water});
   g.FieldEvent(10);
   const std::string question = "ミト「水を使えば練成で火を消せるよ」\\水を使いますか？";
-  const auto shown = std::find(log.begin(), log.end(), "Show Select0");
+  const auto shown = std::find(log.begin(), log.end(), "Show Answer0");
   const auto asked = std::find(log.begin(), log.end(), "msg " + question);
-  const auto hidden = std::find(log.begin(), log.end(), "Hide Select0");
+  const auto hidden = std::find(log.begin(), log.end(), "Hide Answer0");
   ASSERT_LT(shown, asked);
   ASSERT_LT(asked, hidden);
   const auto typed =
@@ -166,7 +166,7 @@ TEST_F(ObstacleFixture, AlchemySequence) {
     // before the piece stands in joy.
     const std::string p = std::to_string(c.player);
     std::vector<std::string> drawing;
-    const auto answered = std::find(log.begin(), log.end(), "Hide Select1");
+    const auto answered = std::find(log.begin(), log.end(), "Hide Answer1");
     ASSERT_NE(answered, log.end());
     for (auto it = answered; it != log.end(); ++it) {
       if (it->rfind("DrawPieceOnCell", 0) == 0 || *it == "RestoreView" ||
@@ -189,7 +189,7 @@ TEST_F(ObstacleFixture, AlchemyPausesAddUp) {
   person.steps = {[&](Game& gm, Wait w) {
     if (w != Wait::Question) return false;
     atAnswer = host.now();
-    gm.cmd_Select_Click(0);
+    gm.OnAnswerChosen(0);
     return true;
   }};
   g.FieldEvent(12);

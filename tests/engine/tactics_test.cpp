@@ -17,7 +17,7 @@ struct TacticsCase {
   std::vector<int> enemyAttacks;  // occupied slots of the owner's row, from slot 0
   int slot3Kind;                  // kind in slot 3 of the owner's row, -1 empty
   int choice;                     // menuChoice
-  int cardSlot;                   // comCardSlot when choice is 3
+  int cardSlot;                   // computerCardSlot when choice is 3
 };
 
 class Tactics : public GameFixture, public ::testing::WithParamInterface<TacticsCase> {};
@@ -52,13 +52,13 @@ TEST_P(Tactics, ChoosesByTheRules) {
   s.battleAsked = static_cast<int16_t>(c.asked);
   s.currentPlayer = static_cast<int16_t>(c.owner);
   s.menuChoice = 0;
-  s.comCardSlot = -1;
+  s.computerCardSlot = -1;
 
   g.ComputerTactics();
 
   EXPECT_EQ(s.menuChoice, c.choice);
   if (c.choice == 3) {
-    EXPECT_EQ(s.comCardSlot, c.cardSlot);
+    EXPECT_EQ(s.computerCardSlot, c.cardSlot);
   }
 }
 
@@ -106,8 +106,8 @@ TEST_F(GameFixture, ComputerCommandBoxAnswersAfterOneSecond) {
   EXPECT_EQ(s.box.kind, Box::None);
   // The typed prompt, then one second of the box's own timer.
   EXPECT_GE(host.now() - start, 1000);
-  EXPECT_FALSE(host.TimerRunning(Timer::CommandCom));
-  EXPECT_TRUE(Logged("StartTimer tm_Com (command box)"));
+  EXPECT_FALSE(host.TimerRunning(Timer::ComputerCommand));
+  EXPECT_TRUE(Logged("StartTimer computer battle command"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_P(LostTurn, CostsTheTurnAndCountsDown) {
   EXPECT_EQ(s.players[p].condition, c.turns == 1 ? 0 : c.condition);
   EXPECT_EQ(s.turnNumber, 2);
   EXPECT_EQ(s.currentPlayer, 1 - p);
-  EXPECT_TRUE(host.TimerRunning(Timer::Next));
+  EXPECT_TRUE(host.TimerRunning(Timer::NextTurn));
   EXPECT_EQ(sounds, (std::vector<std::string>{"info"}));
 }
 
@@ -92,7 +92,7 @@ TEST_F(GameFixture, HealingCardEndsTurnAndCancelsPendingBattle) {
                {Apple, 3, 150, 150, "HPが全回復しました"}};
   for (const auto& c : cases) {
     messages.clear();
-    host.StopTimer(Timer::Next);
+    host.StopTimer(Timer::NextTurn);
     s.currentPlayer = 0;
     s.players[0].position = 4;
     s.players[0].hp = static_cast<int16_t>(c.hp);
@@ -162,7 +162,7 @@ TEST_F(GameFixture, WinnerAndDrawMessages) {
     sounds.clear();
     log.clear();
     s.gameOver = false;
-    host.StopTimer(Timer::Next);
+    host.StopTimer(Timer::NextTurn);
     s.players[0].position = static_cast<int16_t>(c.winnerPos0);
     s.players[1].position = static_cast<int16_t>(c.winnerPos1);
     s.players[0].controller = static_cast<int16_t>(c.controller0);
@@ -175,7 +175,7 @@ TEST_F(GameFixture, WinnerAndDrawMessages) {
     EXPECT_EQ(sounds, expectedSounds);
     EXPECT_EQ(Logged("ShowEnding 0"), c.ending);
     EXPECT_TRUE(s.gameOver);
-    EXPECT_FALSE(host.TimerRunning(Timer::Next)) << "no next turn after the goal";
+    EXPECT_FALSE(host.TimerRunning(Timer::NextTurn)) << "no next turn after the goal";
   }
 }
 
@@ -195,9 +195,9 @@ TEST_F(GameFixture, SaveDisabledWhileBattleCarriedOverAndCardWithoutCards) {
   person.steps = {[&](Game& game, Wait w) {
     if (w != Wait::TurnMenu) return false;
     seen = game.s.box.enabled;
-    game.TurnMenu_Click(3);  // disabled: ignored
-    game.TurnMenu_Click(2);  // disabled: ignored
-    game.TurnMenu_Click(1);
+    game.OnTurnMenuChosen(3);  // disabled: ignored
+    game.OnTurnMenuChosen(2);  // disabled: ignored
+    game.OnTurnMenuChosen(1);
     return true;
   }};
   rng.PushR(10, 11);  // frame 10, two tumbles -> 1

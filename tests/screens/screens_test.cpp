@@ -40,12 +40,12 @@ TEST_P(Interlock, KeepsOnePersonFirstAndNoSharedController) {
   const InterlockCase c = GetParam();
   SetupScreen screen(c.mode);
   for (auto [group, option] : c.clicks) {
-    QRadioButton* b = (group == 0 ? screen.opt_chara1 : screen.opt_chara2)[option];
+    QRadioButton* b = (group == 0 ? screen.character0Players : screen.character1Players)[option];
     ASSERT_TRUE(b->isEnabled()) << c.what;
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
   }
-  EXPECT_TRUE(screen.opt_chara1[c.sel1]->isChecked()) << c.what;
-  EXPECT_TRUE(screen.opt_chara2[c.sel2]->isChecked()) << c.what;
+  EXPECT_TRUE(screen.character0Players[c.sel1]->isChecked()) << c.what;
+  EXPECT_TRUE(screen.character1Players[c.sel2]->isChecked()) << c.what;
   const SetupChoice choice = screen.Choice();
   EXPECT_EQ(choice.character0IsPlayer0, c.character0IsPlayer0) << c.what;
   EXPECT_EQ(choice.player1Computer, c.player1Computer) << c.what;
@@ -76,19 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Setup, PresetsDisableTheImpossibleController) {
   SetupScreen one(0);
-  EXPECT_FALSE(one.opt_chara1[1]->isEnabled());
-  EXPECT_FALSE(one.opt_chara2[1]->isEnabled());
-  EXPECT_TRUE(one.opt_map[1]->isChecked());
-  EXPECT_TRUE(one.chk_Tutorial->isChecked());
+  EXPECT_FALSE(one.character0Players[1]->isEnabled());
+  EXPECT_FALSE(one.character1Players[1]->isEnabled());
+  EXPECT_TRUE(one.mapLengthButtons[1]->isChecked());
+  EXPECT_TRUE(one.guideCheck->isChecked());
   SetupScreen two(1);
-  EXPECT_FALSE(two.opt_chara1[2]->isEnabled());
-  EXPECT_FALSE(two.opt_chara2[2]->isEnabled());
+  EXPECT_FALSE(two.character0Players[2]->isEnabled());
+  EXPECT_FALSE(two.character1Players[2]->isEnabled());
 }
 
 TEST(Setup, NewGameValuesWhateverCameBefore) {
   SetupScreen screen(0);
-  QTest::mouseClick(screen.opt_map[0], Qt::LeftButton, {}, QPoint(4, 8));
-  screen.chk_Tutorial->setChecked(false);
+  QTest::mouseClick(screen.mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
+  screen.guideCheck->setChecked(false);
   GameState s;
   InitFixedTables(s);
   s.messageSpeed = 3;
@@ -123,16 +123,16 @@ TEST(Title, NewShowsPlayerChoiceAndBackRestores) {
   t.show();
   int chosen = -1;
   t.onNewGame = [&](int mode) { chosen = mode; };
-  QTest::mouseClick(t.cmd_new, Qt::LeftButton);
-  EXPECT_FALSE(t.cmd_new->isVisible());
-  for (auto* b : t.cmd_player) EXPECT_TRUE(b->isVisible());
-  QTest::mouseClick(t.cmd_player[2], Qt::LeftButton);
-  EXPECT_TRUE(t.cmd_new->isVisible());
+  QTest::mouseClick(t.newButton, Qt::LeftButton);
+  EXPECT_FALSE(t.newButton->isVisible());
+  for (auto* b : t.modeButtons) EXPECT_TRUE(b->isVisible());
+  QTest::mouseClick(t.modeButtons[2], Qt::LeftButton);
+  EXPECT_TRUE(t.newButton->isVisible());
   EXPECT_EQ(chosen, -1);
-  QTest::mouseClick(t.cmd_new, Qt::LeftButton);
-  QTest::mouseClick(t.cmd_player[1], Qt::LeftButton);
+  QTest::mouseClick(t.newButton, Qt::LeftButton);
+  QTest::mouseClick(t.modeButtons[1], Qt::LeftButton);
   EXPECT_EQ(chosen, 1);
-  EXPECT_TRUE(t.cmd_new->isVisible());
+  EXPECT_TRUE(t.newButton->isVisible());
 }
 
 // ---------------------------------------------------------------- settings
@@ -143,9 +143,9 @@ TEST(Settings, RoundTripAndSpeedIndexes) {
   s.messageSpeed = 2;
   {
     SettingsScreen box(s);
-    EXPECT_FALSE(box.Check1->isChecked());
-    EXPECT_TRUE(box.Option1[2]->isChecked());
-    QTest::mouseClick(box.Command1, Qt::LeftButton);
+    EXPECT_FALSE(box.soundCheck->isChecked());
+    EXPECT_TRUE(box.speedButtons[2]->isChecked());
+    QTest::mouseClick(box.okButton, Qt::LeftButton);
     EXPECT_EQ(s.soundOn, 0);
     EXPECT_EQ(s.messageSpeed, 2);
   }
@@ -153,19 +153,19 @@ TEST(Settings, RoundTripAndSpeedIndexes) {
   for (auto [option, speed] : picks) {
     SettingsScreen box(s);
     box.show();
-    QTest::mouseClick(box.Option1[option], Qt::LeftButton, {}, QPoint(4, 8));
-    box.Check1->setChecked(true);
-    QTest::mouseClick(box.Command1, Qt::LeftButton);
+    QTest::mouseClick(box.speedButtons[option], Qt::LeftButton, {}, QPoint(4, 8));
+    box.soundCheck->setChecked(true);
+    QTest::mouseClick(box.okButton, Qt::LeftButton);
     EXPECT_EQ(s.messageSpeed, speed);
     EXPECT_EQ(s.soundOn, 1);
   }
   // Screen order is fast, normal, slow.
   SettingsScreen box(s);
-  EXPECT_LT(box.Option1[3]->geometry().x(), box.Option1[1]->geometry().x());
-  EXPECT_LT(box.Option1[1]->geometry().x(), box.Option1[2]->geometry().x());
+  EXPECT_LT(box.speedButtons[3]->geometry().x(), box.speedButtons[1]->geometry().x());
+  EXPECT_LT(box.speedButtons[1]->geometry().x(), box.speedButtons[2]->geometry().x());
   QString shown;
   box.showAbout = [&](const QString& text) { shown = text; };
-  QTest::mouseClick(box.Command2, Qt::LeftButton);
+  QTest::mouseClick(box.aboutButton, Qt::LeftButton);
   // The project's version, whole, then the licence.
   const QStringList lines = shown.split('\n');
   EXPECT_EQ(lines.value(0), QStringLiteral("ペルナ スゴロク Ver.") + QLatin1String(kVersion));
@@ -228,28 +228,28 @@ TEST_F(Slots, SummariesCoversAndSelectionRules) {
   SlotScreen screen(SlotScreen::Mode::Load, store, s);
   screen.show();
   EXPECT_EQ(s.saveSlotUsed, (std::array<int16_t, 3>{0, 1, 0}));
-  EXPECT_TRUE(screen.fram_ND[0]->isVisible());
-  EXPECT_FALSE(screen.fram_ND[1]->isVisible());
-  EXPECT_EQ(screen.lbl_Turn[1]->text(), "23");
-  EXPECT_EQ(screen.lbl_Name1[1]->text(), QStringLiteral("ヴォルカス"));
-  EXPECT_EQ(screen.lbl_Name2[1]->text(), QStringLiteral("ミトリアス"));
-  EXPECT_EQ(screen.lbl_Hp1[1]->text(), "90");
-  EXPECT_EQ(screen.lbl_Hpm1[1]->text(), "150");
-  EXPECT_EQ(screen.lbl_Pos1[1]->text(), QStringLiteral("森1-1"));
-  EXPECT_EQ(screen.lbl_Pos2[1]->text(), QStringLiteral("洞窟3-10"));
+  EXPECT_TRUE(screen.noDataCovers[0]->isVisible());
+  EXPECT_FALSE(screen.noDataCovers[1]->isVisible());
+  EXPECT_EQ(screen.turnLabels[1]->text(), "23");
+  EXPECT_EQ(screen.player0NameLabels[1]->text(), QStringLiteral("ヴォルカス"));
+  EXPECT_EQ(screen.player1NameLabels[1]->text(), QStringLiteral("ミトリアス"));
+  EXPECT_EQ(screen.player0HpLabels[1]->text(), "90");
+  EXPECT_EQ(screen.player0MaxHpLabels[1]->text(), "150");
+  EXPECT_EQ(screen.player0PositionLabels[1]->text(), QStringLiteral("森1-1"));
+  EXPECT_EQ(screen.player1PositionLabels[1]->text(), QStringLiteral("洞窟3-10"));
 
-  EXPECT_FALSE(screen.Command1->isEnabled());
-  QTest::mouseClick(screen.fram_Data[1], Qt::LeftButton, {}, QPoint(150, 8));
-  EXPECT_TRUE(screen.Command1->isEnabled());
+  EXPECT_FALSE(screen.okButton->isEnabled());
+  QTest::mouseClick(screen.slotFrames[1], Qt::LeftButton, {}, QPoint(150, 8));
+  EXPECT_TRUE(screen.okButton->isEnabled());
   EXPECT_EQ(screen.selectedSlot(), 1);
   // An empty slot after a used one: nothing selected, OK disabled.
-  QTest::mouseClick(screen.fram_ND[2], Qt::LeftButton);
-  EXPECT_FALSE(screen.Command1->isEnabled());
+  QTest::mouseClick(screen.noDataCovers[2], Qt::LeftButton);
+  EXPECT_FALSE(screen.okButton->isEnabled());
 
   SavedGame loaded;
   screen.onLoad = [&](const SavedGame& rec) { loaded = rec; };
-  QTest::mouseClick(screen.fram_Data[1], Qt::LeftButton, {}, QPoint(150, 8));
-  QTest::mouseClick(screen.Command1, Qt::LeftButton);
+  QTest::mouseClick(screen.slotFrames[1], Qt::LeftButton, {}, QPoint(150, 8));
+  QTest::mouseClick(screen.okButton, Qt::LeftButton);
   EXPECT_EQ(loaded.turnNumber, 23);
   EXPECT_EQ(EncodeSaveRecord(loaded), EncodeSaveRecord(CaptureSavedGame(s)));
 }
@@ -259,11 +259,11 @@ TEST_F(Slots, SaveModeWritesTheGameAndMayPickAnEmptySlot) {
   screen.show();
   int saved = 0;
   screen.onSaved = [&] { ++saved; };
-  QTest::mouseClick(screen.fram_ND[2], Qt::LeftButton);
-  ASSERT_TRUE(screen.Command1->isEnabled());
-  QTest::mouseClick(screen.Command1, Qt::LeftButton);
+  QTest::mouseClick(screen.noDataCovers[2], Qt::LeftButton);
+  ASSERT_TRUE(screen.okButton->isEnabled());
+  QTest::mouseClick(screen.okButton, Qt::LeftButton);
   EXPECT_EQ(saved, 1);
-  EXPECT_FALSE(screen.fram_ND[2]->isVisible());
+  EXPECT_FALSE(screen.noDataCovers[2]->isVisible());
   QFile f(store.PathOf(2));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
@@ -291,7 +291,7 @@ TEST_F(Slots, FailedSaveShowsMessageAndKeepsOldSlot) {
   int saved = 0;
   screen.showError = [&](const QString& e) { errors << e; };
   screen.onSaved = [&] { ++saved; };
-  QTest::mouseClick(screen.fram_Data[0], Qt::LeftButton, {}, QPoint(150, 8));
+  QTest::mouseClick(screen.slotFrames[0], Qt::LeftButton, {}, QPoint(150, 8));
   // No room for more than 100 bytes in any file from here on.
   rlimit saveLimit{};
   getrlimit(RLIMIT_FSIZE, &saveLimit);
@@ -299,7 +299,7 @@ TEST_F(Slots, FailedSaveShowsMessageAndKeepsOldSlot) {
   rlimit tiny = saveLimit;
   tiny.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  QTest::mouseClick(screen.Command1, Qt::LeftButton);
+  QTest::mouseClick(screen.okButton, Qt::LeftButton);
   setrlimit(RLIMIT_FSIZE, &saveLimit);
   signal(SIGXFSZ, oldHandler);
 
@@ -310,7 +310,7 @@ TEST_F(Slots, FailedSaveShowsMessageAndKeepsOldSlot) {
   ASSERT_TRUE(after.open(QIODevice::ReadOnly));
   EXPECT_EQ(after.readAll(), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
-  EXPECT_EQ(screen.lbl_Turn[0]->text(), "9");
+  EXPECT_EQ(screen.turnLabels[0]->text(), "9");
 }
 
 TEST_F(Slots, MalformedSlotsAreShownAndRefused) {
@@ -325,10 +325,10 @@ TEST_F(Slots, MalformedSlotsAreShownAndRefused) {
   QStringList errors;
   screen.showError = [&](const QString& e) { errors << e; };
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(screen.fram_ND[i]->isVisible()) << i;
+    EXPECT_TRUE(screen.noDataCovers[i]->isVisible()) << i;
     EXPECT_FALSE(screen.slotErrors[i].isEmpty()) << i;
-    QTest::mouseClick(screen.fram_ND[i], Qt::LeftButton);
-    EXPECT_FALSE(screen.Command1->isEnabled()) << i;
+    QTest::mouseClick(screen.noDataCovers[i], Qt::LeftButton);
+    EXPECT_FALSE(screen.okButton->isEnabled()) << i;
   }
   EXPECT_EQ(errors.size(), 3);
 }

@@ -52,7 +52,7 @@ TEST_F(BoardView, CellIconsAndStrongEnemyStandAtTheirColumns) {
       {50, 190, bg, "key pixel of the strong enemy"},
       {120, 200, bg, "the strong enemy's own cell shows no icon"},
   });
-  EXPECT_EQ(form().work.pixel(360, 100), bg) << "work holds no piece";
+  EXPECT_EQ(mainWindow().boardWithoutPieces.pixel(360, 100), bg) << "work holds no piece";
 }
 
 TEST_F(BoardView, PiecesStandOnTheirCellsInDrawingOrder) {
@@ -105,7 +105,7 @@ TEST_F(BoardView, BubbleIsDrawnLeftOfThePieceAndErasedExactly) {
   s.players[0].position = 3;
   s.players[1].position = 4;
   game->DrawBackground(0);
-  const QImage before = form().view().copy();
+  const QImage before = mainWindow().view().copy();
 
   host->DrawPieceOnCell(0, 0, 1);
   // A's piece: left 498, top 68; the bubble's right edge touches it.
@@ -114,7 +114,7 @@ TEST_F(BoardView, BubbleIsDrawnLeftOfThePieceAndErasedExactly) {
               {420, 68, PoseColour(1, 0), "B left of the bubble"},
               {421, 94, PoseColour(1, 0), "B under the bubble's lower edge"}});
   host->DrawPieceOnCell(0, 0, -1);
-  EXPECT_EQ(form().view(), before) << "erasing the bubble restores main";
+  EXPECT_EQ(mainWindow().view(), before) << "erasing the bubble restores main";
 
   // Character B's bubble 8 comes from B's sheet, last frame.
   s.currentPlayer = 1;
@@ -139,17 +139,18 @@ TEST_F(BoardView, DiceBoxShowsTheBoardUnderItAndOneFrameAtATime) {
   game->DrawBackground(0);
   host->ShowMainScreen();
   host->DiceBoxOpen();
-  ImageBox* box = form().sai_main;
+  ImageBox* box = mainWindow().diceBox;
   ASSERT_TRUE(box->isVisible());
   EXPECT_EQ(box->geometry(), QRect(300, 60, 200, 180));
-  EXPECT_EQ(box->image, form().view().copy(300, 60, 200, 180));
+  EXPECT_EQ(box->image, mainWindow().view().copy(300, 60, 200, 180));
 
   host->DiceBoxFrame(1, 4, 123, 13);
   EXPECT_EQ(box->image.pixel(124, 14), SaiColour(1, 4));
   EXPECT_EQ(box->image.pixel(199, 87), SaiColour(1, 4)) << "the 77 x 75 frame's far corner";
-  EXPECT_EQ(box->image.pixel(122, 14), form().view().pixel(422, 74));
+  EXPECT_EQ(box->image.pixel(122, 14), mainWindow().view().pixel(422, 74));
   host->DiceBoxFrame(0, 2, 111, 25);
-  EXPECT_EQ(box->image.pixel(124, 14), form().view().pixel(424, 74)) << "the last frame is gone";
+  EXPECT_EQ(box->image.pixel(124, 14), mainWindow().view().pixel(424, 74))
+      << "the last frame is gone";
   EXPECT_EQ(box->image.pixel(112, 26), SaiColour(0, 2));
   EXPECT_EQ(box->image.pixel(176, 103), SaiColour(0, 2)) << "66 x 79 frame";
   host->DiceBoxClose();
@@ -166,7 +167,7 @@ TEST_F(BoardView, EventPictureLiesOverTheBoardBesideThePiece) {
   host->ShowMainScreen();
 
   game->ShowEventPicture(5);
-  ImageBox* box = form().ibent_main;
+  ImageBox* box = mainWindow().eventPicture;
   ASSERT_TRUE(box->isVisible());
   // Character A, other pictures: left edge of the cell (480) minus the width, y 225.
   EXPECT_EQ(box->geometry(), QRect(360, 225, 120, 60));
@@ -184,9 +185,9 @@ TEST_F(BoardView, EventPictureLiesOverTheBoardBesideThePiece) {
 TEST_F(BoardView, FoundCardFaceCopiesTheIconWithoutKey) {
   host->ShowMainScreen();
   host->ShowFoundCard(Fire, 485, 200);
-  CardBox* c = form().card[10];
+  CardBox* c = mainWindow().foundCard;
   ASSERT_TRUE(c->isVisible());
-  EXPECT_EQ(c->parentWidget(), form().main);
+  EXPECT_EQ(c->parentWidget(), mainWindow().boardView);
   EXPECT_EQ(c->geometry(), QRect(485, 200, 70, 100));
   EXPECT_EQ(c->image.pixel(6, 6), ItemColour(Fire));
   EXPECT_EQ(c->image.pixel(64, 64), ItemColour(Fire));

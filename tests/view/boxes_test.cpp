@@ -1,4 +1,4 @@
-// The turn menu (Form4) and the battle command box (Form5): their buttons,
+// The turn menu (TurnMenu) and the battle command box (BattleCommandBox): their buttons,
 // which are enabled, and that only the game closes them.
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@ class Boxes : public ViewFixture {
  protected:
   Boxes() { host->ShowMainScreen(); }
 
-  static std::vector<bool> Enabled(const CommandBox* box) {
+  static std::vector<bool> Enabled(const ButtonBox* box) {
     std::vector<bool> out;
-    for (auto* b : box->Command) out.push_back(b->isEnabled());
+    for (auto* b : box->buttons) out.push_back(b->isEnabled());
     return out;
   }
   // Runs `check` on the box once it is up (inside its modal loop).
-  void WhenOpen(std::function<void(CommandBox*)> check) {
+  void WhenOpen(std::function<void(ButtonBox*)> check) {
     host->onWaitStarted = [this, check](Wait w) {
-      CommandBox* box = w == Wait::TurnMenu ? static_cast<CommandBox*>(host->turnMenu())
-                                            : static_cast<CommandBox*>(host->commandBox());
+      ButtonBox* box = w == Wait::TurnMenu ? static_cast<ButtonBox*>(host->turnMenu())
+                                           : static_cast<ButtonBox*>(host->battleCommandBox());
       ASSERT_NE(box, nullptr);
       QTimer::singleShot(0, box, [box, check] { check(box); });
     };
@@ -34,33 +34,33 @@ TEST_F(Boxes, TurnMenuLayoutAndPersonsChoice) {
   s.players[0].cardCount = 0;
   int saves = 0;
   host->onOpenSaveScreen = [&] { ++saves; };
-  WhenOpen([&](CommandBox* box) {
+  WhenOpen([&](ButtonBox* box) {
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isModal());
     EXPECT_EQ(box->size(), QSize(90, 122));
     const char* captions[] = {"サイコロ", "カード", "セーブ", "設定", "終了"};
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(box->Command[i]->text(), QString::fromUtf8(captions[i]));
-      EXPECT_EQ(box->Command[i]->geometry(), QRect(0, 24 * i, 89, 25));
+      EXPECT_EQ(box->buttons[i]->text(), QString::fromUtf8(captions[i]));
+      EXPECT_EQ(box->buttons[i]->geometry(), QRect(0, 24 * i, 89, 25));
     }
     EXPECT_EQ(Enabled(box), (std::vector<bool>{true, false, true, true, true})) << "no card";
     // Neither Escape nor the window's close button ends the menu.
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(box->close());
     EXPECT_TRUE(box->isVisible());
-    QTest::mouseClick(box->Command[1], Qt::LeftButton);  // disabled
-    QTest::mouseClick(box->Command[2], Qt::LeftButton);  // save: the menu stays
+    QTest::mouseClick(box->buttons[1], Qt::LeftButton);  // disabled
+    QTest::mouseClick(box->buttons[2], Qt::LeftButton);  // save: the menu stays
     EXPECT_TRUE(box->isVisible());
-    QTest::mouseClick(box->Command[0], Qt::LeftButton);
+    QTest::mouseClick(box->buttons[0], Qt::LeftButton);
   });
   game->OpenTurnMenu(false, true);
   EXPECT_EQ(s.menuChoice, 1);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(host->turnMenu(), nullptr);
 
-  WhenOpen([&](CommandBox* box) {
+  WhenOpen([&](ButtonBox* box) {
     EXPECT_EQ(Enabled(box), (std::vector<bool>{true, true, false, true, true})) << "no saving";
-    QTest::mouseClick(box->Command[1], Qt::LeftButton);
+    QTest::mouseClick(box->buttons[1], Qt::LeftButton);
   });
   game->OpenTurnMenu(true, false);
   EXPECT_EQ(s.menuChoice, 2);
@@ -70,7 +70,7 @@ TEST_F(Boxes, ComputersTurnMenuIsDisabledAndClosesByItsTimer) {
   s.currentPlayer = 1;
   s.menuChoice = 0;
   bool seen = false;
-  WhenOpen([&](CommandBox* box) {
+  WhenOpen([&](ButtonBox* box) {
     seen = true;
     EXPECT_EQ(Enabled(box), std::vector<bool>(5, false));
   });
@@ -80,35 +80,35 @@ TEST_F(Boxes, ComputersTurnMenuIsDisabledAndClosesByItsTimer) {
 }
 
 TEST_F(Boxes, CommandBoxLayoutAndChoice) {
-  s.box.kind = Box::CommandBox;
+  s.box.kind = Box::BattleCommandBox;
   s.box.enabled = {true, true, false, false, false};
-  WhenOpen([&](CommandBox* box) {
+  WhenOpen([&](ButtonBox* box) {
     EXPECT_EQ(box->size(), QSize(90, 74));
     const char* captions[] = {"攻撃", "練成", "カード"};
     const char* tips[] = {"敵単体に攻撃します", "敵全体に攻撃します", ""};
-    ASSERT_EQ(box->Command.size(), 3u);
+    ASSERT_EQ(box->buttons.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(box->Command[i]->text(), QString::fromUtf8(captions[i]));
-      EXPECT_EQ(box->Command[i]->toolTip(), QString::fromUtf8(tips[i]));
-      EXPECT_EQ(box->Command[i]->geometry(), QRect(0, 24 * i, 89, 25));
+      EXPECT_EQ(box->buttons[i]->text(), QString::fromUtf8(captions[i]));
+      EXPECT_EQ(box->buttons[i]->toolTip(), QString::fromUtf8(tips[i]));
+      EXPECT_EQ(box->buttons[i]->geometry(), QRect(0, 24 * i, 89, 25));
     }
     EXPECT_EQ(Enabled(box), (std::vector<bool>{true, true, false})) << "no card";
     QTest::keyClick(box, Qt::Key_Escape);
-    QTest::mouseClick(box->Command[2], Qt::LeftButton);  // disabled
+    QTest::mouseClick(box->buttons[2], Qt::LeftButton);  // disabled
     EXPECT_TRUE(box->isVisible());
-    QTest::mouseClick(box->Command[1], Qt::LeftButton);
+    QTest::mouseClick(box->buttons[1], Qt::LeftButton);
   });
-  host->RunBox(Box::CommandBox);
+  host->RunBox(Box::BattleCommandBox);
   EXPECT_EQ(s.menuChoice, 2);
   EXPECT_EQ(s.box.kind, Box::None);
-  EXPECT_EQ(host->commandBox(), nullptr);
+  EXPECT_EQ(host->battleCommandBox(), nullptr);
 }
 
 TEST_F(Boxes, MainWindowRefusesToClose) {
-  EXPECT_FALSE(form().close());
-  EXPECT_TRUE(form().isVisible());
-  EXPECT_EQ(form().size(), QSize(800, 502));
-  EXPECT_EQ(form().windowTitle(), QStringLiteral("ペルナ スゴロク"));
+  EXPECT_FALSE(mainWindow().close());
+  EXPECT_TRUE(mainWindow().isVisible());
+  EXPECT_EQ(mainWindow().size(), QSize(800, 502));
+  EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("ペルナ スゴロク"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Whole games through Form1: the computer plays player 1, and player 0 is a
+// Whole games through MainWindow: the computer plays player 1, and player 0 is a
 // person whose every answer is a mouse click on the real widgets.
 #include <gtest/gtest.h>
 
@@ -37,23 +37,23 @@ class WholeGame : public ViewFixture {
 
   // A person's answer to the wait that has begun.
   void Answer(Wait w) {
-    Form1& f = form();
+    MainWindow& f = mainWindow();
     switch (w) {
       case Wait::TurnMenu: {
-        Form4* menu = host->turnMenu();
+        TurnMenu* menu = host->turnMenu();
         if (!menu || s.players[s.currentPlayer].controller != Person) return;
-        const bool card = menu->Command[1]->isEnabled() && Pick(4) == 0;
-        Click(menu->Command[card ? 1 : 0]);
+        const bool card = menu->buttons[1]->isEnabled() && Pick(4) == 0;
+        Click(menu->buttons[card ? 1 : 0]);
         break;
       }
-      case Wait::CommandBox: {
-        Form5* box = host->commandBox();
-        if (!box || !box->Command[0]->isEnabled()) return;  // the computer's box
+      case Wait::BattleCommandBox: {
+        BattleCommandBox* box = host->battleCommandBox();
+        if (!box || !box->buttons[0]->isEnabled()) return;  // the computer's box
         std::vector<int> on;
         for (int i = 0; i < 3; ++i) {
-          if (box->Command[i]->isEnabled()) on.push_back(i);
+          if (box->buttons[i]->isEnabled()) on.push_back(i);
         }
-        Click(box->Command[on[Pick(static_cast<int>(on.size()))]]);
+        Click(box->buttons[on[Pick(static_cast<int>(on.size()))]]);
         break;
       }
       case Wait::CardChoice: {
@@ -64,16 +64,16 @@ class WholeGame : public ViewFixture {
           if (Game::Pickable(s.cardMode, hand.cards[i])) usable.push_back(i);
         }
         if (usable.empty() || Pick(8) == 0) {
-          Click(f.cmd_CardCancel);
+          Click(f.cancelCardButton);
         } else {
           // Left of where the next card covers this one.
-          Click(f.card[usable[Pick(static_cast<int>(usable.size()))]], QPoint(25, 50));
+          Click(f.handRow[usable[Pick(static_cast<int>(usable.size()))]], QPoint(25, 50));
         }
         break;
       }
       case Wait::Question:
         if (s.players[s.currentPlayer].controller != Person) return;
-        Click(f.cmd_Select[Pick(2)]);
+        Click(f.answerButtons[Pick(2)]);
         break;
       case Wait::BattlePhase:
         break;
@@ -92,7 +92,7 @@ TEST_F(WholeGame, PlaysToTheGoalByClicks) {
     if (s.gameOver || s.turnNumber > 600) untilOver.quit();
   };
   host->StartGame();
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(mainWindow().isVisible());
   if (!s.gameOver) untilOver.exec();
 
   ASSERT_TRUE(s.gameOver) << "turn " << s.turnNumber;
@@ -100,12 +100,12 @@ TEST_F(WholeGame, PlaysToTheGoalByClicks) {
       s.board[s.players[0].position] == CellGoal || s.board[s.players[1].position] == CellGoal;
   EXPECT_TRUE(onGoal);
   EXPECT_GT(clicks, 10);
-  EXPECT_TRUE(form().cmd_end->isVisible());
-  EXPECT_FALSE(form().cmd_CardCancel->isVisible());
+  EXPECT_TRUE(mainWindow().backToTitleButton->isVisible());
+  EXPECT_FALSE(mainWindow().cancelCardButton->isVisible());
   EXPECT_EQ(host->turnMenu(), nullptr);
 
-  QTest::mouseClick(form().cmd_end, Qt::LeftButton);
-  EXPECT_FALSE(form().isVisible());
+  QTest::mouseClick(mainWindow().backToTitleButton, Qt::LeftButton);
+  EXPECT_FALSE(mainWindow().isVisible());
   EXPECT_EQ(returnedToTitle, 0) << "the title comes back from the event loop";
   QCoreApplication::processEvents();
   EXPECT_EQ(returnedToTitle, 1);
@@ -116,7 +116,7 @@ TEST_F(WholeGame, QuitFromTheTurnMenuEndsTheProgramCleanly) {
   bool startReturned = false;
   host->onWaitStarted = [this](Wait w) {
     if (w != Wait::TurnMenu) return;
-    QTimer::singleShot(0, host.get(), [this] { Click(host->turnMenu()->Command[4]); });
+    QTimer::singleShot(0, host.get(), [this] { Click(host->turnMenu()->buttons[4]); });
   };
   QTimer::singleShot(0, host.get(), [&] {
     host->StartGame();
@@ -130,7 +130,7 @@ TEST_F(WholeGame, QuitFromTheTurnMenuEndsTheProgramCleanly) {
   EXPECT_EQ(s.box.kind, Box::TurnMenu) << "the menu was never answered";
   // Nothing more reaches the engine.
   const int turn = s.turnNumber;
-  host->StartTimer(Timer::Next, 0);
+  host->StartTimer(Timer::NextTurn, 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(s.turnNumber, turn);
 }
@@ -152,8 +152,8 @@ TEST_F(WholeGame, WaitingForAPersonTakesNoProcessorTime) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         busy.push_back(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC / seconds);
-        Click(w == Wait::TurnMenu ? static_cast<QWidget*>(host->turnMenu()->Command[1])
-                                  : form().cmd_CardCancel);
+        Click(w == Wait::TurnMenu ? static_cast<QWidget*>(host->turnMenu()->buttons[1])
+                                  : mainWindow().cancelCardButton);
       });
     });
   };

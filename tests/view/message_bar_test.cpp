@@ -1,4 +1,4 @@
-// The message bar: each character in its 16 x 18 cell of pic_msg, the
+// The message bar: each character in its 16 x 18 cell of messageBar, the
 // automatic wrap, the line break mark, and a clear bar for every message.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_F(MessageBar, CharactersLandInTheirCells) {
   host->ShowMainScreen();
   for (const Case& c : cases) {
     game->ShowMessage(c.text, 1);
-    const QImage bar = form().pic_msg->image;
+    const QImage bar = mainWindow().messageBar->image;
     ASSERT_EQ(bar.size(), QSize(577, 41));
     // Column 36 (x 576) shows one pixel column only; it is not judged.
     for (int line = 0; line < 2; ++line) {
@@ -67,7 +67,7 @@ TEST_F(MessageBar, CharactersLandInTheirCells) {
 TEST_F(MessageBar, EveryMessageStartsOnAClearBar) {
   game->ShowMessage(Repeat("あ", 20) + "\\" + Repeat("い", 20), 1);
   game->ShowMessage("う", 1);
-  const QImage bar = form().pic_msg->image;
+  const QImage bar = mainWindow().messageBar->image;
   int litPixels = 0;
   for (int y = 0; y < bar.height(); ++y) {
     for (int x = 0; x < bar.width(); ++x) {

@@ -26,8 +26,8 @@ TEST_F(Panel, StatusShowsThePlayersValuesAndPlace) {
       {Computer, 0, CondDetourIce, 79, 2, "COM ヴォルカス(休)", "洞窟2-10"},
       {Person, 0, CondNone, 30, 3, "ヴォルカス", "森1-1"},
   };
-  Form1& f = form();
-  EXPECT_EQ(f.lbl_hp->text(), QStringLiteral("999")) << "before the first ShowStatus";
+  MainWindow& f = mainWindow();
+  EXPECT_EQ(f.hpLabel->text(), QStringLiteral("999")) << "before the first ShowStatus";
   for (const Case& c : cases) {
     PlayerState& p = s.players[1];
     p.controller = c.controller;
@@ -41,48 +41,49 @@ TEST_F(Panel, StatusShowsThePlayersValuesAndPlace) {
     p.agility = 0;
     s.mapScale = c.mapScale;
     host->ShowStatus(1);
-    EXPECT_EQ(f.frme_status->caption(), QString::fromUtf8(c.caption));
-    EXPECT_EQ(f.lbl_pos->text(), QString::fromUtf8(c.place)) << c.caption;
-    EXPECT_EQ(f.lbl_hp->text(), QStringLiteral("123"));
-    EXPECT_EQ(f.lbl_hpm->text(), QStringLiteral("150"));
-    EXPECT_EQ(f.lbl_st[0]->text(), QStringLiteral("7"));
-    EXPECT_EQ(f.lbl_st[1]->text(), QStringLiteral("88"));
-    EXPECT_EQ(f.lbl_st[2]->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.statusPanel->caption(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(f.positionLabel->text(), QString::fromUtf8(c.place)) << c.caption;
+    EXPECT_EQ(f.hpLabel->text(), QStringLiteral("123"));
+    EXPECT_EQ(f.maxHpLabel->text(), QStringLiteral("150"));
+    EXPECT_EQ(f.statLabels[0]->text(), QStringLiteral("7"));
+    EXPECT_EQ(f.statLabels[1]->text(), QStringLiteral("88"));
+    EXPECT_EQ(f.statLabels[2]->text(), QStringLiteral("0"));
   }
 }
 
 TEST_F(Panel, HandRowShowsTheCardsEachOverItsLeftNeighbour) {
   host->ShowMainScreen();
-  Form1& f = form();
+  MainWindow& f = mainWindow();
   PlayerState& p = s.players[0];
   p.cardCount = 10;
   for (int i = 0; i < 10; ++i) p.cards[i] = static_cast<int16_t>((i * 5) % kItemCount);
   host->ShowStatus(0);
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(f.card[i]->isVisible()) << i;
-    EXPECT_EQ(f.card[i]->geometry(), QRect(8 + 56 * i, 384, 70, 100));
-    EXPECT_EQ(f.card[i]->image.pixel(30, 30), ItemColour(p.cards[i])) << "face of card " << i;
+    ASSERT_TRUE(f.handRow[i]->isVisible()) << i;
+    EXPECT_EQ(f.handRow[i]->geometry(), QRect(8 + 56 * i, 384, 70, 100));
+    EXPECT_EQ(f.handRow[i]->image.pixel(30, 30), ItemColour(p.cards[i])) << "face of card " << i;
   }
   for (int i = 1; i < 10; ++i) {
-    EXPECT_EQ(f.childAt(8 + 56 * i + 5, 430), f.card[i]) << "card " << i << " lies over " << i - 1;
+    EXPECT_EQ(f.childAt(8 + 56 * i + 5, 430), f.handRow[i])
+        << "card " << i << " lies over " << i - 1;
   }
-  EXPECT_EQ(f.card[8]->toolTip(),
+  EXPECT_EQ(f.handRow[8]->toolTip(),
             QStringLiteral("攻撃力が50%アップします\n複数持っていても効果は変わりません"));
 
   // A card taken out: the rest close up, the last place is hidden.
   game->RemoveCard(0, 3);
   host->ShowHand(0);
-  EXPECT_FALSE(f.card[9]->isVisible());
-  EXPECT_EQ(f.card[3]->image.pixel(30, 30), ItemColour(p.cards[3]));
+  EXPECT_FALSE(f.handRow[9]->isVisible());
+  EXPECT_EQ(f.handRow[3]->image.pixel(30, 30), ItemColour(p.cards[3]));
 
   p.cardCount = 0;
   host->ShowHand(0);
-  for (int i = 0; i < 10; ++i) EXPECT_FALSE(f.card[i]->isVisible()) << i;
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(f.handRow[i]->isVisible()) << i;
 }
 
 TEST_F(Panel, HoverRaisesOnlyACardThatCanBePicked) {
   host->ShowMainScreen();
-  Form1& f = form();
+  MainWindow& f = mainWindow();
   PlayerState& p = s.players[0];
   p.cardCount = 3;
   p.cards = {Rock, Acorn, Move2};
@@ -90,28 +91,28 @@ TEST_F(Panel, HoverRaisesOnlyACardThatCanBePicked) {
   s.cardMode = CardUseBoard;
   host->ShowHand(0);
   auto hover = [&](int i) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), f.card[i]->mapToGlobal(QPointF(10, 10)),
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), f.handRow[i]->mapToGlobal(QPointF(10, 10)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.card[i], &move);
+    QApplication::sendEvent(f.handRow[i], &move);
   };
   const QPoint overlap01(8 + 56 + 5, 430);
   const QPoint overlap12(8 + 112 + 5, 430);
   hover(0);  // a rock cannot be used on the board
-  EXPECT_EQ(f.childAt(overlap01), f.card[1]);
+  EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
   hover(1);  // an acorn can
-  EXPECT_EQ(f.childAt(overlap12), f.card[1]);
+  EXPECT_EQ(f.childAt(overlap12), f.handRow[1]);
   s.cardMode = CardUseBattle;
   hover(0);
-  EXPECT_EQ(f.childAt(overlap01), f.card[0]);
+  EXPECT_EQ(f.childAt(overlap01), f.handRow[0]);
   // Showing the hand again puts every card back over its left neighbour.
   host->ShowHand(0);
-  EXPECT_EQ(f.childAt(overlap01), f.card[1]);
-  EXPECT_EQ(f.childAt(overlap12), f.card[2]);
+  EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
+  EXPECT_EQ(f.childAt(overlap12), f.handRow[2]);
 }
 
 TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
   host->ShowMainScreen();
-  Form1& f = form();
+  MainWindow& f = mainWindow();
   PlayerState& p = s.players[0];
   p.cardCount = 2;
   p.cards = {Rock, Apple};
@@ -120,34 +121,34 @@ TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
   host->onWaitStarted = [&](Wait w) {
     ASSERT_EQ(w, Wait::CardChoice);
     QTimer::singleShot(0, [&] {
-      EXPECT_TRUE(f.cmd_CardCancel->isVisible());
-      QTest::mouseClick(f.card[0], Qt::LeftButton, {}, QPoint(20, 50));
+      EXPECT_TRUE(f.cancelCardButton->isVisible());
+      QTest::mouseClick(f.handRow[0], Qt::LeftButton, {}, QPoint(20, 50));
       EXPECT_EQ(s.choiceState, ChoiceWaiting);
-      QTest::mouseClick(f.card[1], Qt::LeftButton, {}, QPoint(20, 50));
+      QTest::mouseClick(f.handRow[1], Qt::LeftButton, {}, QPoint(20, 50));
     });
   };
   EXPECT_EQ(game->OpenCardChoice(0, CardUseBoard), ChoiceDone);
   EXPECT_EQ(s.chosenItem, Apple);
   EXPECT_EQ(p.cardCount, 1);
-  EXPECT_FALSE(f.cmd_CardCancel->isVisible());
-  EXPECT_FALSE(f.card[1]->isVisible());
+  EXPECT_FALSE(f.cancelCardButton->isVisible());
+  EXPECT_FALSE(f.handRow[1]->isVisible());
 
   host->onWaitStarted = [&](Wait) {
-    QTimer::singleShot(0, [&] { QTest::mouseClick(f.cmd_CardCancel, Qt::LeftButton); });
+    QTimer::singleShot(0, [&] { QTest::mouseClick(f.cancelCardButton, Qt::LeftButton); });
   };
   EXPECT_EQ(game->OpenCardChoice(0, CardDiscard), ChoiceCancelled);
 
   host->onWaitStarted = [&](Wait w) {
     ASSERT_EQ(w, Wait::Question);
     QTimer::singleShot(0, [&] {
-      EXPECT_EQ(f.cmd_Select[0]->text(), QStringLiteral("あげる"));
-      EXPECT_EQ(f.cmd_Select[1]->text(), QStringLiteral("あげない"));
-      QTest::mouseClick(f.cmd_Select[1], Qt::LeftButton);
+      EXPECT_EQ(f.answerButtons[0]->text(), QStringLiteral("あげる"));
+      EXPECT_EQ(f.answerButtons[1]->text(), QStringLiteral("あげない"));
+      QTest::mouseClick(f.answerButtons[1], Qt::LeftButton);
     });
   };
   EXPECT_EQ(game->AskQuestion("あげる", "あげない", 0), ChoiceCancelled);
-  EXPECT_FALSE(f.cmd_Select[0]->isVisible());
-  EXPECT_FALSE(f.cmd_Select[1]->isVisible());
+  EXPECT_FALSE(f.answerButtons[0]->isVisible());
+  EXPECT_FALSE(f.answerButtons[1]->isVisible());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class ViewFixture : public ::testing::Test {
     sh.cells = Sheet(80, 80, 6, CellColour);
     for (int k = 0; k < 6; ++k) sh.cells.setPixel(1, 80 * k + 1, kKey);
     for (int c = 0; c < 2; ++c) {
-      sh.word[c] = Sheet(77, 26, 8, [c](int k) { return WordColour(c, k); });
+      sh.bubbles[c] = Sheet(77, 26, 8, [c](int k) { return WordColour(c, k); });
       for (int k = 0; k < kPoseCount; ++k) {
         const Size sz = kPoseSize[c][k];
         sh.pose[c][k] = Solid(sz.w, sz.h, PoseColour(c, k));
@@ -83,8 +83,8 @@ class ViewFixture : public ::testing::Test {
     }
     sh.items = Sheet(60, 60, 14, ItemColour);
     for (int k = 0; k < 14; ++k) sh.items.setPixel(0, 60 * k, kKey);
-    sh.sai[0] = Sheet(66, 79, 12, [](int k) { return SaiColour(0, k); });
-    sh.sai[1] = Sheet(77, 75, 12, [](int k) { return SaiColour(1, k); });
+    sh.dice[0] = Sheet(66, 79, 12, [](int k) { return SaiColour(0, k); });
+    sh.dice[1] = Sheet(77, 75, 12, [](int k) { return SaiColour(1, k); });
 
     // Player 0 plays character A (a person), player 1 character B (the computer).
     game->SetUpPlayer(0, 1);
@@ -118,9 +118,9 @@ class ViewFixture : public ::testing::Test {
     ASSERT_TRUE(img.save(dir.filePath(name), "PNG"));
   }
 
-  Form1& form() { return host->form(); }
-  QRgb View(int x, int y) { return form().view().pixel(x, y); }
-  QRgb Work(int x, int y) { return form().work.pixel(x, y); }
+  MainWindow& mainWindow() { return host->mainWindow(); }
+  QRgb View(int x, int y) { return mainWindow().view().pixel(x, y); }
+  QRgb Work(int x, int y) { return mainWindow().boardWithoutPieces.pixel(x, y); }
 
   QTemporaryDir dir;
   QTimer watchdog;

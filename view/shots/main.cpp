@@ -28,7 +28,7 @@ using perna::view::QtHost;
 
 // The main window with the modal box that is open over it.
 QImage Capture(QtHost& host) {
-  QWidget& form = host.form();
+  QWidget& form = host.mainWindow();
   QPixmap shot = form.grab();
   QPainter p(&shot);
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   PlayerState& a = s.players[0];
   PlayerState& b = s.players[1];
   Shooter shoot{host, game, out};
-  view::Form1& f = host.form();
+  view::MainWindow& f = host.mainWindow();
 
   // 1. A board turn: the turn menu is open.
   a.position = 34;
@@ -136,11 +136,11 @@ int main(int argc, char** argv) {
         host.ShowStatus(0);
         host.ShowMainScreen();
         game.RedrawPieces(1, 0, 1);
-        host.RefreshMain();
+        host.RefreshBoard();
         game.ShowMessage(s.characterNames[0] + "の番です", 1);
         game.OpenTurnMenu(true, true);
       },
-      [&] { Click(host.turnMenu()->Command[0]); });
+      [&] { Click(host.turnMenu()->buttons[0]); });
 
   // 2. A field event: the squirrel asks for an acorn.
   a.position = 44;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         host.ShowStatus(0);
         game.FieldEvent(13);
       },
-      [&] { Click(f.cmd_Select[1]); });
+      [&] { Click(f.answerButtons[1]); });
 
   // 3. An item found with a full hand: which card goes?
   a.position = 66;
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         host.ShowStatus(0);
         game.ResolveCell();
       },
-      [&] { Click(f.cmd_CardCancel); });
+      [&] { Click(f.cancelCardButton); });
 
   // 4. A battle: the command box asks player 0.
   a.position = 95;
@@ -178,17 +178,18 @@ int main(int argc, char** argv) {
   s.currentPlayer = 0;
   s.firstPlayer = 0;
   shoot.Take(
-      "battle", Wait::CommandBox,
+      "battle", Wait::BattleCommandBox,
       [&] {
         game.DrawBackground(0);
         host.ShowStatus(0);
         game.BattlePhase();
       },
-      [&] { Click(host.commandBox()->Command[0]); },
+      [&] { Click(host.battleCommandBox()->buttons[0]); },
       [&] {
         // The rest of the battle: player 0 attacks.
-        if (view::Form5* box = host.commandBox(); box && box->Command[0]->isEnabled()) {
-          Click(box->Command[0]);
+        if (view::BattleCommandBox* box = host.battleCommandBox();
+            box && box->buttons[0]->isEnabled()) {
+          Click(box->buttons[0]);
         }
       });
 
@@ -212,8 +213,9 @@ int main(int argc, char** argv) {
   };
   host.onWaitStarted = [&](Wait w) {
     QTimer::singleShot(0, &host, [&, w] {
-      view::Form5* box = host.commandBox();
-      if (w == Wait::CommandBox && box && box->Command[1]->isEnabled()) Click(box->Command[1]);
+      view::BattleCommandBox* box = host.battleCommandBox();
+      if (w == Wait::BattleCommandBox && box && box->buttons[1]->isEnabled())
+        Click(box->buttons[1]);
     });
   };
   game.DrawBackground(0);

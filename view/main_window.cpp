@@ -1,0 +1,132 @@
+#include "view/main_window.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+
+#include "view/blit.h"
+#include "view/fonts.h"
+
+namespace perna::view {
+namespace {
+
+QPalette WhiteOnBlack(QPalette pal) {
+  pal.setColor(QPalette::Window, Qt::black);
+  pal.setColor(QPalette::WindowText, Qt::white);
+  return pal;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                  double points, bool bold, Qt::Alignment align) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(geometry);
+  l->setFont(LayoutFont(kPGothic, points, bold));
+  l->setAlignment(align | Qt::AlignTop);
+  l->setAutoFillBackground(true);
+  l->setPalette(WhiteOnBlack(l->palette()));
+  return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(geometry);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->hide();
+  return b;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("ペルナ スゴロク"));
+  setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
+  setFixedSize(800, 502);
+
+  panelBackdrop = new QLabel(this);
+  panelBackdrop->setObjectName(QStringLiteral("panelBackdrop"));
+  panelBackdrop->setGeometry(0, 301, 800, 200);
+  panelBackdrop->setAutoFillBackground(true);
+  panelBackdrop->setPalette(WhiteOnBlack(panelBackdrop->palette()));
+
+  boardView = new ImageBox(this);
+  boardView->setObjectName(QStringLiteral("boardView"));
+  boardView->setGeometry(0, 0, 800, 300);
+  boardView->image = BlankSurface(800, 300);
+
+  messageBar = new ImageBox(this);
+  messageBar->setObjectName(QStringLiteral("messageBar"));
+  messageBar->setGeometry(8, 312, 577, 41);
+  messageBar->image = BlankSurface(577, 41);
+
+  statusPanel = new StatusFrame(this);
+  statusPanel->setObjectName(QStringLiteral("statusPanel"));
+  statusPanel->setGeometry(592, 312, 201, 169);
+  statusPanel->setFont(LayoutFont(kPGothic, 12, true));
+  statusPanel->setPalette(WhiteOnBlack(statusPanel->palette()));
+
+  const auto right = Qt::AlignRight;
+  const auto left = Qt::AlignLeft;
+  const QString nines = QStringLiteral("999");
+  hpCaption =
+      MakeLabel(statusPanel, "hpCaption", QStringLiteral("HP"), {32, 29, 22, 16}, 12, true, left);
+  hpLabel = MakeLabel(statusPanel, "hpLabel", nines, {72, 24, 39, 24}, 18, true, right);
+  hpSlash =
+      MakeLabel(statusPanel, "hpSlash", QStringLiteral("/"), {120, 29, 9, 16}, 12, true, left);
+  maxHpLabel = MakeLabel(statusPanel, "maxHpLabel", nines, {136, 24, 39, 24}, 18, true, right);
+  attackCaption = MakeLabel(statusPanel, "attackCaption", QStringLiteral("攻撃力"),
+                            {40, 64, 51, 16}, 11.25, false, right);
+  statLabels[0] =
+      MakeLabel(statusPanel, "statLabel0", nines, {120, 64, 30, 19}, 14.25, false, right);
+  alchemyCaption = MakeLabel(statusPanel, "alchemyCaption", QStringLiteral("練成力"),
+                             {40, 88, 51, 16}, 11.25, false, right);
+  statLabels[1] =
+      MakeLabel(statusPanel, "statLabel1", nines, {120, 88, 30, 19}, 14.25, false, right);
+  agilityCaption = MakeLabel(statusPanel, "agilityCaption", QStringLiteral("瞬発力"),
+                             {40, 112, 51, 16}, 11.25, false, right);
+  statLabels[2] =
+      MakeLabel(statusPanel, "statLabel2", nines, {120, 112, 30, 19}, 14.25, false, right);
+  positionCaption = MakeLabel(statusPanel, "positionCaption", QStringLiteral("現在地"),
+                              {8, 144, 51, 16}, 11.25, false, right);
+  positionLabel =
+      MakeLabel(statusPanel, "positionLabel", QString(), {72, 144, 113, 17}, 12, false, left);
+
+  for (int i = 0; i < kHandSize; ++i) {
+    handRow[i] = new CardBox(i, this);
+    handRow[i]->setObjectName(QStringLiteral("handCard%1").arg(i));
+    handRow[i]->setGeometry(8 + 56 * i, 384, 70, 100);
+    handRow[i]->setFont(LayoutFont(kPGothic, 11.25, true));
+    handRow[i]->hide();
+  }
+  foundCard = new CardBox(10, boardView);
+  foundCard->setObjectName(QStringLiteral("foundCard"));
+  foundCard->setGeometry(8, 192, 70, 100);
+  foundCard->setFont(LayoutFont(kPGothic, 11.25, true));
+  foundCard->hide();
+  foundCard->setEnabled(false);
+
+  answerButtons[0] = MakeButton(this, "answerButton0", "使う", {152, 352, 145, 25});
+  cancelCardButton = MakeButton(this, "cancelCardButton", "やめる", {232, 352, 145, 25});
+  backToTitleButton = MakeButton(this, "backToTitleButton", "タイトルに戻る", {232, 352, 145, 25});
+  answerButtons[1] = MakeButton(this, "answerButton1", "使わない", {312, 352, 145, 25});
+
+  eventPicture = new ImageBox(boardView);
+  eventPicture->setObjectName(QStringLiteral("eventPicture"));
+  eventPicture->setGeometry(120, 56, 24, 20);
+  eventPicture->hide();
+
+  diceBox = new ImageBox(boardView);
+  diceBox->setObjectName(QStringLiteral("diceBox"));
+  diceBox->setGeometry(300, 60, 200, 180);
+  diceBox->image = BlankSurface(200, 180);
+  diceBox->hide();
+
+  background = BlankSurface(800, 300);
+  boardWithoutPieces = BlankSurface(800, 300);
+  underBubble = BlankSurface(77, 26);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+}  // namespace perna::view

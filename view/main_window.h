@@ -1,0 +1,61 @@
+// The main window of a game: the board view, the message bar, the status
+// panel, the hand row and the buttons, plus the hidden surfaces the drawing
+// works in.
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+#include "state/codes.h"
+#include "view/widgets.h"
+
+namespace perna::view {
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+
+  // Visible widgets.
+  ImageBox* boardView;       // 800 x 300; its image is the surface the board is drawn on
+  QLabel* panelBackdrop;     // black behind the lower panel
+  ImageBox* messageBar;      // 577 x 41
+  StatusFrame* statusPanel;  // the shown player's numbers; its caption is the name line
+  QLabel* hpCaption;
+  QLabel* hpLabel;
+  QLabel* hpSlash;
+  QLabel* maxHpLabel;
+  QLabel* attackCaption;
+  QLabel* alchemyCaption;
+  QLabel* agilityCaption;
+  QLabel* positionCaption;
+  std::array<QLabel*, 3> statLabels{};  // attack, alchemy, agility
+  QLabel* positionLabel;
+  std::array<CardBox*, kHandSize> handRow{};    // the shown player's cards, left to right
+  CardBox* foundCard;                           // the item just found, a child of boardView
+  std::array<QPushButton*, 2> answerButtons{};  // the two answers of a question
+  QPushButton* cancelCardButton;
+  QPushButton* backToTitleButton;
+  ImageBox* eventPicture;  // a child of boardView
+  ImageBox* diceBox;       // a child of boardView
+
+  // Hidden surfaces.
+  QImage background;                     // the area background
+  QImage boardWithoutPieces;             // the board screen without pieces
+  QImage underOverlay;                   // what lies under the dice box or the event picture
+  QImage underBubble;                    // what lay under the last speech bubble
+  std::array<QImage, 4> pictureSlots;    // pictures loaded at run time (enemies, event, ending)
+  std::array<QImage, 2> effectPictures;  // battle effect: burst and flight
+
+  // The surface the board is drawn on (boardView's image).
+  QImage& view() { return boardView->image; }
+
+ protected:
+  // The window is left through the game's own buttons only.
+  void closeEvent(QCloseEvent* e) override;
+};
+
+}  // namespace perna::view
