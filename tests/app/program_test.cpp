@@ -165,10 +165,10 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   p.muted = true;
   p.userSettings = &remembered;
   p.Start();
-  Click(p.title().cmd_new);
-  Click(p.title().cmd_player[0]);
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
   ASSERT_NE(p.setup(), nullptr);
-  p.setup()->chk_Tutorial->setChecked(false);
+  p.setup()->guideCheck->setChecked(false);
 
   int soundAtStart = -1;
   int speedAtStart = -1;
@@ -180,23 +180,23 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   p.onModalShown = [&](QWidget* w) {
     SettingsScreen* box = p.settingsScreen();
     if (w != box) return;
-    EXPECT_FALSE(box->Check1->isChecked());
-    box->Check1->setChecked(true);
-    QTest::mouseClick(box->Option1[3], Qt::LeftButton, {}, QPoint(4, 8));  // 速い
-    Click(box->Command1);
+    EXPECT_FALSE(box->soundCheck->isChecked());
+    box->soundCheck->setChecked(true);
+    QTest::mouseClick(box->speedButtons[3], Qt::LeftButton, {}, QPoint(4, 8));  // 速い
+    Click(box->okButton);
     boxAnswered = true;
   };
   std::unique_ptr<Driver> driver;
   p.onMainScreenCreated = [&] {
     driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::Form4* menu) {
-      Click(menu->Command[3]);  // 設定
-      Click(menu->Command[4]);  // 終了
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      Click(menu->buttons[3]);  // 設定
+      Click(menu->buttons[4]);  // 終了
       return true;
     };
     driver->Attach();
   };
-  Click(p.setup()->cmd_ok);
+  Click(p.setup()->okButton);
   EXPECT_EQ(soundAtStart, 0);
   EXPECT_EQ(speedAtStart, 2);
   EXPECT_TRUE(boxAnswered);
