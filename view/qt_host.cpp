@@ -1,14 +1,11 @@
 #include "view/qt_host.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -89,9 +86,6 @@ QtHost::~QtHost() {
 void QtHost::SetDataDir(QString dir) {
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   dat_.SetDir(dir);
-  for (auto& [name, effect] : sounds_) delete effect;
-  sounds_.clear();
-  playing_ = nullptr;
 }
 
 void QtHost::StartGame() {
@@ -350,33 +344,7 @@ void QtHost::ReturnToTitle() {
 void QtHost::PlaySound(std::string_view name) {
   if (onSound) onSound(name);
   if (muted_) return;
-  if (!audioChecked_) {
-    audioChecked_ = true;
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-      ReportOnce(QStringLiteral("audio"), QStringLiteral("no audio output: the game is silent"));
-      muted_ = true;
-      return;
-    }
-  }
-  const QString key = Q(name);
-  QSoundEffect* effect = nullptr;
-  for (auto& [n, e] : sounds_) {
-    if (n == key) effect = e;
-  }
-  if (!effect) {
-    const QString path = dat_.dir() + key;
-    if (!QFileInfo::exists(path)) {
-      ReportOnce(path, QStringLiteral("missing sound %1").arg(path));
-      return;
-    }
-    effect = new QSoundEffect(this);
-    effect->setSource(QUrl::fromLocalFile(path));
-    sounds_.emplace_back(key, effect);
-  }
-  // One sound at a time: a new one cuts the last one off.
-  if (playing_ && playing_ != effect) playing_->stop();
-  effect->play();
-  playing_ = effect;
+  sound_.Play(dat_.dir() + Q(name));
 }
 
 // ------------------------------------------------------------- message bar

@@ -18,9 +18,9 @@
 #include "view/boxes.h"
 #include "view/main_window.h"
 #include "view/pictures.h"
+#include "view/sound_player.h"
 
 class QEventLoop;
-class QSoundEffect;
 
 namespace perna::view {
 
@@ -76,6 +76,8 @@ class QtHost final : public QObject, public Host {
 
   // No sound device is touched (tests).
   void SetMuted(bool muted) { muted_ = muted; }
+  // The game's sounds; the volume is set here.
+  SoundPlayer& sound() { return sound_; }
   bool quitting() const { return quitting_; }
   // Ends the program from outside the engine (a timer, the window system):
   // every wait and box returns and the engine's frames unwind by
@@ -178,14 +180,12 @@ class QtHost final : public QObject, public Host {
   Box openBoxKind_ = Box::None;
   double timeScale_ = 1.0;
   bool muted_ = false;
-  bool audioChecked_ = false;
   bool quitting_ = false;
   bool busy_ = false;
   bool shown_ = false;
   QFont messageFont_;
   QFont cardFont_;
-  std::vector<std::pair<QString, QSoundEffect*>> sounds_;
-  QSoundEffect* playing_ = nullptr;
+  SoundPlayer sound_;
 };
 
 // The main screen of one game: the host with its window, and the engine.
