@@ -186,7 +186,7 @@ class SoundPlayer::Output final : public QObject {
     if (!pcm || !EnsureOpen()) return;
     pa_threaded_mainloop_lock(loop_);
     cursor_.Start(pcm);
-    Write(Bytes(kBufferMs), PA_SEEK_RELATIVE_ON_READ);
+    Write(held_, PA_SEEK_RELATIVE_ON_READ);
     pa_threaded_mainloop_unlock(loop_);
     linger_->start(static_cast<int>(pcm->size() * 1000 / kRate) + kLingerMs);
   }
@@ -195,7 +195,7 @@ class SoundPlayer::Output final : public QObject {
     if (!stream_) return;
     pa_threaded_mainloop_lock(loop_);
     cursor_.Clear();
-    Write(Bytes(kBufferMs), PA_SEEK_RELATIVE_ON_READ);
+    Write(held_, PA_SEEK_RELATIVE_ON_READ);
     pa_threaded_mainloop_unlock(loop_);
     linger_->start(kLingerMs);
   }
@@ -264,6 +264,7 @@ class SoundPlayer::Output final : public QObject {
       }
     }
     pa_threaded_mainloop_lock(loop_);
+    ++generation_;
     ctx_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "perna-sugoroku");
     bool ok = false;
     if (ctx_) {
@@ -306,6 +307,10 @@ class SoundPlayer::Output final : public QObject {
           const pa_stream_state_t st = pa_stream_get_state(stream_);
           if (st == PA_STREAM_READY) {
             ok = true;
+            // Never less than what the server may hold, so a replacing
+            // write covers all of it.
+            const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+            held_ = std::max<size_t>(granted ? granted->tlength : 0, Bytes(kBufferMs));
             break;
           }
           if (!PA_STREAM_IS_GOOD(st)) break;
@@ -368,8 +373,9 @@ class SoundPlayer::Output final : public QObject {
     pa_threaded_mainloop_signal(o->loop_, 0);
     if (pa_context_get_state(c) == PA_CONTEXT_FAILED ||
         pa_context_get_state(c) == PA_CONTEXT_TERMINATED) {
+      const int generation = o->generation_;
       QMetaObject::invokeMethod(
-          o, [o] { o->Lost(); }, Qt::QueuedConnection);
+          o, [o, generation] { o->Lost(generation); }, Qt::QueuedConnection);
     }
   }
 
@@ -377,13 +383,15 @@ class SoundPlayer::Output final : public QObject {
     auto* o = static_cast<Output*>(self);
     pa_threaded_mainloop_signal(o->loop_, 0);
     if (pa_stream_get_state(s) == PA_STREAM_FAILED) {
+      const int generation = o->generation_;
       QMetaObject::invokeMethod(
-          o, [o] { o->Lost(); }, Qt::QueuedConnection);
+          o, [o, generation] { o->Lost(generation); }, Qt::QueuedConnection);
     }
   }
 
   // The server went away or the device failed. The next play connects anew.
-  void Lost() {
+  void Lost(int generation) {
+    if (generation != generation_) return;  // about a connection given up already
     const bool wasOpen = stream_ != nullptr;
     Disconnect();
     if (wasOpen) GoSilent(QStringLiteral("audio output lost: the game goes on silently"));
@@ -407,6 +415,8 @@ class SoundPlayer::Output final : public QObject {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* ctx_ = nullptr;
   pa_stream* stream_ = nullptr;
+  size_t held_ = 0;     // bytes the server holds at most (its target length)
+  int generation_ = 0;  // of the connection, so a late failure report of an old one is ignored
   Cursor cursor_;
   QElapsedTimer lastFailure_;
   QHash<QString, std::shared_ptr<const Pcm>> cache_;
