@@ -22,7 +22,7 @@ namespace {
 constexpr int kRate = 44100;
 // What the server holds of the stream: its reserve against a late wake-up.
 // A new sound does not wait behind it (it replaces it from the read position).
-constexpr int kBufferMs = 100;
+constexpr int kBufferMs = 300;
 // While there is no server, a play looks for one at most this often.
 constexpr int kRetryMs = 1000;
 // After the last sound the stream plays silence this long before it is
