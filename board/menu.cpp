@@ -71,7 +71,8 @@ void Game::ComputerMenuChoice() {
 void Game::OnComputerMenuTimer() {
   host.StopTimer(Timer::ComputerMenu);
   if (s.box.kind != Box::TurnMenu) return;
-  ComputerMenuChoice();
+  ComputerMind* mind = minds[s.currentPlayer];
+  if (!mind || !mind->ChooseTurnMenu(*this)) ComputerMenuChoice();
   s.box.kind = Box::None;
   host.CloseBox(Box::TurnMenu);
 }

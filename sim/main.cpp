@@ -1,7 +1,9 @@
 // perna-sim: plays whole games without a window and reports what happened.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "perna_version.h"
+#include "sim/lookahead.h"
 #include "sim/sim.h"
 #include "state/invariants.h"
 
@@ -28,6 +31,7 @@ struct Options {
   int mapScale = 3;
   std::string mapName = "normal";
   bool player0Random = false;
+  std::array<bool, 2> strong{};  // the stronger computer plays this player
   int maxTurns = 2000;
   bool tutorial = false;
   bool trace = false;
@@ -89,13 +93,25 @@ const std::vector<OptionSpec>& OptionTable() {
          }
          throw UsageError("--map takes short, normal or long, not \"" + std::string(v) + "\"");
        }},
-      {"--player0", "com|random",
-       "player 0 played by the computer, or by a person choosing at random (default com)",
+      {"--player0", "com|strong|random",
+       "player 0 played by the computer (ふつう), the stronger computer (つよい), or a person "
+       "choosing at random (default com)",
        [](Options& o, std::string_view v) {
-         if (v != "com" && v != "random") {
-           throw UsageError("--player0 takes com or random, not \"" + std::string(v) + "\"");
+         if (v != "com" && v != "strong" && v != "random") {
+           throw UsageError("--player0 takes com, strong or random, not \"" + std::string(v) +
+                            "\"");
          }
          o.player0Random = v == "random";
+         o.strong[0] = v == "strong";
+       },
+       true},
+      {"--player1", "com|strong",
+       "player 1 played by the computer (ふつう) or the stronger computer (つよい) (default com)",
+       [](Options& o, std::string_view v) {
+         if (v != "com" && v != "strong") {
+           throw UsageError("--player1 takes com or strong, not \"" + std::string(v) + "\"");
+         }
+         o.strong[1] = v == "strong";
        },
        true},
       {"--max-turns", "T",
@@ -133,7 +149,7 @@ std::string UsageText() {
   }
   line("--version", "print the version and exit");
   line("--help", "print this help and exit");
-  out << "\n--draws cannot be combined with --games, --seed or --player0.\n"
+  out << "\n--draws cannot be combined with --games, --seed, --player0 or --player1.\n"
       << "Exit status: 0 done, 1 a game failed, 2 a mistake on the command line.\n";
   return out.str();
 }
@@ -172,6 +188,7 @@ Options Parse(int argc, char** argv) {
   if (!o.drawsFile.empty()) {
     o.games = 1;
     o.player0Random = false;
+    o.strong = {};
   }
   return o;
 }
@@ -184,7 +201,23 @@ struct Totals {
   long long turnsMax = 0;
   long long cells[2][5] = {};  // ordinary, entry: item, enemy, statup, statdown, empty
   Counters c;
+  std::vector<double> decisionMs;  // the stronger computer's decisions
 };
+
+// {"mean": m, "p99": p, "max": x} of the decision times, in ms.
+std::string DecisionJson(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (double x : v) sum += x;
+  const double mean = v.empty() ? 0.0 : sum / double(v.size());
+  // Nearest rank.
+  const double p99 =
+      v.empty() ? 0.0 : v[static_cast<size_t>(std::ceil(0.99 * double(v.size()))) - 1];
+  const double max = v.empty() ? 0.0 : v.back();
+  char out[128];
+  std::snprintf(out, sizeof out, "{\"mean\": %.3f, \"p99\": %.3f, \"max\": %.3f}", mean, p99, max);
+  return out;
+}
 
 void CountBoard(const GameState& s, Totals& t) {
   const int m = s.mapScale;
@@ -278,6 +311,14 @@ int main(int argc, char** argv) {
     host.Attach(&g);
     RandomPolicy person(GameSeed(o.seed ^ 0x5EEDULL, static_cast<uint64_t>(i)));
     if (o.player0Random) host.SetPolicy(&person);
+    // Its continuations have their own seeds, apart from the game's draws.
+    std::array<std::unique_ptr<StrongMind>, 2> minds;
+    for (int p = 0; p < 2; ++p) {
+      if (!o.strong[p]) continue;
+      minds[p] = std::make_unique<StrongMind>(
+          GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
+      g.minds[p] = minds[p].get();
+    }
     if (o.trace) {
       std::cout << "# game " << i << "\n";
       host.onMessage = [](std::string_view m) { std::cout << m << "\n"; };
@@ -320,6 +361,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     Add(t.c, g.counters);
+    for (const auto& m : minds) {
+      if (m)
+        t.decisionMs.insert(t.decisionMs.end(), m->decisionMs().begin(), m->decisionMs().end());
+    }
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
@@ -342,6 +387,9 @@ int main(int argc, char** argv) {
             << " \"battles\": {\"fought\": " << c.battlesFought << ", \"won\": " << c.battlesWon
             << ", \"wiped\": " << c.battlesWiped << ", \"interrupted\": " << c.battlesInterrupted
             << ", \"joint\": " << c.battlesJoint << ", \"boss_won\": " << c.bossesWon << "},\n"
+            << (o.strong[0] || o.strong[1]
+                    ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
+                    : std::string())
             << " \"elapsed_ms\": " << ms << "}\n";
   return 0;
 }

@@ -37,6 +37,17 @@ struct NewGameSetup {
   bool tutorial = false;
 };
 
+class Game;
+
+// Makes a computer player's decisions in place of the game's tactics (the
+// stronger computer). Returning false leaves a decision to the tactics.
+class ComputerMind {
+ public:
+  virtual ~ComputerMind() = default;
+  // At the turn menu: sets menuChoice, and computerCardSlot for a card.
+  virtual bool ChooseTurnMenu(Game& g) = 0;
+};
+
 class Game {
  public:
   Game(GameState& state, Host& h, Rng& r) : s(state), host(h), rng(r) {}
@@ -47,6 +58,8 @@ class Game {
   Counters counters;
   // Called after every game turn and every battle action (invariant checks).
   std::function<void(const char* where)> onCheckpoint;
+  // By player; null plays the game's own tactics.
+  std::array<ComputerMind*, 2> minds{};
 
   // ---- randomness ----
   double Rnd() { return rng.Rnd(); }

@@ -92,12 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--games", "ten"}, "--games"},
         // Words from a fixed list.
         BadArgs{{"--map", "medium"}, "--map"}, BadArgs{{"--player0", "person"}, "--player0"},
+        BadArgs{{"--player1", "random"}, "--player1"},
+        BadArgs{{"--player1", "Strong"}, "--player1"},
         // A value missing at the end.
         BadArgs{{"--games"}, "--games"}, BadArgs{{"--map", "short", "--draws"}, "--draws"},
         // --draws decides the games, the seed and player 0 itself.
         BadArgs{{"--draws", "d.txt", "--games", "5"}, "--games"},
         BadArgs{{"--seed", "3", "--draws", "d.txt"}, "--seed"},
         BadArgs{{"--draws", "d.txt", "--player0", "random"}, "--player0"},
+        BadArgs{{"--player1", "strong", "--draws", "d.txt"}, "--player1"},
         // Anything else.
         BadArgs{{"--gmaes", "5"}, "--gmaes"}, BadArgs{{"games"}, "games"}),
     [](const testing::TestParamInfo<BadArgs>& p) {
@@ -114,8 +117,8 @@ TEST(SimCommandLine, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("usage: perna-sim", 0), 0u) << r.out;
-  for (const char* option : {"--games", "--seed", "--map", "--player0", "--max-turns", "--tutorial",
-                             "--trace", "--check", "--draws", "--version"}) {
+  for (const char* option : {"--games", "--seed", "--map", "--player0", "--player1", "--max-turns",
+                             "--tutorial", "--trace", "--check", "--draws", "--version"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -134,6 +137,28 @@ TEST(SimCommandLine, LargestSeedIsPlayedAndReportedWhole) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"seed\": 18446744073709551615,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"unfinished\": 0,"), std::string::npos) << r.out;
+}
+
+TEST(SimCommandLine, StrongComputerReplaysFromItsSeed) {
+  // Every message and sound of a game with two stronger computers, twice.
+  const std::vector<std::string> args = {"--games",   "1",      "--map",     "short",
+                                         "--seed",    "5",      "--player0", "strong",
+                                         "--player1", "strong", "--trace"};
+  const SimRun a = RunSim(args);
+  const SimRun b = RunSim(args);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("がゴールしました"), std::string::npos) << a.out;
+  EXPECT_EQ(a.out, b.out);
+}
+
+TEST(SimCommandLine, StrongComputerThinkingTimeIsReportedOnlyWhenItPlays) {
+  const SimRun strong = RunSim({"--games", "2", "--map", "short", "--player1", "strong"});
+  ASSERT_EQ(strong.status, 0) << strong.err;
+  EXPECT_NE(strong.out.find("\"strong_decision_ms\": {\"mean\": "), std::string::npos)
+      << strong.out;
+  const SimRun plain = RunSim({"--games", "2", "--map", "short"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("strong_decision_ms"), std::string::npos) << plain.out;
 }
 
 TEST(SimCommandLine, DrawsFileThatCannotBeReadIsNotAUsageError) {
