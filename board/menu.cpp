@@ -11,6 +11,7 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
     s.box.enabled = {};
     host.StartTimer(Timer::ComputerMenu, timing::kComputerBox);
   }
+  if (onCheckpoint) onCheckpoint("menu");
   host.RunBox(Box::TurnMenu);
 }
 

@@ -1,6 +1,7 @@
 // The engine: every rule of the game, over one GameState, through one Host.
-// Procedures keep the names the game's design uses; handlers are the entry
-// points a host calls for clicks and timers.
+// Procedures are named after the game's own steps (NextTurn, RollDice,
+// BattleRound); the On... handlers are the entry points a host calls for
+// clicks and timers.
 #pragma once
 
 #include <array>
@@ -56,7 +57,8 @@ class Game {
   Host& host;
   Rng& rng;
   Counters counters;
-  // Called after every game turn and every battle action (invariant checks).
+  // Called after every game turn ("turn"), as the turn menu opens ("menu")
+  // and after every battle action ("battle"): the invariant checks.
   std::function<void(const char* where)> onCheckpoint;
   // By player; null plays the game's own tactics.
   std::array<ComputerMind*, 2> minds{};
@@ -155,7 +157,7 @@ class Game {
   void WinnerCheck(bool& over);
   void ItemCell();
   void StatusCell(bool up);
-  void FullHandDiscard(int item);
+  void FullHandDiscard();
   void EnemyAttack(int actor);
   void PlayerAttack(int a);
   void PlayerAlchemy(int a, int item);

@@ -1,5 +1,6 @@
-// Rules that hold after every game turn and every battle action. A broken
-// one means an engine fault; soak runs and tests stop on it.
+// The one definition of a valid game: the rules every state the game reaches
+// obeys. Soak runs and tests check them as the game runs; the save loader
+// holds a restored game to them.
 #pragma once
 
 #include <string>
@@ -8,10 +9,16 @@
 
 namespace perna {
 
+// The rules that hold between game turns, at the turn menu and after every
+// battle action. Returns an empty string, or the first broken rule.
+std::string CheckReachableState(const GameState& s);
+
 struct InvariantChecker {
   int lastTurn = 0;
-  // Returns an empty string, or the first broken rule. `where` is "turn"
-  // (between game turns) or "battle" (after a battle action).
+  // CheckReachableState and the rules of the moment. `where` is "turn"
+  // (between game turns: no battle, and the turn number grew), "menu" (the
+  // turn menu is open; a person's game saved now must load back the same) or
+  // "battle" (after a battle action).
   std::string Check(const GameState& s, const std::string& where);
 };
 

@@ -1,5 +1,7 @@
 #include "state/save_record.h"
 
+#include "state/invariants.h"
+
 namespace perna {
 namespace {
 
@@ -101,39 +103,14 @@ SavedGame DecodeSaveRecord(const SaveRecord& r) {
 }
 
 std::string ValidateSavedGame(const SavedGame& g) {
-  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
-  if (!in(g.mapScale, 2, 4)) return "map scale out of range";
-  const int n = 40 * g.mapScale;
-  if (g.turnNumber < 1) return "turn number out of range";
-  if (!in(g.firstPlayer, 0, 1)) return "first player out of range";
-  if (!in(g.currentPlayer, 0, 1)) return "current player out of range";
-  if (!in(g.characterBPlayer, 0, 1)) return "character B player out of range";
-  if (!in(g.messageSpeed, 1, 3)) return "message speed out of range";
-  if (!in(g.soundOn, 0, 1)) return "sound flag out of range";
-  for (int i = 0; i < 2; ++i) {
-    const PlayerState& p = g.players[i];
-    const std::string who = "player " + std::to_string(i) + ": ";
-    if (!in(p.character, 0, 1)) return who + "character out of range";
-    if (!in(p.controller, 0, 1)) return who + "controller out of range";
-    if (!in(p.cardCount, 0, kHandSize)) return who + "card count out of range";
-    for (int c = 0; c < p.cardCount; ++c) {
-      if (!in(p.cards[c], 0, kItemCount - 1)) return who + "item id out of range";
-    }
-    if (!in(p.position, 0, n - 1)) return who + "position off the track";
-    if (!in(p.condition, 0, 5)) return who + "condition out of range";
-    if (!in(p.conditionTurns, 0, 5)) return who + "condition turns out of range";
-    if (p.condition != 0 && p.conditionTurns == 0) return who + "condition without turns";
-  }
-  if (g.players[0].character == g.players[1].character) return "both players play one character";
-  if (g.players[g.characterBPlayer].character != 1) return "character B player does not play B";
-  if (g.players[0].controller == Computer) return "player 0 is not a person";
-  for (int i = 0; i < n; ++i) {
-    const int c = g.board[i];
-    if (c > CellBoss3 && c != CellEmpty) return "cell code out of range";
-  }
-  if (g.board[0] != CellStart) return "track does not begin with the start";
-  if (g.board[n - 1] != CellGoal) return "track does not end with the goal";
-  return {};
+  // The settings ride along in the record; they are no rule of the game.
+  if (g.messageSpeed < 1 || g.messageSpeed > 3) return "message speed out of range";
+  if (g.soundOn != 0 && g.soundOn != 1) return "sound flag out of range";
+  // Only a person saves, and the set-up screen gives player 0 to a person.
+  if (g.players[0].controller != Person) return "player 0 is not a person";
+  GameState restored;
+  RestoreSavedGame(g, restored);
+  return CheckReachableState(restored);
 }
 
 LoadResult ParseSaveFile(const uint8_t* data, size_t size) {

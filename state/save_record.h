@@ -20,7 +20,6 @@ inline constexpr size_t kFirstPlayer = 2;
 inline constexpr size_t kCurrentPlayer = 4;
 inline constexpr size_t kPlayer0 = 6;
 inline constexpr size_t kPlayer1 = 48;
-inline constexpr size_t kPlayerSize = 42;
 inline constexpr size_t kCharacterBPlayer = 90;
 inline constexpr size_t kMapScale = 92;
 inline constexpr size_t kBoard = 94;
@@ -47,8 +46,9 @@ void RestoreSavedGame(const SavedGame& g, GameState& s);
 SaveRecord EncodeSaveRecord(const SavedGame& g);
 SavedGame DecodeSaveRecord(const SaveRecord& r);
 
-// Checks that a record holds a game the rules can continue: every index and
-// code in range. Returns an empty string when valid, else what is wrong.
+// Checks that a record holds a game the game itself could have saved: its
+// settings in range, player 0 a person, and the restored state obeying
+// CheckReachableState. Returns an empty string when valid, else what is wrong.
 std::string ValidateSavedGame(const SavedGame& g);
 
 // Decodes and validates raw file bytes (any length).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 namespace perna::test {
@@ -115,6 +117,37 @@ TEST_F(SaveRecordTest, MalformedRecordsAreRefused) {
     bad[c.at] = c.value;
     if (c.at == 0) bad[1] = 0;
     const LoadResult res = ParseSaveFile(bad.data(), bad.size());
+    EXPECT_FALSE(res.game.has_value()) << c.what;
+    EXPECT_FALSE(res.error.empty()) << c.what;
+  }
+}
+
+// The loader and the invariant checker are one rule: a record whose fields
+// are each in range still fails when its game is one the rules never reach.
+TEST_F(SaveRecordTest, UnreachableGamesAreRefused) {
+  s.players[0].hp = 100;
+  const SavedGame good = Sample();
+  ASSERT_EQ(ValidateSavedGame(good), "");
+  struct Case {
+    const char* what;
+    std::function<void(SavedGame&)> change;
+  } cases[] = {
+      {"hp above max", [](SavedGame& g) { g.players[0].hp = 500; }},
+      {"negative hp", [](SavedGame& g) { g.players[1].hp = -7; }},
+      {"turns without a condition",
+       [](SavedGame& g) {
+         g.players[0].condition = CondNone;
+         g.players[0].conditionTurns = 2;
+       }},
+      {"condition without turns", [](SavedGame& g) { g.players[0].conditionTurns = 0; }},
+      {"one character twice", [](SavedGame& g) { g.players[1].character = 0; }},
+      {"player 0 the computer", [](SavedGame& g) { g.players[0].controller = Computer; }},
+  };
+  for (const auto& c : cases) {
+    SavedGame g = good;
+    c.change(g);
+    const SaveRecord r = EncodeSaveRecord(g);
+    const LoadResult res = ParseSaveFile(r.data(), r.size());
     EXPECT_FALSE(res.game.has_value()) << c.what;
     EXPECT_FALSE(res.error.empty()) << c.what;
   }

@@ -1,9 +1,11 @@
 // libFuzzer target: the save-file reader and validator must take any bytes
-// without a crash, and every file it accepts must encode back to itself.
+// without a crash, and every file it accepts must hold a game that obeys the
+// invariants and must encode back to itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "state/invariants.h"
 #include "state/save_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const perna::SaveRecord back = perna::EncodeSaveRecord(*r.game);
     if (std::memcmp(back.data(), data, size) != 0) std::abort();
     if (!perna::ValidateSavedGame(perna::DecodeSaveRecord(back)).empty()) std::abort();
+    perna::GameState restored;
+    perna::RestoreSavedGame(*r.game, restored);
+    if (!perna::CheckReachableState(restored).empty()) std::abort();
   } else if (r.error.empty()) {
     std::abort();
   }

@@ -333,6 +333,35 @@ TEST_F(Slots, MalformedSlotsAreShownAndRefused) {
   EXPECT_EQ(errors.size(), 3);
 }
 
+// Records whose every field is in range but whose game the rules never reach
+// are unreadable too: the loader holds them to the invariants.
+TEST_F(Slots, SavesOfUnreachableGamesAreShownUnreadable) {
+  s.players[0].maxHp = 150;
+  s.players[0].hp = 150;
+  const std::function<void(SavedGame&)> breaks[3] = {
+      [](SavedGame& g) { g.players[0].hp = 500; },
+      [](SavedGame& g) { g.players[1].hp = -7; },
+      [](SavedGame& g) { g.players[0].conditionTurns = 2; },
+  };
+  for (int i = 0; i < 3; ++i) {
+    SavedGame g = CaptureSavedGame(s);
+    breaks[i](g);
+    const SaveRecord r = EncodeSaveRecord(g);
+    WriteBytes(i, QByteArray(reinterpret_cast<const char*>(r.data()), 298));
+  }
+  SlotScreen screen(SlotScreen::Mode::Load, store, s);
+  screen.show();
+  QStringList errors;
+  screen.showError = [&](const QString& e) { errors << e; };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(screen.noDataCovers[i]->isVisible()) << i;
+    EXPECT_EQ(screen.noDataLabels[i]->text(), QStringLiteral("読めないデータ")) << i;
+    QTest::mouseClick(screen.noDataCovers[i], Qt::LeftButton);
+    EXPECT_FALSE(screen.okButton->isEnabled()) << i;
+  }
+  EXPECT_EQ(errors.size(), 3);
+}
+
 }  // namespace
 }  // namespace perna::test
 
