@@ -5,6 +5,7 @@
 #include "cards/catalogue.h"
 #include "state/game.h"
 #include "state/rng.h"
+#include "state/stat_change.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -313,18 +314,7 @@ void Game::Victory() {
     if (!OnCell(s, i, cpPos)) continue;
     const bool first = s.players[i].character == 0;
     for (int j = 1; j <= 4; ++j) {
-      int amount = 0;
-      switch (j) {
-        case StatMaxHp:
-          amount = first ? (R(2) + 1) * 5 : (R(4) + 1) * 5;
-          break;
-        case StatAttack:
-          amount = first ? R(3) + 1 : (R(3) + 1) * 2;
-          break;
-        default:
-          amount = first ? (R(3) + 1) * 2 : R(3) + 1;
-          break;
-      }
+      const int amount = RollStatChange(rng, j, first);
       AddStat(i, j, amount);
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
       host.ShowStatus(i);

@@ -117,7 +117,6 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
   for (int i = 0; i < 4; ++i) {
     if (row[i].kind == kNoEnemy) continue;
     enemyPicture[i] = host.LoadEnemyPicture(i, row[i].kind);
-    s.holderLoaded[i] = true;
   }
   for (int d = 0; d < 2; ++d) {
     ActorView& v = s.playerView[d];

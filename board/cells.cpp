@@ -3,6 +3,7 @@
 
 #include "cards/catalogue.h"
 #include "state/game.h"
+#include "state/stat_change.h"
 
 namespace perna {
 namespace {
@@ -93,7 +94,7 @@ void Game::ItemCell() {
   host.RefreshBoard();
   ShowMessage(ItemName(item) + "を見つけました");
   if (s.players[cp].cardCount == kHandSize) {
-    FullHandDiscard(item);
+    FullHandDiscard();
   } else {
     s.choiceState = ChoiceDone;
   }
@@ -110,7 +111,7 @@ void Game::ItemCell() {
   ShowMessage(ItemName(item) + "を手に入れました");
 }
 
-void Game::FullHandDiscard(int) {
+void Game::FullHandDiscard() {
   const int cp = s.currentPlayer;
   if (s.players[cp].controller == Computer) {
     // The smallest move card goes first; without one, any slot.
@@ -127,19 +128,7 @@ void Game::StatusCell(bool up) {
   PlayerState& P = s.players[cp];
   Guide(up ? 4 : 5);
   const int stat = R(3) + 1;
-  const bool a = P.character == 0;
-  int d = 0;
-  switch (stat) {
-    case StatMaxHp:
-      d = (R(a ? 2 : 4) + 1) * 5;
-      break;
-    case StatAttack:
-      d = a ? R(3) + 1 : (R(3) + 1) * 2;
-      break;
-    default:
-      d = a ? (R(3) + 1) * 2 : R(3) + 1;
-      break;  // alchemy, agility
-  }
+  const int d = RollStatChange(rng, stat, P.character == 0);
   AddStat(cp, stat, up ? d : -d);
   if (stat == StatMaxHp) {
     if (up) {

@@ -3,6 +3,7 @@
 
 #include "state/asset_sizes.h"
 #include "state/game.h"
+#include "state/geometry.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -10,8 +11,6 @@ namespace {
 
 // The frame a tumble leads to from frame f.
 constexpr int kTumble[12] = {2, 4, 6, 5, 11, 9, 1, 3, 0, 7, 8, 6};
-
-int Baseline(int character) { return character == 0 ? 220 : 180; }
 
 }  // namespace
 
@@ -38,8 +37,8 @@ void Game::RollDice() {
 void Game::MovePiece() {
   PlayerState& c = s.players[s.currentPlayer];
   Size pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
-  int y = Baseline(c.character) - pose0.h;
-  int x = 760 - 80 * (c.position % 10) - pose0.w / 2;
+  int y = geometry::PieceTop(c.character, pose0);
+  int x = geometry::PieceLeft(c.position, pose0);
   static constexpr struct {
     int dx, pose;
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
@@ -51,14 +50,14 @@ void Game::MovePiece() {
       host.RefreshBoard();
       host.Pause(timing::kWalkFrame);
     }
-    x -= 80;
+    x -= geometry::kCellWidth;
     ++c.position;
     const int v = s.board[c.position];
     if (v == CellGoal || (v != CellEmpty && v > CellStatDown)) break;
     if (c.position % 10 == 0) {
       pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
-      y = Baseline(c.character) - pose0.h;
-      x = 760 - pose0.w / 2;
+      y = geometry::PieceTop(c.character, pose0);
+      x = geometry::PieceLeft(c.position, pose0);
       DrawBackground(s.currentPlayer);
     }
   }

@@ -3,6 +3,7 @@
 
 #include "cards/catalogue.h"
 #include "state/game.h"
+#include "state/geometry.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -67,7 +68,7 @@ void Game::ShowEventPicture(int n) {
   if (n == kNoEventPicture) return;
   const Size size = host.LoadEventPicture(n);
   const PlayerState& P = s.players[s.currentPlayer];
-  const int c = 720 - 80 * (P.position % 10);  // left edge of the piece's cell
+  const int c = geometry::CellLeft(P.position);
   const bool obstacle = n >= EventFireWall && n <= EventIcicle;
   int x = c - size.w;
   int y = 0;
@@ -79,17 +80,18 @@ void Game::ShowEventPicture(int n) {
       x = c;
       y = 0;
     } else {
-      y = obstacle ? 220 - size.h : 225;
+      y = obstacle ? geometry::PieceFoot(0) - size.h : geometry::PieceFoot(0) + 5;
     }
   } else {
-    y = obstacle ? 180 - size.h : 185;
+    y = obstacle ? geometry::PieceFoot(1) - size.h : geometry::PieceFoot(1) + 5;
   }
   host.ShowEventPictureAt(x, y);
 }
 
 void Game::ShowFoundCardFor(int item) {
   const PlayerState& P = s.players[s.currentPlayer];
-  host.ShowFoundCard(item, 725 - 80 * (P.position % 10), P.character == 0 ? 200 : 160);
+  host.ShowFoundCard(item, geometry::FoundCardLeft(P.position),
+                     geometry::FoundCardTop(P.character));
 }
 
 void Game::TakeItem(int item) {

@@ -73,6 +73,8 @@ inline constexpr Size kWordSheet{77, 208};        // word(0..1): 8 frames of 77 
 inline constexpr Size kCardFrame{70, 100};
 inline constexpr Size kTitlePicture{300, 90};
 
-inline constexpr int kTransparentColor = 0xFF0080;  // RGB(255, 0, 128) as 0xRRGGBB
+// The colour key of every keyed picture, RGB(255, 0, 128) as 0xRRGGBB: pixels of
+// exactly this colour are never drawn.
+inline constexpr unsigned kColourKey = 0xFF0080;
 
 }  // namespace perna

@@ -91,12 +91,11 @@ struct GameState {
   std::string currentBackground;
 
   // --- engine bookkeeping the rules imply but do not name ---
-  int16_t chooser = 0;                 // whose hand a card choice picks from
-  BoxState box;                        // the open modal box, if any
-  bool questionOpen = false;           // answerButtons(0) shown: a question is open
-  bool gameOver = false;               // "タイトルに戻る" is showing
-  std::array<bool, 4> holderLoaded{};  // enemy(0..3) holds a picture
-  int16_t battleAsked = 0;             // the participant the command box is asking
+  int16_t chooser = 0;        // whose hand a card choice picks from
+  BoxState box;               // the open modal box, if any
+  bool questionOpen = false;  // answerButtons(0) shown: a question is open
+  bool gameOver = false;      // "タイトルに戻る" is showing
+  int16_t battleAsked = 0;    // the participant the command box is asking
 };
 
 // Fixed tables that the title screen fills at start-up.

@@ -3,9 +3,11 @@
 
 #include <QImage>
 
+#include "state/asset_sizes.h"
+
 namespace perna::tools {
 
-inline constexpr QRgb kKey = 0xFFFF0080;  // RGB(255, 0, 128)
+inline constexpr QRgb kKey = 0xFF000000u | kColourKey;
 
 // Opaque pixels closer than this (RGB distance) to the key would read as a
 // pink fringe once keyed, or be keyed away by a tolerant blitter.

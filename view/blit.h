@@ -4,9 +4,11 @@
 
 #include <QImage>
 
+#include "state/asset_sizes.h"
+
 namespace perna::view {
 
-inline constexpr QRgb kKeyRgb = 0xFF0080;
+inline constexpr QRgb kKeyRgb = kColourKey;
 
 inline bool IsKey(QRgb p) { return (p & 0xFFFFFFu) == kKeyRgb; }
 

@@ -1,5 +1,6 @@
-// The screen fonts. The layout names Windows faces; on this platform they are
-// the IPA Gothic faces (fonts-ipafont-gothic), set up by one call at start.
+// The screen fonts. The game's windows name two Gothic faces by their Windows
+// names; on this platform those are the IPA Gothic faces (fonts-ipafont-gothic),
+// set up by one call at start.
 #pragma once
 
 #include <QFont>
@@ -13,7 +14,7 @@ inline constexpr char kGothic[] = "ＭＳ ゴシック";
 // QApplication exists, before any window is built.
 void InstallFontSubstitutions();
 
-// A font of the layout at a point size, for widgets.
+// One of the two faces at a point size, for widgets.
 QFont LayoutFont(const char* face, double points, bool bold = false);
 
 // The same font sized in pixels (points at 96 dpi), for text drawn into the

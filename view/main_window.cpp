@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 
+#include "state/geometry.h"
 #include "view/blit.h"
 #include "view/fonts.h"
 
@@ -95,7 +96,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < kHandSize; ++i) {
     handRow[i] = new CardBox(i, this);
     handRow[i]->setObjectName(QStringLiteral("handCard%1").arg(i));
-    handRow[i]->setGeometry(8 + 56 * i, 384, 70, 100);
+    handRow[i]->setGeometry(geometry::kHandLeft + geometry::kHandSpacing * i, geometry::kHandTop,
+                            kCardFrame.w, kCardFrame.h);
     handRow[i]->setFont(LayoutFont(kPGothic, 11.25, true));
     handRow[i]->hide();
   }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "cards/catalogue.h"
+#include "state/geometry.h"
 #include "view/blit.h"
 #include "view/fonts.h"
 
@@ -254,10 +255,12 @@ void QtHost::PlaceBox(QDialog* box, Box kind) {
       if (!Visible(p)) continue;
       const Size sz =
           PoseSize(p, s_.players[p].condition == CondAsleep ? PoseResting : PoseStanding);
-      const QRect piece(760 - 80 * (s_.players[p].position % 10) - sz.w / 2,
-                        (Character(p) == 0 ? 220 : 180) - sz.h, sz.w, sz.h);
+      const QRect piece(geometry::PieceLeft(s_.players[p].position, sz),
+                        geometry::PieceTop(Character(p), sz), sz.w, sz.h);
       keepClear.push_back(piece);
-      if (p == s_.currentPlayer) keepClear.emplace_back(piece.left() - 77, piece.top(), 77, 26);
+      if (p == s_.currentPlayer)
+        keepClear.emplace_back(piece.left() - geometry::kBubble.w, piece.top(), geometry::kBubble.w,
+                               geometry::kBubble.h);
     }
     // Room for a title bar and borders, which are not known before showing.
     const QSize frame = box->size() + QSize(8, 32);
@@ -402,7 +405,7 @@ void QtHost::ComposeScreen() {
   CopySurface(f.boardWithoutPieces, f.background);
   for (int i = 0; i < 10; ++i) {
     const int code = s_.screenCells[i];
-    const int x = 720 - 80 * i;
+    const int x = geometry::CellLeft(i);
     if (code <= CellGoal) {
       PutSprite(f.boardWithoutPieces, x, 220, 80, 80, sheets_.cells, code);
     } else if (code <= CellStatDown) {
@@ -426,8 +429,8 @@ void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
   int top = 0;
   if (pose != -1) {
     const Size sz = PoseSize(player, pose);
-    top = (ch == 0 ? 220 : 180) - sz.h;
-    left = 760 - 80 * (s_.players[player].position % 10) - sz.w / 2;
+    top = geometry::PieceTop(ch, sz);
+    left = geometry::PieceLeft(s_.players[player].position, sz);
     // Erasing A where B stands would wipe B, who was drawn just before.
     const bool erase =
         ch == 1 || s_.players[player].position != s_.players[s_.characterBPlayer].position;
@@ -462,8 +465,8 @@ void QtHost::DrawWalkStep(int x, int y, int pose, int bubble) {
     }
     const int q = s_.players[f].condition == CondAsleep ? PoseResting : PoseStanding;
     const Size sz = PoseSize(f, q);
-    const int base = Character(f) == 0 ? 220 : 180;
-    DrawPieceAt(f, 760 - 80 * (s_.players[f].position % 10) - sz.w / 2, base - sz.h, q, 0);
+    DrawPieceAt(f, geometry::PieceLeft(s_.players[f].position, sz),
+                geometry::PieceTop(Character(f), sz), q, 0);
   }
 }
 

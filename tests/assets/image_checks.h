@@ -6,9 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "state/asset_sizes.h"
+
 namespace perna::testing {
 
-inline constexpr QRgb kKey = qRgb(255, 0, 128);
+inline constexpr QRgb kKey = 0xFF000000u | kColourKey;
 
 inline bool IsKey(QRgb c) { return (c | 0xFF000000u) == kKey; }
 

@@ -17,7 +17,7 @@
 
 namespace perna::view::test {
 
-inline constexpr QRgb kKey = 0xFFFF0080;
+inline constexpr QRgb kKey = 0xFF000000u | kColourKey;
 
 inline QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
 inline QRgb BackColour() { return Rgb(1, 2, 3); }

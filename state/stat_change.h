@@ -1,0 +1,22 @@
+// How much a stat changes on a status cell or as a battle reward.
+#pragma once
+
+#include "state/codes.h"
+#include "state/rng.h"
+
+namespace perna {
+
+// One draw. `stat` is StatMaxHp .. StatAgility; A gains more alchemy and
+// agility, B more hit points and attack.
+inline int RollStatChange(Rng& rng, int stat, bool characterA) {
+  switch (stat) {
+    case StatMaxHp:
+      return (rng.R(characterA ? 2 : 4) + 1) * 5;
+    case StatAttack:
+      return characterA ? rng.R(3) + 1 : (rng.R(3) + 1) * 2;
+    default:  // alchemy, agility
+      return characterA ? (rng.R(3) + 1) * 2 : rng.R(3) + 1;
+  }
+}
+
+}  // namespace perna
