@@ -83,8 +83,9 @@ TEST_F(SaveRecordTest, RoundTripIsIdentical) {
 }
 
 TEST_F(SaveRecordTest, MalformedRecordsAreRefused) {
-  s.players[0].hp = 100;
-  const SaveRecord good = EncodeSaveRecord(Sample());
+  SavedGame game = Sample();
+  game.players[0].hp = 100;  // the sample's -2 is a state the game never reaches
+  const SaveRecord good = EncodeSaveRecord(game);
   EXPECT_TRUE(ParseSaveFile(good.data(), good.size()).game.has_value())
       << ParseSaveFile(good.data(), good.size()).error;
   EXPECT_FALSE(ParseSaveFile(good.data(), 297).game.has_value());
@@ -125,28 +126,28 @@ TEST_F(SaveRecordTest, MalformedRecordsAreRefused) {
 // The loader and the invariant checker are one rule: a record whose fields
 // are each in range still fails when its game is one the rules never reach.
 TEST_F(SaveRecordTest, UnreachableGamesAreRefused) {
-  s.players[0].hp = 100;
-  const SavedGame good = Sample();
+  SavedGame good = Sample();
+  good.players[0].hp = 100;
   ASSERT_EQ(ValidateSavedGame(good), "");
   struct Case {
     const char* what;
     std::function<void(SavedGame&)> change;
   } cases[] = {
-      {"hp above max", [](SavedGame& g) { g.players[0].hp = 500; }},
-      {"negative hp", [](SavedGame& g) { g.players[1].hp = -7; }},
+      {"hp above max", [](SavedGame& save) { save.players[0].hp = 500; }},
+      {"negative hp", [](SavedGame& save) { save.players[1].hp = -7; }},
       {"turns without a condition",
-       [](SavedGame& g) {
-         g.players[0].condition = CondNone;
-         g.players[0].conditionTurns = 2;
+       [](SavedGame& save) {
+         save.players[0].condition = CondNone;
+         save.players[0].conditionTurns = 2;
        }},
-      {"condition without turns", [](SavedGame& g) { g.players[0].conditionTurns = 0; }},
-      {"one character twice", [](SavedGame& g) { g.players[1].character = 0; }},
-      {"player 0 the computer", [](SavedGame& g) { g.players[0].controller = Computer; }},
+      {"condition without turns", [](SavedGame& save) { save.players[0].conditionTurns = 0; }},
+      {"one character twice", [](SavedGame& save) { save.players[1].character = 0; }},
+      {"player 0 the computer", [](SavedGame& save) { save.players[0].controller = Computer; }},
   };
   for (const auto& c : cases) {
-    SavedGame g = good;
-    c.change(g);
-    const SaveRecord r = EncodeSaveRecord(g);
+    SavedGame changed = good;
+    c.change(changed);
+    const SaveRecord r = EncodeSaveRecord(changed);
     const LoadResult res = ParseSaveFile(r.data(), r.size());
     EXPECT_FALSE(res.game.has_value()) << c.what;
     EXPECT_FALSE(res.error.empty()) << c.what;

@@ -339,14 +339,14 @@ TEST_F(Slots, SavesOfUnreachableGamesAreShownUnreadable) {
   s.players[0].maxHp = 150;
   s.players[0].hp = 150;
   const std::function<void(SavedGame&)> breaks[3] = {
-      [](SavedGame& g) { g.players[0].hp = 500; },
-      [](SavedGame& g) { g.players[1].hp = -7; },
-      [](SavedGame& g) { g.players[0].conditionTurns = 2; },
+      [](SavedGame& save) { save.players[0].hp = 500; },
+      [](SavedGame& save) { save.players[1].hp = -7; },
+      [](SavedGame& save) { save.players[0].conditionTurns = 2; },
   };
   for (int i = 0; i < 3; ++i) {
-    SavedGame g = CaptureSavedGame(s);
-    breaks[i](g);
-    const SaveRecord r = EncodeSaveRecord(g);
+    SavedGame changed = CaptureSavedGame(s);
+    breaks[i](changed);
+    const SaveRecord r = EncodeSaveRecord(changed);
     WriteBytes(i, QByteArray(reinterpret_cast<const char*>(r.data()), 298));
   }
   SlotScreen screen(SlotScreen::Mode::Load, store, s);
