@@ -10,6 +10,7 @@
 
 #include "state/game_state.h"
 #include "state/host.h"
+#include "state/record.h"
 #include "state/rng.h"
 
 namespace perna {
@@ -47,6 +48,9 @@ class Game {
   Counters counters;
   // Called after every game turn and every battle action (invariant checks).
   std::function<void(const char* where)> onCheckpoint;
+  // Called for every input of a person that the handlers accepted, in order
+  // (the game's record).
+  std::function<void(const Input&)> onInput;
 
   // ---- randomness ----
   double Rnd() { return rng.Rnd(); }
@@ -82,6 +86,10 @@ class Game {
   void OpenTurnMenu(bool cardEnabled, bool saveEnabled);
   void OnTurnMenuChosen(int button);  // 1..5
   void OnComputerMenuTimer();
+  // The settings box's "OK" and the slot screen's successful save, both
+  // reached from the turn menu.
+  void ChangeSettings(int soundOn, int messageSpeed);
+  void GameSaved();
   void ComputerMenuChoice();  // the computer's choice, without closing the box
 
   // ---- dice and movement ----
@@ -136,6 +144,7 @@ class Game {
   std::string StatusNameLine(int player) const;
 
  private:
+  void Accept(Input::Kind kind, int player, int value = 0, int mode = 0);
   void PlayingTurn(int p);
   void LostTurn(int p);
   void ApplyBoardCard(int p);
