@@ -36,7 +36,7 @@ std::string PersonAsked(const Game& g, Wait what) {
   switch (what) {
     case Wait::TurnMenu:
       return person(s.currentPlayer) ? who(s.currentPlayer) + "turn menu" : "";
-    case Wait::CommandBox:
+    case Wait::BattleCommandBox:
       return s.box.enabled[0] ? who(s.battleAsked) + "battle command" : "";
     case Wait::CardChoice: {
       static const char* const kModes[] = {"card to use", "card to use in battle",
@@ -66,7 +66,7 @@ bool Fits(const Game& g, Wait what, const Input& in) {
     case Input::Kind::Quit:
       return what == Wait::TurnMenu && person && in.player == s.currentPlayer;
     case Input::Kind::Command:
-      return what == Wait::CommandBox && person && in.player == s.battleAsked &&
+      return what == Wait::BattleCommandBox && person && in.player == s.battleAsked &&
              s.box.enabled[in.value - 1];
     case Input::Kind::Card:
       return what == Wait::CardChoice && person && in.player == s.chooser && in.mode == s.cardMode;
