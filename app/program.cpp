@@ -133,7 +133,7 @@ void Program::GiveRecordedInput(Wait w) {
   view::QtHost& host = main_->host;
   const GameState& s = state_;
   // The wait may have ended (by the person) before this tick.
-  const bool open = w == Wait::TurnMenu     ? s.box.kind == Box::TurnMenu
+  const bool open = w == Wait::TurnMenu           ? s.box.kind == Box::TurnMenu
                     : w == Wait::BattleCommandBox ? s.box.kind == Box::BattleCommandBox
                     : w == Wait::CardChoice ? s.choiceState == ChoiceWaiting && !s.questionOpen
                     : w == Wait::Question   ? s.choiceState == ChoiceWaiting && s.questionOpen

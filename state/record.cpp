@@ -190,13 +190,13 @@ std::string FormatInput(const Input& in) {
 }
 
 CarriedOver CaptureCarriedOver(const GameState& s) {
-  return {s.tutorialShown, s.battleTutorialShown, s.comCardSlot};
+  return {s.tutorialShown, s.battleTutorialShown, s.computerCardSlot};
 }
 
 void RestoreCarriedOver(const CarriedOver& c, GameState& s) {
   s.tutorialShown = c.tutorialShown;
   s.battleTutorialShown = c.battleTutorialShown;
-  s.comCardSlot = c.comCardSlot;
+  s.computerCardSlot = c.computerCardSlot;
 }
 
 std::string FormatRecordHeader(const GameRecord& r) {
@@ -216,7 +216,7 @@ std::string FormatRecordHeader(const GameRecord& r) {
   }
   out << "carry guides=";
   for (int16_t g : r.carried.tutorialShown) out << (g ? '1' : '0');
-  out << " battle-guide=" << r.carried.battleTutorialShown << " com-card=" << r.carried.comCardSlot
+  out << " battle-guide=" << r.carried.battleTutorialShown << " com-card=" << r.carried.computerCardSlot
       << "\n";
   return out.str();
 }
@@ -340,7 +340,7 @@ std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error)
           r.carried.tutorialShown[i] = static_cast<int16_t>(c - '0');
         }
         r.carried.battleTutorialShown = static_cast<int16_t>(battle);
-        r.carried.comCardSlot = static_cast<int16_t>(card);
+        r.carried.computerCardSlot = static_cast<int16_t>(card);
         break;
       }
       default: {

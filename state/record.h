@@ -40,7 +40,7 @@ std::string FormatInput(const Input& in);
 struct CarriedOver {
   std::array<int16_t, 8> tutorialShown{};
   int16_t battleTutorialShown = 0;
-  int16_t comCardSlot = 0;
+  int16_t computerCardSlot = 0;
   friend bool operator==(const CarriedOver&, const CarriedOver&) = default;
 };
 CarriedOver CaptureCarriedOver(const GameState& s);

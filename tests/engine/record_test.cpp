@@ -36,7 +36,7 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   r.setup = RecordSetup{4, false, false, true, true, 0, 3};
   r.carried.tutorialShown = {0, 0, 1, 0, 1, 0, 0, 1};
   r.carried.battleTutorialShown = 1;
-  r.carried.comCardSlot = 9;
+  r.carried.computerCardSlot = 9;
   using K = Input::Kind;
   r.inputs = {{K::Menu, 1, 0, 2, 0},
               {K::Card, 1, 0, 9, CardUseBoard},
