@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the test suite (engine, assets, view, screens) on a normal build;
 #   2. a soak slice of whole games with every invariant checked;
-#   3. a bounded fuzzing run of the save-file reader;
+#   3. bounded fuzzing runs of the save-file and game record readers;
 #   4. the whole test suite again under AddressSanitizer and UBSan.
 # PERNA_QUICK=1 runs step 1 only; PERNA_SKIP_DEPS=1 skips the package step.
 set -euo pipefail
@@ -39,6 +39,12 @@ cmake --build build-fuzz -j"$jobs"
 corpus=$(mktemp -d)
 build-fuzz/bin/fuzz_save_file -max_total_time=60 -print_final_stats=1 \
   "$corpus" tests/fuzz/corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
+rm -rf "$corpus"
+
+step "fuzzing the game record reader (60 s)"
+corpus=$(mktemp -d)
+build-fuzz/bin/fuzz_record -max_total_time=60 -max_len=4096 -print_final_stats=1 \
+  "$corpus" tests/fuzz/record_corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
 rm -rf "$corpus"
 
 step "test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -4,9 +4,13 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTimer>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/program.h"
@@ -84,19 +88,51 @@ void InstallBenchHook(perna::Program& program, const QString& mode) {
   });
 }
 
-// Answers --version and --help before Qt starts, so neither needs a display.
-// Returns the exit status, or -1 to go on and start the game.
-int AnswerCommandLine(int argc, char** argv) {
+// What the command line asks of the game.
+struct Request {
+  std::optional<uint64_t> seed;  // --seed S
+  std::string replay;            // --replay FILE
+  bool fast = false;             // --fast
+};
+
+// Answers --version and --help before Qt starts, so neither needs a display,
+// and reads the game's own options. Returns the exit status, or -1 to go on
+// and start the game.
+int AnswerCommandLine(int argc, char** argv, Request& request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
+    if ((a == "--seed" || a == "--replay") && i + 1 >= argc) {
+      std::fprintf(stderr, "perna-sugoroku: %s needs a value\n", argv[i]);
+      return 2;
+    }
+    if (a == "--seed") {
+      const std::string_view v = argv[++i];
+      uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
+        std::fprintf(stderr,
+                     "perna-sugoroku: --seed takes a whole number from 0 to "
+                     "18446744073709551615, not \"%s\"\n",
+                     argv[i]);
+        return 2;
+      }
+      request.seed = seed;
+    }
+    if (a == "--replay") request.replay = argv[++i];
+    if (a == "--fast") request.fast = true;
     if (a == "--version") {
       std::printf("perna-sugoroku %s\n", perna::kVersion);
       return 0;
     }
     if (a == "--help") {
       std::printf(
-          "usage: perna-sugoroku [--version] [--help] [Qt options]\n"
-          "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n"
+          "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--version] [--help]\n"
+          "                      [Qt options]\n"
+          "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n\n"
+          "  --seed S         new games of this run are seeded with S, S + 1, ...\n"
+          "  --replay FILE    play the game record FILE back in the window\n"
+          "  --fast           with --replay: at a fast pace\n\n"
+          "Each game's record is written to records/ in the per-user data folder.\n"
           "Free software under the GNU GPL, version 3 or later; no warranty.\n");
       return 0;
     }
@@ -107,22 +143,41 @@ int AnswerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;
+  Request request;
+  if (const int status = AnswerCommandLine(argc, argv, request); status >= 0) return status;
+  std::optional<perna::GameRecord> record;
+  if (!request.replay.empty()) {
+    std::string error;
+    record = perna::ReadRecordFile(request.replay, error);
+    if (!record) {
+      std::fprintf(stderr, "perna-sugoroku: %s\n", error.c_str());
+      return 1;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
   QApplication::setApplicationDisplayName(QStringLiteral("ペルナ スゴロク"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(perna::kAppId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   perna::view::InstallFontSubstitutions();
-  // Every run gives new boards and events.
-  const auto seed =
-      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  // Every run gives new boards and events, unless a seed is given.
+  const auto seed = request.seed.value_or(
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   perna::Program program(perna::AssetDir(), perna::SaveDir(), seed);
+  if (!record) {
+    program.recordsDir =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/records";
+  }
   perna::UserSettings settings;
   program.userSettings = &settings;
   if (const QString mode = qEnvironmentVariable("PERNA_BENCH"); !mode.isEmpty()) {
     InstallBenchHook(program, mode);
   }
-  program.Start();
+  if (record) {
+    if (request.fast) program.timeScale = 0.2;
+    program.StartReplay(*record, request.fast ? 100 : 800);
+  } else {
+    program.Start();
+  }
   return QApplication::exec();
 }

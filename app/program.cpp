@@ -1,12 +1,15 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 #include "screens/user_settings.h"
+#include "sim/replay.h"
 #include "view/qt_host.h"
 
 namespace perna {
@@ -30,7 +33,7 @@ void DeleteLater(std::unique_ptr<T>& p) {
 }  // namespace
 
 Program::Program(QString assetDir, QString saveDir, uint64_t seed)
-    : rng_(seed), assetDir_(std::move(assetDir)), store_(std::move(saveDir)) {
+    : nextSeed_(seed), assetDir_(std::move(assetDir)), store_(std::move(saveDir)) {
   InitFixedTables(state_);
   title_ = std::make_unique<TitleScreen>();
   title_->onNewGame = [this](int mode) { OnNewGame(mode); };
@@ -65,10 +68,14 @@ void Program::OnNewGame(int mode) {
   setup_->show();
 }
 
-void Program::CreateMainScreen() {
+void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   // A fresh main screen has no background loaded yet.
   state_.currentBackground.clear();
-  main_ = std::make_unique<view::MainScreen>(state_, rng_, assetDir_);
+  // The old screen goes first: it holds the old game's generator.
+  main_.reset();
+  gameSeed_ = seed ? *seed : nextSeed_++;
+  rng_ = std::make_unique<Mt19937Rng>(gameSeed_);
+  main_ = std::make_unique<view::MainScreen>(state_, *rng_, assetDir_);
   view::QtHost& host = main_->host;
   host.SetTimeScale(timeScale);
   host.SetMuted(muted);
@@ -76,6 +83,77 @@ void Program::CreateMainScreen() {
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
   host.onOpenSettings = [this] { OpenSettings(); };
   if (onMainScreenCreated) onMainScreenCreated();
+}
+
+void Program::StartRecord(GameRecord header) {
+  recordFile_.clear();
+  if (recordsDir.isEmpty() || !main_) return;
+  QDir dir(recordsDir);
+  if (!dir.mkpath(QStringLiteral("."))) return;
+  header.seed = gameSeed_;
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString name = QStringLiteral("%1-%2.txt").arg(stamp).arg(gameSeed_);
+  for (int k = 2; dir.exists(name); ++k) {
+    name = QStringLiteral("%1-%2-%3.txt").arg(stamp).arg(gameSeed_).arg(k);
+  }
+  if (!record_.Open(dir.filePath(name).toStdString(), header)) return;
+  recordFile_ = name;
+  main_->game.onInput = [this](const Input& in) { record_.Add(in); };
+  // Keep the 20 most recent: the names begin with the time they were made.
+  const QStringList all =
+      dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
+  for (qsizetype i = 20; i < all.size(); ++i) dir.remove(all[i]);
+}
+
+void Program::StartReplay(const GameRecord& r, int delayMs) {
+  title_->hide();
+  replayRecord_ = std::make_unique<GameRecord>(r);
+  CreateMainScreen(r.seed);
+  Game& game = main_->game;
+  StartFromRecord(game, *replayRecord_);
+  replay_ = std::make_unique<ReplayPolicy>(*replayRecord_, game);
+  view::QtHost& host = main_->host;
+  host.onWaitStarted = [this, delayMs](Wait w) {
+    QTimer::singleShot(delayMs, &main_->host, [this, w] { GiveRecordedInput(w); });
+  };
+  // A person's "やめる" to the computer's discard came while its prompt
+  // was being written, before the computer's own pick.
+  host.onMessage = [this](std::string_view) {
+    const GameState& s = state_;
+    if (replay_ && s.choiceState == ChoiceWaiting && s.cardMode == CardDiscard &&
+        s.players[s.chooser].controller == Computer) {
+      replay_->Act(main_->game, Wait::CardChoice);
+    }
+  };
+  RunGame();
+}
+
+void Program::GiveRecordedInput(Wait w) {
+  if (!replay_ || !main_) return;
+  view::QtHost& host = main_->host;
+  const GameState& s = state_;
+  // The wait may have ended (by the person) before this tick.
+  const bool open = w == Wait::TurnMenu           ? s.box.kind == Box::TurnMenu
+                    : w == Wait::BattleCommandBox ? s.box.kind == Box::BattleCommandBox
+                    : w == Wait::CardChoice ? s.choiceState == ChoiceWaiting && !s.questionOpen
+                    : w == Wait::Question   ? s.choiceState == ChoiceWaiting && s.questionOpen
+                                            : false;
+  if (!open) return;
+  host.Run([this, w] {
+    try {
+      while (replay_ && replay_->Act(main_->game, w)) {
+        // Saves and settings leave the turn menu open: go on to its choice.
+        if (w != Wait::TurnMenu || state_.box.kind != Box::TurnMenu) break;
+      }
+    } catch (const RecordEnded&) {
+      replay_.reset();
+      replayNote_ = QStringLiteral("the record ends here: the person plays on");
+    } catch (const RecordMismatch& e) {
+      replay_.reset();
+      replayNote_ = QString::fromStdString(e.what());
+      qWarning("perna-sugoroku: %s", e.what());
+    }
+  });
 }
 
 void Program::RunGame() {
@@ -92,6 +170,9 @@ void Program::OnSetupOk(const SetupChoice& c) {
     state_.messageSpeed = static_cast<int16_t>(userSettings->messageSpeed());
   }
   if (onGameSetUp) onGameSetUp(main_->game);
+  const NewGameSetup setup{c.character0IsPlayer0, state_.players[0].controller == Computer,
+                           state_.players[1].controller == Computer, c.mapScale, c.tutorial};
+  StartRecord(NewGameRecord(gameSeed_, setup, state_));
   DeleteLater(setup_);
   RunGame();
 }
@@ -116,12 +197,17 @@ void Program::OnLoad(const SavedGame& g) {
   CreateMainScreen();
   RestoreSavedGame(g, state_);
   main_->game.ResetPlayVariables();
+  GameRecord header;
+  header.resumed = EncodeSaveRecord(g);
+  header.tutorialOn = state_.tutorialOn;
+  header.carried = CaptureCarriedOver(state_);
+  StartRecord(header);
   RunGame();
 }
 
 void Program::OpenSaveScreen() {
   SlotScreen box(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
-  box.onSaved = [this] { main_->game.PlayEffectSound("info"); };
+  box.onSaved = [this] { main_->game.GameSaved(); };
   saveScreen_ = &box;
   Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
@@ -131,6 +217,9 @@ void Program::OpenSaveScreen() {
 
 void Program::OpenSettings() {
   SettingsScreen box(state_, &main_->host.mainWindow());
+  box.onApply = [this](int soundOn, int speed) { main_->game.ChangeSettings(soundOn, speed); };
+  box.gameInfo = QStringLiteral("このゲームのシード: %1").arg(gameSeed_);
+  if (!recordFile_.isEmpty()) box.gameInfo += QStringLiteral("\n記録: %1").arg(recordFile_);
   settings_ = &box;
   Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
@@ -146,6 +235,7 @@ void Program::OpenSettings() {
 void Program::ReturnToTitle() {
   // Runs from the event loop with no engine frame active.
   main_.reset();
+  rng_.reset();
   ShowTitle();
 }
 

@@ -4,10 +4,12 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 #include "screens/save_store.h"
 #include "screens/screens.h"
 #include "state/game_state.h"
+#include "state/record.h"
 #include "state/rng.h"
 
 namespace perna {
@@ -16,15 +18,24 @@ namespace view {
 struct MainScreen;
 }
 class UserSettings;
+class ReplayPolicy;
 
 class Program : public QObject {
   Q_OBJECT
  public:
+  // Game n of the run (0, 1, ...) is seeded with seed + n.
   Program(QString assetDir, QString saveDir, uint64_t seed);
   ~Program() override;
 
   // Shows the title screen (the program's first window).
   void Start();
+  // Plays a game record back in the window instead of the title: each
+  // recorded input is given `delayMs` after the game asks for it; once the
+  // record runs out the person plays on. Returns false (with `error`) for a
+  // record that cannot be replayed.
+  void StartReplay(const GameRecord& r, int delayMs);
+  // Set when a replay stops early: a record that does not fit, or its end.
+  QString replayNote() const { return replayNote_; }
 
   // For tests and tools.
   GameState& state() { return state_; }
@@ -41,6 +52,12 @@ class Program : public QObject {
   // The person's remembered choices: new games start with them and the
   // settings box stores them. None (tests, tools): the game's defaults.
   UserSettings* userSettings = nullptr;
+  // Where each game's record is written as it goes (the 20 most recent are
+  // kept); empty: no records (tests, tools).
+  QString recordsDir;
+  // The seed of the game being played (or last played), and its record file.
+  uint64_t gameSeed() const { return gameSeed_; }
+  QString recordFile() const { return recordFile_; }
   // Called when a game's main screen has been built, before its first turn.
   std::function<void()> onMainScreenCreated;
   // Called once the set-up screen's choices are applied to a new game, before
@@ -55,14 +72,23 @@ class Program : public QObject {
   void OnSetupOk(const SetupChoice& c);
   void OnLoadClicked();
   void OnLoad(const SavedGame& g);
-  void CreateMainScreen();
+  void CreateMainScreen(std::optional<uint64_t> seed = std::nullopt);
+  void GiveRecordedInput(Wait w);
+  void StartRecord(GameRecord header);
   void RunGame();
   void OpenSaveScreen();
   void OpenSettings();
   void ReturnToTitle();
 
   GameState state_;
-  Mt19937Rng rng_;
+  uint64_t nextSeed_;
+  uint64_t gameSeed_ = 0;
+  std::unique_ptr<Mt19937Rng> rng_;  // the game's own generator
+  RecordWriter record_;
+  std::unique_ptr<GameRecord> replayRecord_;
+  std::unique_ptr<ReplayPolicy> replay_;
+  QString replayNote_;
+  QString recordFile_;
   QString assetDir_;
   SaveStore store_;
   std::unique_ptr<TitleScreen> title_;

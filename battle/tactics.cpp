@@ -9,6 +9,7 @@ void Game::OnBattleCommandChosen(int button) {
       !s.box.enabled[button - 1]) {
     return;
   }
+  Accept(Input::Kind::Command, s.battleAsked, button);
   s.menuChoice = static_cast<int16_t>(button);
   host.StopTimer(Timer::ComputerCommand);
   s.box.kind = Box::None;

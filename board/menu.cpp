@@ -22,6 +22,7 @@ void Game::OnTurnMenuChosen(int button) {
   switch (button) {
     case MenuDice:
     case MenuCard:
+      Accept(Input::Kind::Menu, s.currentPlayer, button);
       s.menuChoice = static_cast<int16_t>(button);
       host.StopTimer(Timer::ComputerMenu);
       s.box.kind = Box::None;
@@ -34,9 +35,26 @@ void Game::OnTurnMenuChosen(int button) {
       host.OpenSettings();
       break;
     case MenuQuit:
+      Accept(Input::Kind::Quit, s.currentPlayer);
       host.Quit();
       break;
   }
+}
+
+void Game::ChangeSettings(int soundOn, int messageSpeed) {
+  if (soundOn == s.soundOn && messageSpeed == s.messageSpeed) return;
+  s.soundOn = static_cast<int16_t>(soundOn);
+  s.messageSpeed = static_cast<int16_t>(messageSpeed);
+  Accept(Input::Kind::Settings, s.currentPlayer, soundOn, messageSpeed);
+}
+
+void Game::GameSaved() {
+  Accept(Input::Kind::Save, s.currentPlayer);
+  PlayEffectSound("info");
+}
+
+void Game::Accept(Input::Kind kind, int player, int value, int mode) {
+  if (onInput) onInput(Input{kind, s.turnNumber, player, value, mode});
 }
 
 void Game::ComputerMenuChoice() {

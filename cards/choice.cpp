@@ -29,13 +29,14 @@ int Game::OpenCardChoice(int chooser, int mode) {
 }
 
 // Steps 3 to 6 of a card click, shared by the mouse and the computer's timer.
-static void PickCard(Game& g, int index) {
+// Returns whether the card was taken.
+static bool PickCard(Game& g, int index) {
   GameState& s = g.s;
   const int chooser = s.chooser;
   PlayerState& hand = s.players[chooser];
-  if (index < 0 || index >= hand.cardCount) return;
+  if (index < 0 || index >= hand.cardCount) return false;
   const int item = hand.cards[index];
-  if (!Game::Pickable(s.cardMode, item)) return;
+  if (!Game::Pickable(s.cardMode, item)) return false;
   s.chosenItem = static_cast<int16_t>(item);
   if (s.cardMode == CardUseBattle) {
     s.battleCardSlot[chooser] = static_cast<int16_t>(index);
@@ -46,12 +47,15 @@ static void PickCard(Game& g, int index) {
   }
   s.messageSkip = 1;
   s.choiceState = ChoiceDone;
+  return true;
 }
 
 void Game::OnCardClicked(int index) {
   if (s.choiceState != ChoiceWaiting) return;
   if (s.questionOpen) return;  // a question is open
-  PickCard(*this, index);
+  const int chooser = s.chooser;
+  const int mode = s.cardMode;
+  if (PickCard(*this, index)) Accept(Input::Kind::Card, chooser, index, mode);
 }
 
 bool Game::CardRaisedOnHover(int index) const {
@@ -67,6 +71,7 @@ bool Game::CardRaisedOnHover(int index) const {
 void Game::OnCardChoiceCancelled() {
   // "やめる" is only shown while a card choice waits.
   if (s.choiceState != ChoiceWaiting || s.questionOpen) return;
+  Accept(Input::Kind::Cancel, s.chooser, 0, s.cardMode);
   host.SetButtonVisible(Button::CancelCard, false);
   // A computer's pending click must not land after the choice has ended.
   host.StopTimer(Timer::ComputerCard);
@@ -108,6 +113,7 @@ int Game::AskQuestion(std::string_view first, std::string_view second, int comAn
 
 void Game::OnAnswerChosen(int index) {
   if (!s.questionOpen || s.choiceState != ChoiceWaiting) return;
+  Accept(Input::Kind::Answer, s.currentPlayer, index == 0 ? 0 : 1);
   host.SetButtonVisible(Button::Answer0, false);
   host.SetButtonVisible(Button::Answer1, false);
   s.questionOpen = false;

@@ -147,6 +147,11 @@ class SettingsScreen : public QDialog {
   void AboutClicked();
   static QString VersionText();
   std::function<void(const QString&)> showAbout;
+  // "OK" with the sound (0/1) and message speed chosen; without it the box
+  // writes them into the state itself.
+  std::function<void(int soundOn, int messageSpeed)> onApply;
+  // The game's seed and record, shown under the version.
+  QString gameInfo;
 
  protected:
   void reject() override {}  // only "OK" leaves the box

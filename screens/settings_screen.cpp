@@ -48,8 +48,14 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
 }
 
 void SettingsScreen::OkClicked() {
-  state_.soundOn = soundCheck->isChecked() ? 1 : 0;
-  state_.messageSpeed = speedButtons[1]->isChecked() ? 1 : speedButtons[2]->isChecked() ? 2 : 3;
+  const int sound = soundCheck->isChecked() ? 1 : 0;
+  const int speed = speedButtons[1]->isChecked() ? 1 : speedButtons[2]->isChecked() ? 2 : 3;
+  if (onApply) {
+    onApply(sound, speed);
+  } else {
+    state_.soundOn = static_cast<int16_t>(sound);
+    state_.messageSpeed = static_cast<int16_t>(speed);
+  }
   accept();
 }
 
@@ -64,7 +70,7 @@ QString SettingsScreen::VersionText() {
 }
 
 void SettingsScreen::AboutClicked() {
-  if (showAbout) showAbout(VersionText());
+  if (showAbout) showAbout(gameInfo.isEmpty() ? VersionText() : VersionText() + "\n\n" + gameInfo);
 }
 
 }  // namespace perna

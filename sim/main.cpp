@@ -1,6 +1,7 @@
 // perna-sim: plays whole games without a window and reports what happened.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -10,14 +11,17 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "perna_version.h"
 #include "sim/lookahead.h"
+#include "sim/replay.h"
 #include "sim/sim.h"
 #include "state/invariants.h"
 
@@ -37,7 +41,13 @@ struct Options {
   bool trace = false;
   bool check = false;
   std::string drawsFile;
+  std::string recordFile;
+  std::string replayFile;
+  int jobs = 0;  // 0: every core
 };
+
+// Options that --draws and --replay decide themselves.
+enum FixedBy : int { kByDraws = 1, kByReplay = 2 };
 
 // One command-line option. A new option is one more row of kOptions below;
 // the parser and the usage text both come from the table.
@@ -46,7 +56,7 @@ struct OptionSpec {
   const char* value;  // the value's name in the usage, or nullptr for a switch
   const char* help;
   std::function<void(Options&, std::string_view)> set;
-  bool replacedByDraws = false;  // --draws decides this itself
+  int fixedBy = 0;  // FixedBy bits: these options decide this one
 };
 
 // A mistake on the command line: exit 2 with the usage.
@@ -74,12 +84,12 @@ const std::vector<OptionSpec>& OptionTable() {
        [](Options& o, std::string_view v) {
          o.games = ParseNumber<long long>("--games", v, 1, 1'000'000'000);
        },
-       true},
+       kByDraws | kByReplay},
       {"--seed", "S", "seed of the run, 0 to 18446744073709551615 (default 1)",
        [](Options& o, std::string_view v) {
          o.seed = ParseNumber<uint64_t>("--seed", v, 0, std::numeric_limits<uint64_t>::max());
        },
-       true},
+       kByDraws | kByReplay},
       {"--map", "short|normal|long", "map length: 80, 120 or 160 cells (default normal)",
        [](Options& o, std::string_view v) {
          static const std::pair<const char*, int> kMaps[] = {
@@ -92,7 +102,8 @@ const std::vector<OptionSpec>& OptionTable() {
            }
          }
          throw UsageError("--map takes short, normal or long, not \"" + std::string(v) + "\"");
-       }},
+       },
+       kByReplay},
       {"--player0", "com|strong|random",
        "player 0 played by the computer (ふつう), the stronger computer (つよい), or a person "
        "choosing at random (default com)",
@@ -104,7 +115,7 @@ const std::vector<OptionSpec>& OptionTable() {
          o.player0Random = v == "random";
          o.strong[0] = v == "strong";
        },
-       true},
+       kByDraws | kByReplay},
       {"--player1", "com|strong",
        "player 1 played by the computer (ふつう) or the stronger computer (つよい) (default com)",
        [](Options& o, std::string_view v) {
@@ -113,7 +124,7 @@ const std::vector<OptionSpec>& OptionTable() {
          }
          o.strong[1] = v == "strong";
        },
-       true},
+       kByDraws | kByReplay},
       {"--max-turns", "T",
        "turns after which a game counts as unfinished (1 to 32767; default 2000)",
        [](Options& o, std::string_view v) {
@@ -121,13 +132,19 @@ const std::vector<OptionSpec>& OptionTable() {
          o.maxTurns = ParseNumber<int>("--max-turns", v, 1, 32767);
        }},
       {"--tutorial", nullptr, "the guide lines on, as with the set-up screen's check box",
-       [](Options& o, std::string_view) { o.tutorial = true; }},
+       [](Options& o, std::string_view) { o.tutorial = true; }, kByReplay},
       {"--trace", nullptr, "print every message and sound instead of the report",
        [](Options& o, std::string_view) { o.trace = true; }},
       {"--check", nullptr, "check the game's invariants after every turn and battle action",
        [](Options& o, std::string_view) { o.check = true; }},
       {"--draws", "FILE", "replay one game from the random draws in FILE (player 0 the computer)",
-       [](Options& o, std::string_view v) { o.drawsFile = std::string(v); }},
+       [](Options& o, std::string_view v) { o.drawsFile = std::string(v); }, kByReplay},
+      {"--record", "FILE", "write the game record of the one game played (needs --games 1)",
+       [](Options& o, std::string_view v) { o.recordFile = std::string(v); }, kByDraws | kByReplay},
+      {"--replay", "FILE", "replay the game record in FILE, from this program or the window",
+       [](Options& o, std::string_view v) { o.replayFile = std::string(v); }},
+      {"--jobs", "N", "games played at once, 1 to 256 (default: one per core)",
+       [](Options& o, std::string_view v) { o.jobs = ParseNumber<int>("--jobs", v, 1, 256); }},
   };
   return kOptions;
 }
@@ -149,14 +166,18 @@ std::string UsageText() {
   }
   line("--version", "print the version and exit");
   line("--help", "print this help and exit");
-  out << "\n--draws cannot be combined with --games, --seed, --player0 or --player1.\n"
-      << "Exit status: 0 done, 1 a game failed, 2 a mistake on the command line.\n";
+  out << "\n--draws cannot be combined with --games, --seed, --player0, --player1 or --record;\n"
+      << "--replay with none of --games, --seed, --map, --player0, --player1, --tutorial, "
+         "--draws,\n"
+      << "--record.\n"
+      << "Exit status: 0 done, 1 a game failed or a record does not fit its game,\n"
+      << "2 a mistake on the command line.\n";
   return out.str();
 }
 
 Options Parse(int argc, char** argv) {
   Options o;
-  std::vector<std::string> replaced;  // options given that --draws would override
+  std::vector<std::pair<std::string, int>> given;  // options given, with their FixedBy bits
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--help") {
@@ -177,19 +198,31 @@ Options Parse(int argc, char** argv) {
       value = argv[++i];
     }
     spec->set(o, value);
-    if (spec->replacedByDraws) replaced.emplace_back(a);
+    given.emplace_back(std::string(a), spec->fixedBy);
   }
-  if (!o.drawsFile.empty() && !replaced.empty()) {
-    throw UsageError(
-        "--draws replays one game with the computer as player 0, so it cannot be "
-        "combined with " +
-        replaced.front());
+  for (const auto& [name, fixedBy] : given) {
+    if (!o.replayFile.empty() && (fixedBy & kByReplay)) {
+      throw UsageError(
+          "--replay plays the one game its record describes, so it cannot be "
+          "combined with " +
+          name);
+    }
+    if (!o.drawsFile.empty() && (fixedBy & kByDraws)) {
+      throw UsageError(
+          "--draws replays one game with the computer as player 0, so it cannot be "
+          "combined with " +
+          name);
+    }
   }
-  if (!o.drawsFile.empty()) {
+  if (!o.recordFile.empty() && o.games != 1) {
+    throw UsageError("--record writes the record of one game, so it needs --games 1");
+  }
+  if (!o.drawsFile.empty() || !o.replayFile.empty()) {
     o.games = 1;
     o.player0Random = false;
     o.strong = {};
   }
+  if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   return o;
 }
 
@@ -203,7 +236,6 @@ struct Totals {
   Counters c;
   std::vector<double> decisionMs;  // the stronger computer's decisions
 };
-
 // {"mean": m, "p99": p, "max": x} of the decision times, in ms.
 std::string DecisionJson(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -280,6 +312,145 @@ std::string CellsJson(const long long (&c)[5]) {
   return o.str();
 }
 
+void Merge(Totals& a, const Totals& b) {
+  for (int p = 0; p < 2; ++p) a.wins[p] += b.wins[p];
+  a.draws += b.draws;
+  a.unfinished += b.unfinished;
+  a.turnsSum += b.turnsSum;
+  a.turnsMax = std::max(a.turnsMax, b.turnsMax);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 5; ++c) a.cells[r][c] += b.cells[r][c];
+  Add(a.c, b.c);
+  a.decisionMs.insert(a.decisionMs.end(), b.decisionMs.begin(), b.decisionMs.end());
+}
+
+const char* MapName(int scale) { return scale == 2 ? "short" : scale == 4 ? "long" : "normal"; }
+
+// One game's share of the report, its trace, and how it ended.
+struct GameResult {
+  Totals t;
+  std::string trace;
+  std::string error;  // a failure: the run stops with exit 1
+  std::string note;   // said on standard error, the run goes on
+};
+
+// What one run plays, shared read-only by every worker.
+struct Run {
+  const Options& o;
+  const GameRecord* replay = nullptr;  // --replay
+  std::vector<double> draws;           // --draws
+};
+
+GameResult PlayOne(const Run& run, long long i) {
+  const Options& o = run.o;
+  GameResult out;
+  const uint64_t seed = run.replay ? run.replay->seed : GameSeed(o.seed, static_cast<uint64_t>(i));
+  Mt19937Rng mt(seed);
+  ReplayRng drawsRng(run.draws);
+  Rng& rng = o.drawsFile.empty() ? static_cast<Rng&>(mt) : static_cast<Rng&>(drawsRng);
+  GameState s;
+  InitFixedTables(s);
+  HeadlessHost host(s);
+  Game g(s, host, rng);
+  host.Attach(&g);
+  RandomPolicy person(GameSeed(o.seed ^ 0x5EEDULL, static_cast<uint64_t>(i)));
+  std::unique_ptr<ReplayPolicy> replayer;
+  if (run.replay) {
+    replayer = std::make_unique<ReplayPolicy>(*run.replay, g);
+    host.SetPolicy(replayer.get());
+  } else if (o.player0Random) {
+    host.SetPolicy(&person);
+  }
+  // Its continuations have their own seeds, apart from the game's draws.
+  std::array<std::unique_ptr<StrongMind>, 2> minds;
+  for (int p = 0; p < 2; ++p) {
+    if (!o.strong[p]) continue;
+    minds[p] =
+        std::make_unique<StrongMind>(GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
+    g.minds[p] = minds[p].get();
+  }
+  std::ostringstream trace;
+  if (o.trace) {
+    trace << "# game " << i << "\n";
+    host.onMessage = [&trace](std::string_view m) { trace << m << "\n"; };
+    host.onSound = [&trace](std::string_view n) { trace << "sound: " << n << "\n"; };
+  }
+  InvariantChecker checker;
+  if (o.check) {
+    g.onCheckpoint = [&](const char* where) {
+      const std::string broken = checker.Check(s, where);
+      if (!broken.empty())
+        throw std::runtime_error("invariant broken after a " + std::string(where) + ": " + broken);
+    };
+  }
+  RecordWriter writer;
+  Totals& t = out.t;
+  bool counted = false;
+  const auto countEnd = [&](bool finished) {
+    if (counted) return;
+    counted = true;
+    if (!finished) {
+      ++t.unfinished;
+    } else if (s.players[0].position == s.players[1].position) {
+      ++t.draws;
+    } else {
+      ++t.wins[s.board[s.players[0].position] == CellGoal ? 0 : 1];
+    }
+    const long long turns = s.turnNumber - 1;
+    t.turnsSum += turns;
+    if (turns > t.turnsMax) t.turnsMax = turns;
+  };
+  try {
+    if (run.replay) {
+      StartFromRecord(g, *run.replay);
+    } else {
+      const NewGameSetup setup{true, !o.player0Random, true, o.mapScale, o.tutorial};
+      g.SetUpNewGame(setup);
+      if (!o.recordFile.empty()) {
+        if (!writer.Open(o.recordFile, NewGameRecord(seed, setup, s))) {
+          throw std::runtime_error("cannot write the record " + o.recordFile);
+        }
+        g.onInput = [&writer](const Input& in) { writer.Add(in); };
+      }
+    }
+    CountBoard(s, t);
+    const bool finished = host.PlayGame(o.maxTurns);
+    if (o.check && finished && host.AnyTimerRunning()) {
+      throw std::runtime_error("a timer is still running after the game ended");
+    }
+    if (replayer && !replayer->finished()) {
+      throw RecordMismatch(replayer->NextLine() + ": the game " +
+                           (finished ? "ended" : "passed --max-turns") + " at turn " +
+                           std::to_string(s.turnNumber) + " before this input");
+    }
+    countEnd(finished);
+  } catch (const RecordEnded& e) {
+    countEnd(false);
+    out.note = "the record ends at turn " + std::to_string(s.turnNumber) +
+               ", where the game waits for " + e.where + ": replayed to that point";
+  } catch (const QuitRequested&) {
+    countEnd(false);
+    out.note = "the game was quit (\"終了\") at turn " + std::to_string(s.turnNumber) +
+               ": replayed to that point";
+  } catch (const DrawsExhausted& e) {
+    out.error = std::string(e.what()) + " (the draws file ended before the game did)";
+  } catch (const RecordMismatch& e) {
+    out.error = o.replayFile + " " + e.what();
+  } catch (const std::exception& e) {
+    out.error = "game " + std::to_string(i) + " (seed " + std::to_string(o.seed) + ", turn " +
+                std::to_string(s.turnNumber) + "): " + e.what();
+  }
+  if (out.error.empty()) {
+    Add(t.c, g.counters);
+    for (const auto& m : minds) {
+      if (m)
+        t.decisionMs.insert(t.decisionMs.end(), m->decisionMs().begin(), m->decisionMs().end());
+    }
+  }
+  out.trace = trace.str();
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,80 +461,57 @@ int main(int argc, char** argv) {
     std::cerr << "perna-sim: " << e.what() << "\n\n" << UsageText();
     return 2;
   }
-  Totals t;
   const auto start = std::chrono::steady_clock::now();
-  std::unique_ptr<ReplayRng> replay;
-  if (!o.drawsFile.empty()) {
-    try {
-      replay = std::make_unique<ReplayRng>(ReplayRng::FromFile(o.drawsFile));
-    } catch (const std::exception& e) {
-      std::cerr << "perna-sim: " << e.what() << "\n";
-      return 1;
+  Run run{o, nullptr, {}};
+  std::optional<GameRecord> record;
+  try {
+    if (!o.drawsFile.empty()) run.draws = ReplayRng::ReadDraws(o.drawsFile);
+    if (!o.replayFile.empty()) {
+      std::string error;
+      record = ReadRecordFile(o.replayFile, error);
+      if (!record) throw std::runtime_error(error);
+      run.replay = &*record;
+      o.mapScale =
+          record->setup ? record->setup->mapScale : DecodeSaveRecord(*record->resumed).mapScale;
+      o.mapName = MapName(o.mapScale);
+      o.seed = record->seed;
     }
+  } catch (const std::exception& e) {
+    std::cerr << "perna-sim: " << e.what() << "\n";
+    return 1;
   }
-  for (long long i = 0; i < o.games; ++i) {
-    Mt19937Rng mt(GameSeed(o.seed, static_cast<uint64_t>(i)));
-    Rng& rng = replay ? static_cast<Rng&>(*replay) : static_cast<Rng&>(mt);
-    GameState s;
-    InitFixedTables(s);
-    HeadlessHost host(s);
-    Game g(s, host, rng);
-    host.Attach(&g);
-    RandomPolicy person(GameSeed(o.seed ^ 0x5EEDULL, static_cast<uint64_t>(i)));
-    if (o.player0Random) host.SetPolicy(&person);
-    // Its continuations have their own seeds, apart from the game's draws.
-    std::array<std::unique_ptr<StrongMind>, 2> minds;
-    for (int p = 0; p < 2; ++p) {
-      if (!o.strong[p]) continue;
-      minds[p] = std::make_unique<StrongMind>(
-          GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
-      g.minds[p] = minds[p].get();
-    }
-    if (o.trace) {
-      std::cout << "# game " << i << "\n";
-      host.onMessage = [](std::string_view m) { std::cout << m << "\n"; };
-      host.onSound = [](std::string_view n) { std::cout << "sound: " << n << "\n"; };
-    }
-    InvariantChecker checker;
-    if (o.check) {
-      g.onCheckpoint = [&](const char* where) {
-        const std::string broken = checker.Check(s, where);
-        if (!broken.empty())
-          throw std::runtime_error("invariant broken after a " + std::string(where) + ": " +
-                                   broken);
-      };
-    }
-    try {
-      SetUpNewGame(g, {o.mapScale, o.tutorial, o.player0Random});
-      CountBoard(s, t);
-      const bool finished = host.PlayGame(o.maxTurns);
-      if (o.check && finished && host.AnyTimerRunning()) {
-        throw std::runtime_error("a timer is still running after the game ended");
+
+  // Games are played in blocks, each block spread over the workers; results
+  // are merged in the order of the games, so the report and the trace are the
+  // same whatever the number of workers.
+  Totals t;
+  const long long block = std::max<long long>(64, 16LL * o.jobs);
+  std::vector<GameResult> results;
+  for (long long first = 0; first < o.games; first += block) {
+    const long long n = std::min(block, o.games - first);
+    results.assign(static_cast<size_t>(n), {});
+    std::atomic<long long> next{0};
+    const auto work = [&] {
+      for (long long k; (k = next++) < n;)
+        results[static_cast<size_t>(k)] = PlayOne(run, first + k);
+    };
+    const int workers = static_cast<int>(std::min<long long>(o.jobs, n));
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
+    for (const GameResult& r : results) {
+      std::cout << r.trace;
+      if (!r.error.empty()) {
+        std::cout.flush();
+        std::cerr << "perna-sim: " << r.error << "\n";
+        return 1;
       }
-      if (!finished) {
-        ++t.unfinished;
-      } else if (s.players[0].position == s.players[1].position) {
-        ++t.draws;
-      } else {
-        ++t.wins[s.board[s.players[0].position] == CellGoal ? 0 : 1];
+      if (!r.note.empty()) {
+        std::cout.flush();
+        std::cerr << "perna-sim: " << r.note << "\n";
       }
-      const long long turns = s.turnNumber - 1;
-      t.turnsSum += turns;
-      if (turns > t.turnsMax) t.turnsMax = turns;
-    } catch (const DrawsExhausted& e) {
-      std::cout.flush();
-      std::cerr << "perna-sim: " << e.what() << " (the draws file ended before the game did)\n";
-      return 1;
-    } catch (const std::exception& e) {
-      std::cout.flush();
-      std::cerr << "perna-sim: game " << i << " (seed " << o.seed << ", turn " << s.turnNumber
-                << "): " << e.what() << "\n";
-      return 1;
-    }
-    Add(t.c, g.counters);
-    for (const auto& m : minds) {
-      if (m)
-        t.decisionMs.insert(t.decisionMs.end(), m->decisionMs().begin(), m->decisionMs().end());
+      Merge(t, r.t);
     }
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

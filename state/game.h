@@ -11,6 +11,7 @@
 
 #include "state/game_state.h"
 #include "state/host.h"
+#include "state/record.h"
 #include "state/rng.h"
 
 namespace perna {
@@ -62,6 +63,9 @@ class Game {
   std::function<void(const char* where)> onCheckpoint;
   // By player; null plays the game's own tactics.
   std::array<ComputerMind*, 2> minds{};
+  // Called for every input of a person that the handlers accepted, in order
+  // (the game's record).
+  std::function<void(const Input&)> onInput;
 
   // ---- randomness ----
   double Rnd() { return rng.Rnd(); }
@@ -97,6 +101,10 @@ class Game {
   void OpenTurnMenu(bool cardEnabled, bool saveEnabled);
   void OnTurnMenuChosen(int button);  // 1..5
   void OnComputerMenuTimer();
+  // The settings box's "OK" and the slot screen's successful save, both
+  // reached from the turn menu.
+  void ChangeSettings(int soundOn, int messageSpeed);
+  void GameSaved();
   void ComputerMenuChoice();  // the computer's choice, without closing the box
 
   // ---- dice and movement ----
@@ -151,6 +159,7 @@ class Game {
   std::string StatusNameLine(int player) const;
 
  private:
+  void Accept(Input::Kind kind, int player, int value = 0, int mode = 0);
   void PlayingTurn(int p);
   void LostTurn(int p);
   void ApplyBoardCard(int p);

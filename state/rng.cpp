@@ -21,7 +21,7 @@ double Mt19937Rng::Rnd() {
   return static_cast<double>(gen_() >> 11) * 0x1.0p-53;
 }
 
-ReplayRng ReplayRng::FromFile(const std::string& path) {
+std::vector<double> ReplayRng::ReadDraws(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot open draws file: " + path);
   std::vector<double> draws;
@@ -40,7 +40,7 @@ ReplayRng ReplayRng::FromFile(const std::string& path) {
     }
     draws.push_back(v);
   }
-  return ReplayRng(std::move(draws));
+  return draws;
 }
 
 double ReplayRng::Rnd() {

@@ -40,7 +40,8 @@ class ReplayRng final : public Rng {
  public:
   explicit ReplayRng(std::vector<double> draws) : draws_(std::move(draws)) {}
   // One decimal number in [0, 1) per line; throws std::runtime_error on a bad line.
-  static ReplayRng FromFile(const std::string& path);
+  static ReplayRng FromFile(const std::string& path) { return ReplayRng(ReadDraws(path)); }
+  static std::vector<double> ReadDraws(const std::string& path);
   double Rnd() override;
   size_t used() const { return next_; }
   size_t size() const { return draws_.size(); }

@@ -40,6 +40,8 @@ class QtHost final : public QObject, public Host {
   // GameStart, as an entry from the UI: returns after the first turn; a quit
   // during it ends quietly (quitting() then holds).
   void StartGame();
+  // Runs an engine entry point as a click would (a replayed input).
+  void Run(const std::function<void()>& entry) { Dispatch(entry); }
 
   MainWindow& mainWindow() { return *window_; }
   // The open box, or nullptr.

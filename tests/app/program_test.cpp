@@ -3,9 +3,12 @@
 #include "app/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "screens/user_settings.h"
 #include "view/boxes.h"
@@ -205,6 +212,108 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   UserSettings reread(file);
   EXPECT_TRUE(reread.soundOn());
   EXPECT_EQ(reread.messageSpeed(), 3);
+}
+
+// A game played by clicks for a few turns and quit leaves its record, which
+// the simulator plays back to the very turn where the person quit.
+TEST(Program, RecordOfAWindowGameReplaysInTheSimulator) {
+  QTemporaryDir dir;
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 4242);
+  p.timeScale = 0;
+  p.muted = true;
+  p.recordsDir = dir.path() + "/records";
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
+  p.setup()->guideCheck->setChecked(true);
+
+  // The settings box shows the game's seed and record; the sound goes off.
+  QString info;
+  p.onModalShown = [&](QWidget* w) {
+    SettingsScreen* box = p.settingsScreen();
+    if (w != box) return;
+    info = box->gameInfo;
+    box->soundCheck->setChecked(false);
+    Click(box->okButton);
+  };
+  std::unique_ptr<Driver> driver;
+  int quitTurn = 0;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus == 2) Click(menu->buttons[3]);  // 設定, then roll
+      if (driver->menus < 5) return false;
+      quitTurn = p.state().turnNumber;
+      Click(menu->buttons[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+  EXPECT_GT(quitTurn, 5);
+  EXPECT_EQ(p.gameSeed(), 4242u);
+  EXPECT_TRUE(info.contains("4242")) << info.toStdString();
+  EXPECT_TRUE(info.contains(p.recordFile())) << info.toStdString();
+
+  const QStringList files = QDir(p.recordsDir).entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(files[0], p.recordFile());
+  const std::string path = (p.recordsDir + "/" + files[0]).toStdString();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("seed 4242\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(" settings 0 off 1\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(std::to_string(quitTurn) + " quit 0\n"), std::string::npos)
+      << text.str();
+
+  const std::string err = (dir.path() + "/err").toStdString();
+  const std::string cmd =
+      std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  std::ifstream errIn(err);
+  std::stringstream said;
+  said << errIn.rdbuf();
+  EXPECT_NE(
+      said.str().find("the game was quit (\"終了\") at turn " + std::to_string(quitTurn) + ":"),
+      std::string::npos)
+      << said.str();
+}
+
+// Only the 20 most recent records are kept.
+TEST(Program, KeepsTheTwentyMostRecentRecords) {
+  QTemporaryDir dir;
+  const QString records = dir.path() + "/records";
+  QDir().mkpath(records);
+  for (int i = 0; i < 25; ++i) {
+    QFile f(records + QStringLiteral("/20260101-0000%1-7.txt").arg(i, 2, 10, QChar('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 99);
+  p.timeScale = 0;
+  p.muted = true;
+  p.recordsDir = records;
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      Click(menu->buttons[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  const QStringList left = QDir(records).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(left.size(), 20);
+  EXPECT_EQ(left.front(), "20260101-000006-7.txt");  // the six oldest went
+  EXPECT_TRUE(left.contains(p.recordFile()));
 }
 
 }  // namespace

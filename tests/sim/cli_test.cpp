@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--seed", "3", "--draws", "d.txt"}, "--seed"},
         BadArgs{{"--draws", "d.txt", "--player0", "random"}, "--player0"},
         BadArgs{{"--player1", "strong", "--draws", "d.txt"}, "--player1"},
+        // A record is of one game, and a replay plays the game its record describes.
+        BadArgs{{"--record", "r.txt"}, "--games 1"},
+        BadArgs{{"--games", "2", "--record", "r.txt"}, "--games 1"},
+        BadArgs{{"--replay", "r.txt", "--seed", "4"}, "--seed"},
+        BadArgs{{"--map", "long", "--replay", "r.txt"}, "--map"},
+        BadArgs{{"--replay", "r.txt", "--tutorial"}, "--tutorial"},
+        BadArgs{{"--jobs", "0"}, "--jobs"}, BadArgs{{"--jobs", "257"}, "--jobs"},
         // Anything else.
         BadArgs{{"--gmaes", "5"}, "--gmaes"}, BadArgs{{"games"}, "games"}),
     [](const testing::TestParamInfo<BadArgs>& p) {
@@ -117,8 +124,9 @@ TEST(SimCommandLine, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("usage: perna-sim", 0), 0u) << r.out;
-  for (const char* option : {"--games", "--seed", "--map", "--player0", "--player1", "--max-turns",
-                             "--tutorial", "--trace", "--check", "--draws", "--version"}) {
+  for (const char* option :
+       {"--games", "--seed", "--map", "--player0", "--player1", "--max-turns", "--tutorial",
+        "--trace", "--check", "--draws", "--record", "--replay", "--jobs", "--version"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -166,6 +174,156 @@ TEST(SimCommandLine, DrawsFileThatCannotBeReadIsNotAUsageError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("perna-sim: "), std::string::npos);
   EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+}
+
+// A scratch folder for record files, removed afterwards.
+struct Scratch {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("perna_sim_records_" + std::to_string(::getpid()));
+  Scratch() { std::filesystem::create_directories(dir); }
+  ~Scratch() { std::filesystem::remove_all(dir); }
+  std::string File(const std::string& name, const std::string& text = "") const {
+    const auto p = dir / name;
+    if (!text.empty()) std::ofstream(p) << text;
+    return p.string();
+  }
+};
+
+// The report without its one line that depends on the clock.
+std::string WithoutElapsed(const std::string& json) {
+  return json.substr(0, json.find(" \"elapsed_ms\""));
+}
+
+struct RecordedGame {
+  std::vector<std::string> args;
+};
+
+void PrintTo(const RecordedGame& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
+class SimRecords : public testing::TestWithParam<RecordedGame> {};
+
+// A recorded game replays to the last message and sound; so does its report.
+TEST_P(SimRecords, ReplayPrintsWhatTheRecordedRunPrinted) {
+  const Scratch scratch;
+  const std::string file = scratch.File("r.txt");
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--games", "1", "--record", file});
+  const SimRun report = RunSim(args);
+  ASSERT_EQ(report.status, 0) << report.err;
+  args.push_back("--trace");
+  const SimRun trace = RunSim(args);
+  ASSERT_EQ(trace.status, 0) << trace.err;
+  EXPECT_GT(trace.out.size(), 1000u);
+
+  const SimRun replayTrace = RunSim({"--replay", file, "--trace"});
+  EXPECT_EQ(replayTrace.status, 0) << replayTrace.err;
+  EXPECT_EQ(replayTrace.err, "");
+  EXPECT_EQ(replayTrace.out, trace.out);
+  // The same report, but for the seed: a replay names the game's own.
+  const SimRun replayReport = RunSim({"--replay", file});
+  const auto body = [](const std::string& json) {
+    return WithoutElapsed(json).substr(json.find('\n'));
+  };
+  EXPECT_EQ(body(replayReport.out), body(report.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, SimRecords,
+                         testing::Values(RecordedGame{{"--seed", "77", "--player0", "random"}},
+                                         RecordedGame{{"--seed", "5", "--player0", "random",
+                                                       "--map", "long", "--tutorial"}},
+                                         RecordedGame{{"--seed", "9", "--map", "short"}}));
+
+TEST(SimJobs, ReportIsTheSameWhateverTheNumberOfWorkers) {
+  const std::vector<std::string> run = {"--games",   "300",    "--map",  "short",
+                                        "--player0", "random", "--seed", "21"};
+  std::string first;
+  for (const char* jobs : {"1", "2", "3"}) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--jobs", jobs});
+    const SimRun r = RunSim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (first.empty()) first = WithoutElapsed(r.out);
+    EXPECT_EQ(WithoutElapsed(r.out), first) << "--jobs " << jobs;
+  }
+  // And the trace, game by game in order.
+  const SimRun t1 = RunSim({"--games", "6", "--map", "short", "--trace", "--jobs", "1"});
+  const SimRun t2 = RunSim({"--games", "6", "--map", "short", "--trace", "--jobs", "2"});
+  EXPECT_EQ(t1.out, t2.out);
+  EXPECT_NE(t1.out.find("# game 5\n"), std::string::npos);
+}
+
+// Lines of the record made by perna-sim --games 1 --seed 77 --player0 random.
+std::vector<std::string> RecordLines(const Scratch& scratch) {
+  const std::string file = scratch.File("base.txt");
+  EXPECT_EQ(
+      RunSim({"--games", "1", "--seed", "77", "--player0", "random", "--record", file}).status, 0);
+  std::vector<std::string> lines;
+  std::istringstream in(Slurp(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, size_t count, const std::string& tail) {
+  std::string out;
+  for (size_t i = 0; i < count && i < lines.size(); ++i) out += lines[i] + "\n";
+  return out + tail;
+}
+
+TEST(SimReplay, RecordThatDoesNotFitIsAnErrorNamingItsLine) {
+  const Scratch scratch;
+  const std::vector<std::string> lines = RecordLines(scratch);
+  ASSERT_GT(lines.size(), 20u);
+  struct Case {
+    std::string text;
+    std::string named;
+  };
+  const Case cases[] = {
+      // Cut off in the middle of a line.
+      {Join(lines, 10, "9 men"), "line 11: the record is cut off"},
+      // A version this program does not read.
+      {"perna-record 7\n" + Join(lines, 10, "").substr(lines[0].size() + 1),
+       "line 1: a record of format version 7"},
+      // An answer where the game asks for the turn menu.
+      {Join(lines, 4, "1 answer 0 1\n"), "line 5 (\"1 answer 0 1\"): the game at turn 1 waits"},
+      // A later input where the game asks for an earlier turn's.
+      {Join(lines, 4, "2 menu 0 1\n"), "line 5 (\"2 menu 0 1\")"},
+      // Inputs after the game has ended.
+      {Join(lines, lines.size(), lines.back() + "\n"), "before this input"},
+      // Not a record at all.
+      {"\x01\x02\x03\n", "line 1: not a game record"},
+  };
+  for (const Case& c : cases) {
+    const SimRun r = RunSim({"--replay", scratch.File("bad.txt", c.text)});
+    EXPECT_EQ(r.status, 1) << c.named << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("usage:"), std::string::npos);
+  }
+  const SimRun missing = RunSim({"--replay", "/nonexistent/perna/r.txt"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot open the record"), std::string::npos) << missing.err;
+}
+
+TEST(SimReplay, RecordThatStopsReplaysToThatPointAndSaysSo) {
+  const Scratch scratch;
+  const std::vector<std::string> lines = RecordLines(scratch);
+  ASSERT_GT(lines.size(), 20u);
+  const SimRun stopped = RunSim({"--replay", scratch.File("stop.txt", Join(lines, 20, ""))});
+  EXPECT_EQ(stopped.status, 0) << stopped.err;
+  EXPECT_NE(stopped.err.find("replayed to that point"), std::string::npos) << stopped.err;
+  EXPECT_NE(stopped.out.find("\"unfinished\": 1,"), std::string::npos) << stopped.out;
+
+  // The person quits ("終了") at the turn menu that the 20th input answered.
+  size_t menu = 20;
+  while (menu < lines.size() && lines[menu].find(" menu 0 ") == std::string::npos) ++menu;
+  ASSERT_LT(menu, lines.size());
+  const std::string turn = lines[menu].substr(0, lines[menu].find(' '));
+  const SimRun quit =
+      RunSim({"--replay", scratch.File("quit.txt", Join(lines, menu, turn + " quit 0\n"))});
+  EXPECT_EQ(quit.status, 0) << quit.err;
+  EXPECT_NE(quit.err.find("the game was quit (\"終了\") at turn " + turn + ":"), std::string::npos)
+      << quit.err;
 }
 
 }  // namespace

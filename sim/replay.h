@@ -1,0 +1,55 @@
+// Playing a game record back without a window: the game set up as the record
+// says, and a policy that gives each recorded input when the game asks for it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "sim/headless_host.h"
+#include "state/record.h"
+
+namespace perna {
+
+// A record that does not fit the game it replays; the message names the line.
+class RecordMismatch : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The record has run out while the game waits for a person (the game was
+// left without "終了", or the program stopped).
+struct RecordEnded {
+  std::string where;  // what the game waits for
+};
+
+// Sets the game up as it began: a new game's set-up, or the saved game it
+// resumed from; then what it carried over from the game before it.
+void StartFromRecord(Game& g, const GameRecord& r);
+
+// The record header of a new game set up by SetUpNewGame with `setup`.
+GameRecord NewGameRecord(uint64_t seed, const NewGameSetup& setup, const GameState& s);
+
+// Gives the recorded inputs in order, each at the first moment the game
+// accepts it. Throws RecordMismatch when a person must answer and the next
+// input does not fit, or the game refuses it; RecordEnded when none is left.
+class ReplayPolicy final : public Policy {
+ public:
+  ReplayPolicy(const GameRecord& r, Game& g);
+  bool Act(Game& g, Wait what) override;
+  // Inputs given so far.
+  size_t used() const { return next_; }
+  bool finished() const { return next_ == r_.inputs.size(); }
+  // The line of the next input, for messages.
+  std::string NextLine() const;
+
+ private:
+  const GameRecord& r_;
+  size_t next_ = 0;
+  bool accepted_ = false;
+  Input last_;
+};
+
+// What a person is asked in `what`, or empty when no person is.
+std::string PersonAsked(const Game& g, Wait what);
+
+}  // namespace perna

@@ -1,0 +1,406 @@
+#include "state/record.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace perna {
+namespace {
+
+constexpr const char* kModeNames[] = {"use", "battle", "discard"};
+constexpr const char* kKindNames[] = {"menu",    "card",     "cancel", "answer",
+                                      "command", "settings", "save",   "quit"};
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+template <typename T>
+bool Number(std::string_view text, T lo, T hi, T& out) {
+  T n{};
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, ec] = std::from_chars(first, last, n);
+  if (text.empty() || ec != std::errc() || end != last || n < lo || n > hi) return false;
+  out = n;
+  return true;
+}
+
+// "key=value" words of a header line, in any order, each exactly once.
+struct Fields {
+  std::vector<std::pair<std::string_view, std::string_view>> items;
+  bool Parse(const std::vector<std::string_view>& words, size_t from) {
+    for (size_t i = from; i < words.size(); ++i) {
+      const size_t eq = words[i].find('=');
+      if (eq == std::string_view::npos) return false;
+      const std::string_view key = words[i].substr(0, eq);
+      for (const auto& [k, v] : items) {
+        if (k == key) return false;
+      }
+      items.emplace_back(key, words[i].substr(eq + 1));
+    }
+    return true;
+  }
+  std::optional<std::string_view> Get(std::string_view key) const {
+    for (const auto& [k, v] : items) {
+      if (k == key) return v;
+    }
+    return std::nullopt;
+  }
+};
+
+std::optional<bool> OnOff(std::optional<std::string_view> v) {
+  if (v == "on") return true;
+  if (v == "off") return false;
+  return std::nullopt;
+}
+
+std::string Hex(const SaveRecord& r) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(r.size() * 2);
+  for (uint8_t b : r) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::optional<SaveRecord> FromHex(std::string_view text) {
+  if (text.size() != kSaveRecordSize * 2) return std::nullopt;
+  SaveRecord r{};
+  for (size_t i = 0; i < r.size(); ++i) {
+    int v = 0;
+    for (size_t k = 0; k < 2; ++k) {
+      const char c = text[2 * i + k];
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + d;
+    }
+    r[i] = static_cast<uint8_t>(v);
+  }
+  return r;
+}
+
+std::optional<Input> ParseInput(const std::vector<std::string_view>& w, std::string& why) {
+  Input in;
+  if (w.size() < 3 || !Number(w[0], 1, 32767, in.turn)) {
+    why = "an input line is: turn, what, whose, and its values";
+    return std::nullopt;
+  }
+  int kind = -1;
+  for (int k = 0; k < 8; ++k) {
+    if (w[1] == kKindNames[k]) kind = k;
+  }
+  if (kind < 0) {
+    why = "unknown input \"" + std::string(w[1]) + "\"";
+    return std::nullopt;
+  }
+  in.kind = static_cast<Input::Kind>(kind);
+  if (!Number(w[2], 0, 1, in.player)) {
+    why = "the player is 0 or 1";
+    return std::nullopt;
+  }
+  const auto mode = [&](std::string_view word) {
+    for (int m = 0; m < 3; ++m) {
+      if (word == kModeNames[m]) {
+        in.mode = m;
+        return true;
+      }
+    }
+    return false;
+  };
+  bool ok = false;
+  switch (in.kind) {
+    case Input::Kind::Menu:
+      ok = w.size() == 4 && Number(w[3], 1, 2, in.value);
+      why = "a menu choice is 1 (サイコロ) or 2 (カード)";
+      break;
+    case Input::Kind::Card:
+      ok = w.size() == 5 && mode(w[3]) && Number(w[4], 0, 9, in.value);
+      why = "a card is: use, battle or discard, then a hand slot 0 to 9";
+      break;
+    case Input::Kind::Cancel:
+      ok = w.size() == 4 && mode(w[3]);
+      why = "a cancel names the choice: use, battle or discard";
+      break;
+    case Input::Kind::Answer:
+      ok = w.size() == 4 && Number(w[3], 0, 1, in.value);
+      why = "an answer is 0 or 1";
+      break;
+    case Input::Kind::Command:
+      ok = w.size() == 4 && Number(w[3], 1, 3, in.value);
+      why = "a battle command is 1, 2 or 3";
+      break;
+    case Input::Kind::Settings: {
+      const std::optional<bool> sound =
+          w.size() == 5 ? OnOff(w[3]) : std::optional<bool>(std::nullopt);
+      ok = sound.has_value() && Number(w[4], 1, 3, in.mode);
+      if (ok) in.value = *sound ? 1 : 0;
+      why = "settings are: sound on or off, then the message speed 1 to 3";
+      break;
+    }
+    case Input::Kind::Save:
+    case Input::Kind::Quit:
+      ok = w.size() == 3;
+      why = std::string(kKindNames[kind]) + " takes no value";
+      break;
+  }
+  if (!ok) return std::nullopt;
+  why.clear();
+  return in;
+}
+
+}  // namespace
+
+std::string FormatInput(const Input& in) {
+  std::string line = std::to_string(in.turn) + " " + kKindNames[static_cast<int>(in.kind)] + " " +
+                     std::to_string(in.player);
+  switch (in.kind) {
+    case Input::Kind::Menu:
+    case Input::Kind::Answer:
+    case Input::Kind::Command:
+      line += " " + std::to_string(in.value);
+      break;
+    case Input::Kind::Card:
+      line += std::string(" ") + kModeNames[in.mode] + " " + std::to_string(in.value);
+      break;
+    case Input::Kind::Cancel:
+      line += std::string(" ") + kModeNames[in.mode];
+      break;
+    case Input::Kind::Settings:
+      line += std::string(in.value ? " on " : " off ") + std::to_string(in.mode);
+      break;
+    case Input::Kind::Save:
+    case Input::Kind::Quit:
+      break;
+  }
+  return line;
+}
+
+CarriedOver CaptureCarriedOver(const GameState& s) {
+  return {s.tutorialShown, s.battleTutorialShown, s.computerCardSlot};
+}
+
+void RestoreCarriedOver(const CarriedOver& c, GameState& s) {
+  s.tutorialShown = c.tutorialShown;
+  s.battleTutorialShown = c.battleTutorialShown;
+  s.computerCardSlot = c.computerCardSlot;
+}
+
+std::string FormatRecordHeader(const GameRecord& r) {
+  std::ostringstream out;
+  out << "perna-record " << kRecordVersion << "\n";
+  out << "seed " << r.seed << "\n";
+  if (r.setup) {
+    const RecordSetup& u = *r.setup;
+    const int c0 = u.character0IsPlayer0 ? 0 : 1;
+    out << "new map=" << u.mapScale << " players=" << c0 << ':'
+        << (u.player0Computer ? "computer" : "person") << ',' << 1 - c0 << ':'
+        << (u.player1Computer ? "computer" : "person") << " guide=" << (u.tutorial ? "on" : "off")
+        << " sound=" << (u.soundOn == 1 ? "on" : "off") << " speed=" << u.messageSpeed << "\n";
+  } else if (r.resumed) {
+    out << "resume guide=" << (r.tutorialOn == 1 ? "on" : "off") << " save=" << Hex(*r.resumed)
+        << "\n";
+  }
+  out << "carry guides=";
+  for (int16_t g : r.carried.tutorialShown) out << (g ? '1' : '0');
+  out << " battle-guide=" << r.carried.battleTutorialShown << " com-card=" << r.carried.computerCardSlot
+      << "\n";
+  return out.str();
+}
+
+std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error) {
+  GameRecord r;
+  int lineNo = 0;
+  int stage = 0;  // 0 format, 1 seed, 2 new/resume, 3 carry, 4 inputs
+  size_t pos = 0;
+  const auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(lineNo) + ": " + why;
+    return std::nullopt;
+  };
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    const bool complete = end != std::string_view::npos;
+    if (!complete) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!complete) {
+      // The writer ends every line: a last line without one was cut off.
+      return fail("the record is cut off in the middle of a line");
+    }
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty() || w[0][0] == '#') continue;
+    switch (stage) {
+      case 0: {
+        int version = 0;
+        if (w.size() != 2 || w[0] != "perna-record") {
+          return fail("not a game record (it must begin with \"perna-record " +
+                      std::to_string(kRecordVersion) + "\")");
+        }
+        if (!Number(w[1], 0, 1'000'000, version) || version != kRecordVersion) {
+          return fail("a record of format version " + std::string(w[1]) +
+                      "; this program reads version " + std::to_string(kRecordVersion));
+        }
+        break;
+      }
+      case 1:
+        if (w.size() != 2 || w[0] != "seed" || !Number<uint64_t>(w[1], 0, UINT64_MAX, r.seed)) {
+          return fail("expected \"seed\" and a whole number from 0 to 18446744073709551615");
+        }
+        break;
+      case 2: {
+        Fields f;
+        if (w[0] == "new") {
+          RecordSetup u;
+          if (!f.Parse(w, 1)) return fail("a set-up is words key=value, each key once");
+          int map = 0;
+          const auto players = f.Get("players");
+          const auto guide = OnOff(f.Get("guide"));
+          const auto sound = OnOff(f.Get("sound"));
+          int speed = 0;
+          if (!f.Get("map") || !Number(*f.Get("map"), 2, 4, map)) {
+            return fail("map= is 2, 3 or 4");
+          }
+          if (!guide || !sound) return fail("guide= and sound= are on or off");
+          if (!f.Get("speed") || !Number(*f.Get("speed"), 1, 3, speed)) {
+            return fail("speed= is 1, 2 or 3");
+          }
+          static const char* const kPlayers[][3] = {
+              {"0:person,1:person", "0", "pp"},   {"0:person,1:computer", "0", "pc"},
+              {"0:computer,1:person", "0", "cp"}, {"0:computer,1:computer", "0", "cc"},
+              {"1:person,0:person", "1", "pp"},   {"1:person,0:computer", "1", "pc"},
+              {"1:computer,0:person", "1", "cp"}, {"1:computer,0:computer", "1", "cc"}};
+          bool found = false;
+          for (const auto& row : kPlayers) {
+            if (players == row[0]) {
+              found = true;
+              u.character0IsPlayer0 = row[1][0] == '0';
+              u.player0Computer = row[2][0] == 'c';
+              u.player1Computer = row[2][1] == 'c';
+            }
+          }
+          if (!found) {
+            return fail(
+                "players= names each player's character and controller, "
+                "as in 0:person,1:computer");
+          }
+          if (f.items.size() != 5) return fail("a set-up has map, players, guide, sound and speed");
+          u.mapScale = map;
+          u.tutorial = *guide;
+          u.soundOn = *sound ? 1 : 0;
+          u.messageSpeed = speed;
+          r.setup = u;
+        } else if (w[0] == "resume") {
+          if (!f.Parse(w, 1) || f.items.size() != 2) {
+            return fail("a resumed game is: resume guide=on|off save=<596 hex digits>");
+          }
+          const auto guide = OnOff(f.Get("guide"));
+          if (!guide) return fail("guide= is on or off");
+          const auto save = f.Get("save");
+          const auto bytes = save ? FromHex(*save) : std::nullopt;
+          if (!bytes) return fail("save= holds the 298-byte saved game as 596 hex digits");
+          const std::string bad = ValidateSavedGame(DecodeSaveRecord(*bytes));
+          if (!bad.empty()) return fail("the saved game cannot be played: " + bad);
+          r.resumed = *bytes;
+          r.tutorialOn = *guide ? 1 : 0;
+        } else {
+          return fail("expected \"new\" or \"resume\", the way the game began");
+        }
+        break;
+      }
+      case 3: {
+        Fields f;
+        const auto guides = w[0] == "carry" && f.Parse(w, 1) && f.items.size() == 3
+                                ? f.Get("guides")
+                                : std::nullopt;
+        int battle = 0;
+        int card = 0;
+        if (!guides || guides->size() != 8 || !f.Get("battle-guide") ||
+            !Number(*f.Get("battle-guide"), 0, 1, battle) || !f.Get("com-card") ||
+            !Number(*f.Get("com-card"), 0, 9, card)) {
+          return fail("expected \"carry guides=<8 digits 0 or 1> battle-guide=0|1 com-card=0..9\"");
+        }
+        for (size_t i = 0; i < 8; ++i) {
+          const char c = (*guides)[i];
+          if (c != '0' && c != '1') return fail("guides= is 8 digits 0 or 1");
+          r.carried.tutorialShown[i] = static_cast<int16_t>(c - '0');
+        }
+        r.carried.battleTutorialShown = static_cast<int16_t>(battle);
+        r.carried.computerCardSlot = static_cast<int16_t>(card);
+        break;
+      }
+      default: {
+        std::string why;
+        const std::optional<Input> in = ParseInput(w, why);
+        if (!in) return fail(why);
+        if (!r.inputs.empty()) {
+          if (r.inputs.back().kind == Input::Kind::Quit) {
+            return fail("an input after the game was quit");
+          }
+          if (in->turn < r.inputs.back().turn) return fail("the turn goes backwards");
+        }
+        r.inputs.push_back(*in);
+        r.inputLines.push_back(lineNo);
+        continue;
+      }
+    }
+    ++stage;
+  }
+  if (stage < 4) {
+    static const char* const kMissing[] = {"the format line", "the seed", "the set-up",
+                                           "the carry line"};
+    error = "line " + std::to_string(lineNo + 1) + ": the record ends before " + kMissing[stage];
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<GameRecord> ReadRecordFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open the record " + path;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::optional<GameRecord> r = ParseRecord(text.str(), error);
+  if (!r) error = path + " " + error;
+  return r;
+}
+
+RecordWriter::~RecordWriter() {
+  if (file_) std::fclose(file_);
+}
+
+bool RecordWriter::Open(const std::string& path, const GameRecord& header) {
+  if (file_) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return false;
+  const std::string text = FormatRecordHeader(header);
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
+  return true;
+}
+
+void RecordWriter::Add(const Input& in) {
+  if (!file_) return;
+  const std::string line = FormatInput(in) + "\n";
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace perna

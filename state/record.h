@@ -1,0 +1,96 @@
+// Game records: a game is its generator's seed, how it began (a new game's
+// set-up or the saved game it resumed from) and the inputs of its people, in
+// order. A record holds exactly those, as a small text file, and replays the
+// game to its last message.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/game_state.h"
+#include "state/save_record.h"
+
+namespace perna {
+
+inline constexpr int kRecordVersion = 1;
+
+// One input of a person that changed the game, as the engine's handlers
+// accepted it. `player` is whose box, hand or question it answered.
+struct Input {
+  enum class Kind { Menu, Card, Cancel, Answer, Command, Settings, Save, Quit };
+  Kind kind = Kind::Menu;
+  int turn = 0;    // turnNumber when it was given
+  int player = 0;  // menu, answer: current player; card, cancel: chooser; command: asked
+  int value = 0;   // menu and command button, card slot, answer 0/1, sound on 0/1
+  int mode = 0;    // card, cancel: cardMode; settings: message speed
+
+  friend bool operator==(const Input&, const Input&) = default;
+};
+
+// One line of a record, without its newline.
+std::string FormatInput(const Input& in);
+
+// Values that a game inherits from the previous game of the same run and
+// that can change its course: the guide lines already spoken.
+struct CarriedOver {
+  std::array<int16_t, 8> tutorialShown{};
+  int16_t battleTutorialShown = 0;
+  int16_t computerCardSlot = 0;
+  friend bool operator==(const CarriedOver&, const CarriedOver&) = default;
+};
+CarriedOver CaptureCarriedOver(const GameState& s);
+void RestoreCarriedOver(const CarriedOver& c, GameState& s);
+
+// How a new game was set up (the set-up screen, or perna-sim).
+struct RecordSetup {
+  int mapScale = 3;
+  bool character0IsPlayer0 = true;
+  bool player0Computer = false;
+  bool player1Computer = true;
+  bool tutorial = false;
+  int soundOn = 1;
+  int messageSpeed = 1;
+  friend bool operator==(const RecordSetup&, const RecordSetup&) = default;
+};
+
+struct GameRecord {
+  uint64_t seed = 0;
+  std::optional<RecordSetup> setup;   // a new game, or
+  std::optional<SaveRecord> resumed;  // a game resumed from a save
+  int16_t tutorialOn = 0;             // with a resumed game (not saved)
+  CarriedOver carried;
+  std::vector<Input> inputs;
+  std::vector<int> inputLines;  // the file line of each input, for messages
+};
+
+// The text of a record's header (everything before the inputs).
+std::string FormatRecordHeader(const GameRecord& r);
+
+// Reads a record. On a fault returns nothing and sets `error` to a message
+// naming the line ("line 4: ...").
+std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error);
+std::optional<GameRecord> ReadRecordFile(const std::string& path, std::string& error);
+
+// Writes a record as the game goes: the header at once, then one line per
+// input, each flushed, so a crash loses nothing.
+class RecordWriter {
+ public:
+  RecordWriter() = default;
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+  ~RecordWriter();
+  // Creates (or truncates) `path`; returns false when it cannot be written.
+  bool Open(const std::string& path, const GameRecord& header);
+  void Add(const Input& in);
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace perna

@@ -1,0 +1,225 @@
+// Game records: the generator is pinned, every kind of input survives a
+// write and a read, a checked-in record replays to its known end, and a
+// record that does not fit is refused with the line that is wrong.
+#include "state/record.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sim/headless_host.h"
+#include "sim/replay.h"
+#include "sim/sim.h"
+#include "state/rng.h"
+
+namespace perna {
+namespace {
+
+// A build, compiler or library change that alters the generator would make
+// every seed and record mean another game.
+TEST(Generator, FixedSeedGivesFixedFirstDraws) {
+  Mt19937Rng rng(77);
+  std::ostringstream got;
+  for (int i = 0; i < 5; ++i) got << std::hexfloat << rng.Rnd() << " ";
+  EXPECT_EQ(got.str(),
+            "0x1.e2c1c17e7f5ap-3 0x1.f9797c690a714p-2 0x1.8d307315c53f4p-3 "
+            "0x1.fdbf297912825p-1 0x1.31019b21e2f3cp-1 ");
+  // perna-sim's game 0 of the run seeded 77, as its records name it.
+  EXPECT_EQ(GameSeed(77, 0), 4085782496002040904u);
+}
+
+// Every kind of input, every header: written, read back, the same.
+TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
+  GameRecord r;
+  r.seed = 18446744073709551615u;
+  r.setup = RecordSetup{4, false, false, true, true, 0, 3};
+  r.carried.tutorialShown = {0, 0, 1, 0, 1, 0, 0, 1};
+  r.carried.battleTutorialShown = 1;
+  r.carried.computerCardSlot = 9;
+  using K = Input::Kind;
+  r.inputs = {{K::Menu, 1, 0, 2, 0},
+              {K::Card, 1, 0, 9, CardUseBoard},
+              {K::Cancel, 2, 1, 0, CardDiscard},
+              {K::Answer, 3, 0, 1, 0},
+              {K::Command, 4, 1, 3, 0},
+              {K::Card, 4, 1, 0, CardUseBattle},
+              {K::Settings, 5, 0, 0, 2},
+              {K::Save, 5, 0, 0, 0},
+              {K::Quit, 32767, 0, 0, 0}};
+  std::string text = FormatRecordHeader(r);
+  for (const Input& in : r.inputs) text += FormatInput(in) + "\n";
+  std::string error;
+  const auto back = ParseRecord(text, error);
+  ASSERT_TRUE(back) << error << "\n" << text;
+  EXPECT_EQ(back->seed, r.seed);
+  EXPECT_EQ(back->setup, r.setup);
+  EXPECT_EQ(back->carried, r.carried);
+  EXPECT_EQ(back->inputs, r.inputs);
+  EXPECT_EQ(back->inputLines.front(), 5);
+
+  // A game resumed from a save keeps the save's bytes and the guide setting.
+  GameRecord resumed;
+  resumed.seed = 3;
+  SavedGame g;
+  g.turnNumber = 40;
+  g.players[0].hp = g.players[0].maxHp = 150;
+  g.players[1].hp = g.players[1].maxHp = 200;
+  g.players[1].character = 1;
+  g.characterBPlayer = 1;
+  g.mapScale = 2;
+  g.board[0] = CellStart;
+  for (int i = 1; i < 79; ++i) g.board[i] = CellEmpty;
+  g.board[79] = CellGoal;
+  g.messageSpeed = 2;
+  g.soundOn = 1;
+  ASSERT_EQ(ValidateSavedGame(g), "");
+  resumed.resumed = EncodeSaveRecord(g);
+  resumed.tutorialOn = 1;
+  const auto back2 = ParseRecord(FormatRecordHeader(resumed), error);
+  ASSERT_TRUE(back2) << error;
+  EXPECT_EQ(back2->resumed, resumed.resumed);
+  EXPECT_EQ(back2->tutorialOn, 1);
+  EXPECT_FALSE(back2->setup);
+}
+
+struct BadRecord {
+  const char* name;
+  std::string text;
+  std::string expected;  // the start of the message
+};
+
+void PrintTo(const BadRecord& b, std::ostream* os) { *os << b.name; }
+
+const std::string kHead =
+    "perna-record 1\nseed 5\nnew map=2 players=0:person,1:computer guide=off sound=on speed=1\n"
+    "carry guides=00000000 battle-guide=0 com-card=0\n";
+
+class RecordRefused : public testing::TestWithParam<BadRecord> {};
+
+TEST_P(RecordRefused, NamingTheLine) {
+  std::string error;
+  EXPECT_FALSE(ParseRecord(GetParam().text, error));
+  EXPECT_EQ(error.substr(0, GetParam().expected.size()), GetParam().expected) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecordRefused,
+    testing::Values(
+        BadRecord{"Empty", "", "line 1: the record ends before the format line"},
+        BadRecord{"NotARecord", "DATA0\n", "line 1: not a game record"},
+        BadRecord{"OtherVersion", "perna-record 2\n", "line 1: a record of format version 2"},
+        BadRecord{"NoSeed", "perna-record 1\n", "line 2: the record ends before the seed"},
+        BadRecord{"SeedTooBig", "perna-record 1\nseed 18446744073709551616\n", "line 2:"},
+        BadRecord{"MapOutOfRange",
+                  "perna-record 1\nseed 5\nnew map=5 players=0:person,1:computer guide=off "
+                  "sound=on speed=1\n",
+                  "line 3: map="},
+        BadRecord{"BothCharactersTheSame",
+                  "perna-record 1\nseed 5\nnew map=2 players=0:person,0:computer guide=off "
+                  "sound=on speed=1\n",
+                  "line 3: players="},
+        BadRecord{"ShortSave", "perna-record 1\nseed 5\nresume guide=off save=00ff\n",
+                  "line 3: save="},
+        BadRecord{"NoCarry", kHead.substr(0, kHead.rfind("carry")) + "1 menu 0 1\n", "line 4:"},
+        BadRecord{"CutOff", kHead + "1 menu 0 1\n3 me", "line 6: the record is cut off"},
+        BadRecord{"UnknownInput", kHead + "1 jump 0 1\n", "line 5: unknown input \"jump\""},
+        BadRecord{"MenuButtonOutOfRange", kHead + "1 menu 0 6\n", "line 5: a menu choice"},
+        BadRecord{"CardSlotOutOfRange", kHead + "1 card 0 use 10\n", "line 5: a card"},
+        BadRecord{"PlayerTwo", kHead + "1 answer 2 0\n", "line 5: the player is 0 or 1"},
+        BadRecord{"TurnBackwards", kHead + "3 menu 0 1\n1 menu 0 1\n",
+                  "line 6: the turn goes backwards"},
+        BadRecord{"InputAfterQuit", kHead + "3 quit 0\n3 menu 0 1\n",
+                  "line 6: an input after the game was quit"}),
+    [](const testing::TestParamInfo<BadRecord>& info) { return info.param.name; });
+
+struct Replay {
+  GameState s;
+  std::string note;
+  std::vector<std::string> sounds;
+};
+
+Replay ReplayText(const std::string& text) {
+  std::string error;
+  const std::optional<GameRecord> r = ParseRecord(text, error);
+  EXPECT_TRUE(r) << error;
+  Replay out;
+  if (!r) return out;
+  InitFixedTables(out.s);
+  HeadlessHost host(out.s);
+  Mt19937Rng rng(r->seed);
+  Game g(out.s, host, rng);
+  host.Attach(&g);
+  ReplayPolicy policy(*r, g);
+  host.SetPolicy(&policy);
+  host.onSound = [&out](std::string_view n) { out.sounds.emplace_back(n); };
+  StartFromRecord(g, *r);
+  try {
+    EXPECT_TRUE(host.PlayGame(32767));
+    EXPECT_TRUE(policy.finished()) << policy.NextLine();
+  } catch (const RecordMismatch& e) {
+    out.note = e.what();
+  } catch (const RecordEnded& e) {
+    out.note = "ended: " + e.where;
+  } catch (const QuitRequested&) {
+    out.note = "quit";
+  }
+  return out;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const std::string kGolden = std::string(PERNA_TEST_RECORDS) + "/person_vs_computer.txt";
+
+// A person against the computer on the short map, with a save and the sound
+// switched off and on again: the same end every time.
+TEST(Record, CheckedInGameReplaysToItsKnownEnd) {
+  const Replay r = ReplayText(Slurp(kGolden));
+  EXPECT_EQ(r.note, "");
+  EXPECT_TRUE(r.s.gameOver);
+  EXPECT_EQ(r.s.turnNumber, 77);
+  EXPECT_EQ(r.s.players[0].position, 60);
+  EXPECT_EQ(r.s.players[1].position, 79);  // the computer won
+  EXPECT_EQ(r.s.board[r.s.players[1].position], CellGoal);
+  // With the sound on all along there would be 691.
+  EXPECT_EQ(r.sounds.size(), 592u);
+}
+
+// Cutting the checked-in game short, or changing one input, is noticed.
+TEST(Record, ReplayStopsWhereTheRecordStopsOrNoLongerFits) {
+  const std::string text = Slurp(kGolden);
+  // The first 11 lines: the record stops at a turn menu of player 0.
+  std::string head;
+  std::istringstream in(text);
+  std::string line;
+  for (int i = 0; i < 11 && std::getline(in, line); ++i) head += line + "\n";
+  const Replay stopped = ReplayText(head);
+  EXPECT_EQ(stopped.note.rfind("ended: player 0's", 0), 0u) << stopped.note;
+
+  // The person quits at that menu.
+  const int turn = stopped.s.turnNumber;
+  const Replay quit = ReplayText(head + std::to_string(turn) + " quit 0\n");
+  EXPECT_EQ(quit.note, "quit");
+  EXPECT_EQ(quit.s.turnNumber, turn);
+
+  // A battle command where the game asks for the turn menu.
+  const Replay wrong = ReplayText(head + std::to_string(turn) + " command 0 1\n");
+  EXPECT_NE(
+      wrong.note.find("line 12 (\"" + std::to_string(turn) + " command 0 1\"): the game at turn " +
+                      std::to_string(turn) + " waits for player 0's turn menu"),
+      std::string::npos)
+      << wrong.note;
+
+  // Settings that change nothing (the sound is off at this turn) were never
+  // recorded: refused.
+  const Replay same = ReplayText(head + std::to_string(turn) + " settings 0 off 3\n");
+  EXPECT_NE(same.note.find("the game refused this input"), std::string::npos) << same.note;
+}
+
+}  // namespace
+}  // namespace perna
