@@ -114,7 +114,7 @@ TEST_F(Panel, HoverRaisesOnlyACardThatCanBePicked) {
 // Every value label shows the widest value it can hold whole: the narrowed
 // face must fit the label's box (the box itself keeps the layout's size).
 TEST_F(Panel, ValueLabelsShowTheirWidestValueWhole) {
-  MainWindow& f = form();
+  MainWindow& f = mainWindow();
   const QStringList numbers = {"999", "-99", "-12", "150", "100"};
   const QStringList places = {"海岸4-10", "森4-10", "山4-10", "洞窟4-10", "洞窟1-1"};
   struct Case {
@@ -123,7 +123,7 @@ TEST_F(Panel, ValueLabelsShowTheirWidestValueWhole) {
     QStringList widest;
   };
   const Case cases[] = {
-      {f.hpLabel, {72, 24, 39, 24}, numbers},         {f.hpLabelm, {136, 24, 39, 24}, numbers},
+      {f.hpLabel, {72, 24, 39, 24}, numbers},         {f.maxHpLabel, {136, 24, 39, 24}, numbers},
       {f.statLabels[0], {120, 64, 30, 19}, numbers},  {f.statLabels[1], {120, 88, 30, 19}, numbers},
       {f.statLabels[2], {120, 112, 30, 19}, numbers}, {f.positionLabel, {72, 144, 113, 17}, places},
   };
@@ -145,7 +145,7 @@ TEST_F(Panel, ValueLabelsShowTheirWidestValueWhole) {
   p.maxHp = 150;
   host->ShowStatus(0);
   EXPECT_EQ(f.hpLabel->text(), QStringLiteral("-12"));
-  EXPECT_EQ(f.hpLabelm->text(), QStringLiteral("150"));
+  EXPECT_EQ(f.maxHpLabel->text(), QStringLiteral("150"));
 }
 
 // The hand row: every card's name is drawn inside the part of the card that
@@ -156,8 +156,8 @@ TEST_F(Panel, CardNamesLieInTheShownPartOfTheCard) {
   ASSERT_FALSE(blank.isNull());
   for (int item = 0; item < kItemCount; ++item) {
     if (ItemName(item).empty()) continue;
-    host->DrawCardFace(form().handRow[0], item);
-    const QImage& face = form().handRow[0]->image;
+    host->DrawCardFace(mainWindow().handRow[0], item);
+    const QImage& face = mainWindow().handRow[0]->image;
     bool ink = false;
     for (int y = 72; y < face.height(); ++y) {
       for (int x = 6; x < face.width(); ++x) {
@@ -174,7 +174,7 @@ TEST_F(Panel, CardNamesLieInTheShownPartOfTheCard) {
 // player's: here the row shows player 1's hand on player 0's turn.
 TEST_F(Panel, HoverFollowsTheShownHand) {
   host->ShowMainScreen();
-  MainWindow& f = form();
+  MainWindow& f = mainWindow();
   s.currentPlayer = 0;
   s.chooser = 0;
   s.cardMode = CardUseBoard;
@@ -203,7 +203,7 @@ TEST_F(Panel, HoverFollowsTheShownHand) {
 // board, the panel and the bottom edge), and no close button.
 TEST_F(Panel, MainWindowIsBlackAndHasNoCloseButton) {
   host->ShowMainScreen();
-  MainWindow& f = form();
+  MainWindow& f = mainWindow();
   const QImage shot = f.grab().toImage();
   ASSERT_EQ(shot.size(), QSize(800, 502));
   for (int y : {300, 501}) {
