@@ -6,6 +6,7 @@
 
 #include "perna_version.h"
 #include "screens/screens.h"
+#include "view/caption_frame.h"
 
 namespace perna {
 
@@ -16,7 +17,7 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   setWindowTitle(QString());
   soundCheck = new QCheckBox(QStringLiteral("音を鳴らす"), this);
   soundCheck->setGeometry(8, 8, 81, 17);
-  auto* frame = new QGroupBox(QStringLiteral("メッセージスピード"), this);
+  auto* frame = new view::CaptionFrame(QStringLiteral("メッセージスピード"), this);
   frame->setGeometry(8, 32, 297, 41);
   // The index of each option is the message speed it stands for.
   speedButtons[3] = new QRadioButton(QStringLiteral("速い"), frame);

@@ -9,6 +9,8 @@
 
 #include "screens/screens.h"
 #include "state/game.h"
+#include "view/caption_frame.h"
+#include "view/fonts.h"
 
 namespace perna {
 namespace {
@@ -18,6 +20,19 @@ QLabel* SlotLabel(QWidget* parent, const QString& text, int x, int y, int w, int
   l->setGeometry(x, y, w, h);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click goes to the frame
   return l;
+}
+
+// Narrows a value label's face so its widest value shows whole in its box.
+void FitWidest(QLabel* label, const QStringList& widest) {
+  label->setFont(view::FitFont(label->font(), widest, label->size()));
+}
+
+QStringList WidestPlaces() {
+  QStringList places;
+  for (int area = 0; area < 4; ++area) {
+    places << QString::fromStdString(Game::PositionLabel(40 * (area + 1) - 1, 4));
+  }
+  return places;
 }
 
 }  // namespace
@@ -36,7 +51,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
                            this);
   promptLabel->setGeometry(8, 5, 297, 17);
   for (int i = 0; i < 3; ++i) {
-    auto* frame = new QGroupBox(QStringLiteral("DATA%1").arg(i + 1), this);
+    auto* frame = new view::CaptionFrame(QStringLiteral("DATA%1").arg(i + 1), this);
     frame->setGeometry(4, 24 + 72 * i, 305, 65);
     frame->setAutoFillBackground(true);
     slotFrames[i] = frame;
@@ -57,6 +72,10 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
       hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
       SlotLabel(c, "/", 80, 14, 16, 12);
       hpm[i] = SlotLabel(c, {}, 96, 14, 41, 12);
+      const QStringList numbers = {QStringLiteral("999"), QStringLiteral("-99")};
+      FitWidest(hp[i], numbers);
+      FitWidest(hpm[i], numbers);
+      FitWidest(pos[i], WidestPlaces());
     }
     auto* line = new QFrame(frame);
     line->setGeometry(152, 32, 1, 25);
@@ -65,6 +84,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
     turnLabels[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
     turnLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     turnLabels[i]->setFont(GameFont(12));
+    FitWidest(turnLabels[i], {QStringLiteral("999")});
     SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12)->setFont(GameFont(8));
     noDataCovers[i] = new QFrame(frame);
     noDataCovers[i]->setGeometry(8, 16, 289, 42);

@@ -9,6 +9,7 @@
 #include "screens/screens.h"
 #include "state/game.h"
 #include "view/blit.h"
+#include "view/caption_frame.h"
 
 namespace perna {
 
@@ -103,7 +104,7 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   const QString bad[2] = {QStringLiteral("攻撃力・HPが低い"),
                           QStringLiteral("練成力・瞬発力が低い")};
   for (int c = 0; c < 2; ++c) {
-    auto* frame = new QGroupBox(names[c], this);
+    auto* frame = new view::CaptionFrame(names[c], this);
     frame->setGeometry(8 + 152 * c, 32, 145, 273);
     Label(frame, good[c], 8, 16, 121, 17);
     Label(frame, bad[c], 8, 32, 129, 17);
@@ -131,7 +132,7 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
       });
     }
   }
-  auto* frame2 = new QGroupBox(QStringLiteral("マップの長さ(短いほど難易度高)"), this);
+  auto* frame2 = new view::CaptionFrame(QStringLiteral("マップの長さ(短いほど難易度高)"), this);
   frame2->setGeometry(8, 312, 297, 41);
   const QString maps[3] = {QStringLiteral("短い"), QStringLiteral("普通"), QStringLiteral("長い")};
   for (int i = 0; i < 3; ++i) {

@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 
+#include "view/fonts.h"
+
 namespace perna::view {
 
 ButtonBox::ButtonBox(QWidget* parent, const std::vector<ButtonSpec>& specs, int height)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setFixedSize(90, height);
+  setFont(LayoutFont(kPGothic, 9));
   for (size_t i = 0; i < specs.size(); ++i) {
     auto* b = new QPushButton(QString::fromUtf8(specs[i].caption), this);
     b->setObjectName(QStringLiteral("button%1").arg(i + 1));

@@ -1,5 +1,7 @@
 #include "view/fonts.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <cmath>
 
 namespace perna::view {
@@ -7,6 +9,13 @@ namespace perna::view {
 void InstallFontSubstitutions() {
   QFont::insertSubstitution(QString::fromUtf8(kPGothic), QStringLiteral("IPAPGothic"));
   QFont::insertSubstitution(QString::fromUtf8(kGothic), QStringLiteral("IPAGothic"));
+  // Boxes built without a font of their own (message boxes, tool tips) use
+  // the game's face too.
+  static bool applied = false;
+  if (!applied) {
+    applied = true;
+    QApplication::setFont(LayoutFont(kPGothic, 9));
+  }
 }
 
 QFont LayoutFont(const char* face, double points, bool bold) {
@@ -23,6 +32,34 @@ QFont SurfaceFont(const char* face, double points, bool bold) {
   // The surfaces are pixel art: keep glyph edges crisp against them.
   f.setHintingPreference(QFont::PreferFullHinting);
   return f;
+}
+
+QFont FitFont(QFont font, const QStringList& widest, QSize box) {
+  auto fits = [&](const QFont& f) {
+    const QFontMetrics fm(f);
+    for (const QString& t : widest) {
+      if (fm.horizontalAdvance(t) > box.width()) return false;
+    }
+    return true;
+  };
+  if (fits(font)) return font;
+  for (int stretch = 95; stretch >= 75; stretch -= 5) {
+    font.setStretch(stretch);
+    if (fits(font)) return font;
+  }
+  // Still too wide: smaller sizes, keeping the narrowest face.
+  const bool pixels = font.pixelSize() > 0;
+  for (int step = 1; step < 40; ++step) {
+    if (pixels) {
+      if (font.pixelSize() <= 6) break;
+      font.setPixelSize(font.pixelSize() - 1);
+    } else {
+      if (font.pointSizeF() <= 5) break;
+      font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    if (fits(font)) break;
+  }
+  return font;
 }
 
 }  // namespace perna::view

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
+#include <QStringList>
 
 namespace perna::view {
 
 inline constexpr char kPGothic[] = "ＭＳ Ｐゴシック";
 inline constexpr char kGothic[] = "ＭＳ ゴシック";
 
-// Maps the two face names onto IPAPGothic and IPAGothic. Call once after the
-// QApplication exists, before any window is built.
+// Maps the two face names onto IPAPGothic and IPAGothic, and makes the first
+// the application's default. Call after the QApplication exists, before any
+// window is built.
 void InstallFontSubstitutions();
 
 // One of the two faces at a point size, for widgets.
@@ -20,5 +23,11 @@ QFont LayoutFont(const char* face, double points, bool bold = false);
 // The same font sized in pixels (points at 96 dpi), for text drawn into the
 // pixel surfaces, which are scaled as a whole on a high-density screen.
 QFont SurfaceFont(const char* face, double points, bool bold = false);
+
+// `font` narrowed until every text of `widest` fits `box` in width: first a
+// condensed face (stretch down to 75 %), then smaller sizes of the same
+// family. The boxes of the layout are fixed, so where a value is too wide for
+// its box the text gives way, never the box.
+QFont FitFont(QFont font, const QStringList& widest, QSize box);
 
 }  // namespace perna::view

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QPainter>
 
+#include "state/game.h"
 #include "state/geometry.h"
 #include "view/blit.h"
 #include "view/fonts.h"
@@ -37,10 +39,32 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   return b;
 }
 
+// The widest text each value label must show whole: three digits, a
+// negative value (a status-down cell has no lower bound), the longest place.
+QStringList WidestNumbers() { return {QStringLiteral("999"), QStringLiteral("-99")}; }
+
+QStringList WidestPlaces() {
+  QStringList places;
+  for (int area = 0; area < 4; ++area) {
+    places << QString::fromStdString(Game::PositionLabel(40 * (area + 1) - 1, 4));
+  }
+  return places;
+}
+
+void FitToWidest(QLabel* label, const QStringList& widest) {
+  label->setFont(FitFont(label->font(), widest, label->contentsRect().size()));
+}
+
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    // No close button: the window is left through the game's own buttons only.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint) {
   setObjectName(QStringLiteral("mainWindow"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The game's own face for the buttons, as on every other screen.
+  setFont(LayoutFont(kPGothic, 9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   setFixedSize(800, 502);
@@ -92,6 +116,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
                               {8, 144, 51, 16}, 11.25, false, right);
   positionLabel =
       MakeLabel(statusPanel, "positionLabel", QString(), {72, 144, 113, 17}, 12, false, left);
+  for (QLabel* value : {hpLabel, maxHpLabel, statLabels[0], statLabels[1], statLabels[2]}) {
+    FitToWidest(value, WidestNumbers());
+  }
+  FitToWidest(positionLabel, WidestPlaces());
 
   for (int i = 0; i < kHandSize; ++i) {
     handRow[i] = new CardBox(i, this);
@@ -130,5 +158,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+void MainWindow::paintEvent(QPaintEvent*) {
+  // Black behind everything, so no seam shows between the board and the panel.
+  QPainter(this).fillRect(rect(), Qt::black);
+}
 
 }  // namespace perna::view

@@ -56,6 +56,7 @@ class MainWindow : public QWidget {
  protected:
   // The window is left through the game's own buttons only.
   void closeEvent(QCloseEvent* e) override;
+  void paintEvent(QPaintEvent*) override;
 };
 
 }  // namespace perna::view

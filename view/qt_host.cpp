@@ -25,6 +25,9 @@ QString Q(std::string_view text) {
 
 QString Number(int v) { return QString::number(v); }
 
+// How much of a card the hand row shows: the next card starts 56 pixels on.
+constexpr int kCardShownWidth = 56;
+
 Size EventFallback(int n) {
   if (n == 71) return kEventSize[13];
   if (n >= 1 && n <= 13) return kEventSize[n - 1];
@@ -525,10 +528,13 @@ void QtHost::DrawCardFace(CardBox* c, int item) {
   CopyRect(face, 5, 5, sheets_.items, 0, 60 * item, 60, 60);
   {
     QPainter p(&face);
-    p.setFont(cardFont_);
+    // The next card of the row covers all but the left 56 pixels: the name
+    // is narrowed to be read in them.
+    const QString name = Q(ItemName(item));
+    const QRect text(6, 72, kCardShownWidth - 6, kCardFrame.h - 72);
+    p.setFont(FitFont(cardFont_, {name}, text.size()));
     p.setPen(Qt::black);
-    p.drawText(QRect(6, 72, kCardFrame.w - 6, kCardFrame.h - 72),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Q(ItemName(item)));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
   }
   c->image = face;
   c->setToolTip(Q(ItemText(item)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -560,6 +566,7 @@ void QtHost::ShowStatus(int player) {
 
 void QtHost::ShowHand(int player) {
   MainWindow& f = *window_;
+  shownHand_ = player;
   // Raised left to right, each card lies over its left neighbour.
   for (int i = 0; i < kHandSize; ++i) {
     f.handRow[i]->hide();

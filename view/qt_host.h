@@ -140,6 +140,7 @@ class QtHost final : public QObject, public Host {
   void SetButtonEnabled(Button b, bool enabled) override;
   void SetAnswerCaptions(std::string_view first, std::string_view second) override;
   void SetCardsEnabled(bool enabled) override;
+  int ShownHand() const override { return shownHand_; }
 
   Size LoadEnemyPicture(int slot, int kind) override;
   void DrawBattleScene(std::array<int, 2> heroBubble) override;
@@ -185,6 +186,7 @@ class QtHost final : public QObject, public Host {
   bool quitting_ = false;
   bool busy_ = false;
   bool shown_ = false;
+  int shownHand_ = -1;  // whose cards the hand row shows
   QFont messageFont_;
   QFont cardFont_;
   SoundPlayer sound_;

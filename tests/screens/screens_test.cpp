@@ -19,6 +19,10 @@
 #include "engine/fixture.h"
 #include "perna_version.h"
 #include "screens/user_settings.h"
+#include "view/boxes.h"
+#include "view/caption_frame.h"
+#include "view/fonts.h"
+#include "view/main_window.h"
 
 namespace perna::test {
 namespace {
@@ -362,12 +366,81 @@ TEST_F(Slots, SavesOfUnreachableGamesAreShownUnreadable) {
   EXPECT_EQ(errors.size(), 3);
 }
 
+// ---------------------------------------------------------------- every screen
+
+// Inside every frame, the controls clear the frame's top line and caption,
+// and every widget of every screen is drawn in the game's one face.
+TEST(Screens, FramesClearTheirCaptionsAndOneFaceEverywhere) {
+  QTemporaryDir dir;
+  SaveStore store(dir.path() + "/");
+  GameState s;
+  InitFixedTables(s);
+  TitleScreen title;
+  SetupScreen setup(0);
+  SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
+  SettingsScreen settings(s);
+  view::MainWindow main;
+  view::TurnMenu menu(&main);
+  view::BattleCommandBox command(&main);
+  const std::vector<QWidget*> screens = {&title, &setup, &slotScreen, &settings,
+                                         &main,  &menu,  &command};
+  int frames = 0;
+  for (QWidget* screen : screens) {
+    const std::string name = screen->metaObject()->className();
+    for (auto* frame : screen->findChildren<view::CaptionFrame*>()) {
+      ++frames;
+      const QRect caption = frame->captionRect();
+      EXPECT_FALSE(caption.isEmpty()) << name;
+      EXPECT_GT(caption.bottom(), frame->lineY()) << "the line runs through the caption";
+      for (auto* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = child->geometry();
+        const std::string what = name + " " + frame->title().toStdString() + ": " +
+                                 child->metaObject()->className() + " at y " +
+                                 std::to_string(r.y());
+        EXPECT_GT(r.top(), frame->lineY() + 1) << what;
+        EXPECT_FALSE(r.intersects(caption)) << what;
+      }
+    }
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+      EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"))
+          << name << " " << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+  }
+  EXPECT_EQ(frames, 7) << "settings 1, set-up 3, slots 3";
+}
+
+// The slot screen's values show whole at their widest.
+TEST(Screens, SlotValuesShowTheirWidestValueWhole) {
+  QTemporaryDir dir;
+  SaveStore store(dir.path() + "/");
+  GameState s;
+  InitFixedTables(s);
+  SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
+  const QStringList numbers = {"999", "-99"};
+  const QStringList places = {"海岸4-10", "洞窟4-10"};
+  for (int i = 0; i < 3; ++i) {
+    const std::pair<QLabel*, QStringList> cases[] = {
+        {slotScreen.turnLabels[i], {"999"}},          {slotScreen.player0HpLabels[i], numbers},
+        {slotScreen.player1HpLabels[i], numbers},     {slotScreen.player0MaxHpLabels[i], numbers},
+        {slotScreen.player1MaxHpLabels[i], numbers},  {slotScreen.player0PositionLabels[i], places},
+        {slotScreen.player1PositionLabels[i], places}};
+    for (const auto& [label, widest] : cases) {
+      const QFontMetrics fm(label->font());
+      for (const QString& text : widest) {
+        EXPECT_LE(fm.horizontalAdvance(text), label->contentsRect().width())
+            << "slot " << i << " " << text.toStdString();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace perna::test
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  perna::view::InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cards/catalogue.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -108,6 +109,112 @@ TEST_F(Panel, HoverRaisesOnlyACardThatCanBePicked) {
   host->ShowHand(0);
   EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
   EXPECT_EQ(f.childAt(overlap12), f.handRow[2]);
+}
+
+// Every value label shows the widest value it can hold whole: the narrowed
+// face must fit the label's box (the box itself keeps the layout's size).
+TEST_F(Panel, ValueLabelsShowTheirWidestValueWhole) {
+  MainWindow& f = mainWindow();
+  const QStringList numbers = {"999", "-99", "-12", "150", "100"};
+  const QStringList places = {"海岸4-10", "森4-10", "山4-10", "洞窟4-10", "洞窟1-1"};
+  struct Case {
+    QLabel* label;
+    QRect box;  // the layout's place, unchanged
+    QStringList widest;
+  };
+  const Case cases[] = {
+      {f.hpLabel, {72, 24, 39, 24}, numbers},         {f.maxHpLabel, {136, 24, 39, 24}, numbers},
+      {f.statLabels[0], {120, 64, 30, 19}, numbers},  {f.statLabels[1], {120, 88, 30, 19}, numbers},
+      {f.statLabels[2], {120, 112, 30, 19}, numbers}, {f.positionLabel, {72, 144, 113, 17}, places},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.label->objectName().toStdString();
+    EXPECT_EQ(c.label->geometry(), c.box) << name;
+    const QFontMetrics fm(c.label->font());
+    const QRect inside = c.label->contentsRect();
+    for (const QString& text : c.widest) {
+      EXPECT_LE(fm.horizontalAdvance(text), inside.width()) << name << " " << text.toStdString();
+      // Top-aligned: the ink of the glyphs ends above the box's bottom.
+      EXPECT_LE(fm.ascent() + fm.tightBoundingRect(text).bottom(), inside.height())
+          << name << " " << text.toStdString();
+    }
+  }
+  // And what ShowStatus writes is what shows.
+  PlayerState& p = s.players[0];
+  p.hp = -12;
+  p.maxHp = 150;
+  host->ShowStatus(0);
+  EXPECT_EQ(f.hpLabel->text(), QStringLiteral("-12"));
+  EXPECT_EQ(f.maxHpLabel->text(), QStringLiteral("150"));
+}
+
+// The hand row: every card's name is drawn inside the part of the card that
+// the next card leaves showing.
+TEST_F(Panel, CardNamesLieInTheShownPartOfTheCard) {
+  const int shown = 56;  // the next card starts 56 pixels on
+  const QImage blank = host->sheets().cardFrame;
+  ASSERT_FALSE(blank.isNull());
+  for (int item = 0; item < kItemCount; ++item) {
+    if (ItemName(item).empty()) continue;
+    host->DrawCardFace(mainWindow().handRow[0], item);
+    const QImage& face = mainWindow().handRow[0]->image;
+    bool ink = false;
+    for (int y = 72; y < face.height(); ++y) {
+      for (int x = 6; x < face.width(); ++x) {
+        if (face.pixel(x, y) == blank.pixel(x, y)) continue;
+        ink = true;
+        EXPECT_LT(x, shown) << ItemName(item) << " reaches x " << x;
+      }
+    }
+    EXPECT_TRUE(ink) << ItemName(item) << " is drawn at all";
+  }
+}
+
+// The hover asks about the hand the row shows, which need not be the current
+// player's: here the row shows player 1's hand on player 0's turn.
+TEST_F(Panel, HoverFollowsTheShownHand) {
+  host->ShowMainScreen();
+  MainWindow& f = mainWindow();
+  s.currentPlayer = 0;
+  s.chooser = 0;
+  s.cardMode = CardUseBoard;
+  s.players[0].cardCount = 2;
+  s.players[0].cards = {Acorn, Rock};
+  s.players[1].cardCount = 2;
+  s.players[1].cards = {Rock, Acorn};
+  host->ShowStatus(1);
+  EXPECT_EQ(host->ShownHand(), 1);
+  auto hover = [&](int i) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), f.handRow[i]->mapToGlobal(QPointF(10, 10)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.handRow[i], &move);
+  };
+  const QPoint overlap01(8 + 56 + 5, 430);
+  hover(0);  // player 1's rock: not usable on the board
+  EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
+  hover(1);  // player 1's acorn
+  EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
+  host->ShowStatus(0);
+  hover(0);  // player 0's acorn: raised over card 1
+  EXPECT_EQ(f.childAt(overlap01), f.handRow[0]);
+}
+
+// Black from edge to edge (no seam of the window's own colour between the
+// board, the panel and the bottom edge), and no close button.
+TEST_F(Panel, MainWindowIsBlackAndHasNoCloseButton) {
+  host->ShowMainScreen();
+  MainWindow& f = mainWindow();
+  const QImage shot = f.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(800, 502));
+  for (int y : {300, 501}) {
+    for (int x = 0; x < 800; ++x) {
+      ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, 0u) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(f.close()) << "the window manager's close is refused";
+  EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {

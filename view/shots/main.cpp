@@ -227,5 +227,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "perna-view-shots: the alchemy scene missed a hero\n");
     ++shoot.failures;
   }
+
+  // 6. The status panel with three-digit and negative values.
+  a.hp = 150;
+  a.maxHp = 150;
+  a.attack = -12;
+  a.alchemy = 999;
+  a.agility = 100;
+  a.position = 159;
+  s.mapScale = 4;
+  host.ShowStatus(0);
+  const QString panel = QDir(out).filePath(QStringLiteral("status_panel.png"));
+  if (!f.statusPanel->grab().save(panel)) {
+    std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(panel));
+    ++shoot.failures;
+  } else {
+    std::printf("%s\n", qPrintable(panel));
+  }
   return shoot.failures == 0 ? 0 : 1;
 }

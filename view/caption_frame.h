@@ -1,0 +1,24 @@
+// A frame with its caption set into its top line, as the game's screens were
+// laid out: the line runs through the middle of the caption, so a control
+// placed a caption's height below the frame's top clears both.
+#pragma once
+
+#include <QGroupBox>
+
+namespace perna::view {
+
+class CaptionFrame : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit CaptionFrame(const QString& caption, QWidget* parent = nullptr);
+
+  // The frame's top line, in the frame's coordinates.
+  int lineY() const;
+  // Where the caption is drawn (empty without a caption).
+  QRect captionRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+}  // namespace perna::view
