@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     } else if (a == "--svg" && hasValue) {
       svgPath = args[++i];
     } else if (a == "--out" && hasValue) {
-      jobs.push_back({args[++i], {}});
+      jobs.push_back(Job{args[++i], {}, 1, {}});
     } else if (a == "--element" && hasValue && !jobs.empty()) {
       jobs.back().element = args[++i];
     } else if (a == "--frames" && hasValue && !jobs.empty()) {

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 6: the turn goes backwards"},
         BadRecord{"InputAfterQuit", kHead + "3 quit 0\n3 menu 0 1\n",
                   "line 6: an input after the game was quit"}),
-    [](const testing::TestParamInfo<BadRecord>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadRecord>& p) { return p.param.name; });
 
 struct Replay {
   GameState s;
