@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the game needs, builds the game alone (no tests, benchmarks or
 # fuzzer) and starts it. PERNA_SKIP_DEPS=1 skips the package step.
 set -euo pipefail

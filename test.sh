@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test:
 #   1. the test suite (engine, assets, view, screens) on a normal build;
 #   2. a soak slice of whole games with every invariant checked;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ペルナ スゴロク: the game's entry point.
 #include <QApplication>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program around the games: the title screen first, the set-up and slot
 // screens, one main screen per game, and the way back to the title.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the screens around a game offscreen into PNG files, for review:
 //   perna-screen-shots --out docs/screenshots
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture sheets built into the program (assets/sheets/*.svg), as Qt
 // resources under :/sheets/.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Battle actions: one per tick of the battle-action timer, in agility order, then the checks
 // that end the battle or open the next battle turn.
 #include <string>

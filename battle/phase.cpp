@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle phase after every cycle of game turns, and the opening of each
 // battle turn: enemies, home positions, and the participants' commands.
 #include <string>

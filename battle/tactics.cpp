@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle command box and the computer's tactics.
 #include "state/game.h"
 #include "state/rng.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna-bench-anim: the wall time of the game's animations in the real Qt
 // host at time scale 1, against their nominal durations:
 //   roll     RollDice up to its message: 100 + 200·t ms (t tumbles, 2 or 3)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games of the engine on the headless host: normal map, the computer on
 // both sides, each game with its own seed. Reported as games per second.
 #include <benchmark/benchmark.h>

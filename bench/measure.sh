@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the game as docs/performance.md reports it: the benchmarks, and the
 # real program under Xvfb (start-up, peak memory, processor time while a
 # person thinks and during a minute of play, wall time of the animations).

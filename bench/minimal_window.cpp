@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt Widgets program does to show a window: a widget with a
 // label and a button. Prints "shown <wall clock ns>" once the window has been
 // painted for the first time, then quits. bench/measure.sh compares the

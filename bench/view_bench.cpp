@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the main screen through the real QtHost on MainWindow's surfaces,
 // with the built-in sheets and the pictures of dat/ beside the executable.
 // Offscreen: no display is needed; a repaint goes to the offscreen backing

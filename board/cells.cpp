@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell effects: what the cell a piece stops on does.
 #include <string>
 

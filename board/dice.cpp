@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dice, walking and the pieces on the board view.
 #include <string>
 

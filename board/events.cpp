@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field events: the small scenes that may happen on an empty cell.
 #include <string>
 

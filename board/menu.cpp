@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn menu: dice, card, save, settings, quit.
 #include "state/game.h"
 #include "state/timing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message bar: text typed one character at a time on a 16 x 18 grid.
 #include <string_view>
 

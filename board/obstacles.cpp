@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Obstacles (the fire wall, the chasm and the icicle): cleared by alchemy with the right material
 // card, or walked around at the cost of one to five turns.
 #include "state/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn controller: one game turn after another, from the first to the goal.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fourteen items: names shown on cards and in messages, and tool-tip texts.
 #pragma once
 

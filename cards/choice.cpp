@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing a card from a hand (to use it, or to throw it away), and the
 // two-button questions of the field events.
 #include "state/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three save slots on disk: DATA0..DATA2, one 298-byte record each.
 #pragma once
 

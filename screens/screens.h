@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens around a game: the title, the new-game set-up, the save slots
 // and the settings box.
 #pragma once

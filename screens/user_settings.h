@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choices a person makes that outlast one game, kept in the user's
 // configuration folder (~/.config/perna-sugoroku/settings.ini).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host without a window: a virtual clock, timers fired in due order, and a
 // policy standing in for each person. A wait that nothing can end is an error.
 #pragma once

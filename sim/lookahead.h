@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stronger computer ("つよい"): at a decision it tries each option the
 // rules allow by playing the game forward many times on a copy of the state,
 // with the game's own tactics for both players, and keeps the option that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna-sim: plays whole games without a window and reports what happened.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing a game record back without a window: the game set up as the record
 // says, and a policy that gives each recorded input when the game asks for it.
 #pragma once

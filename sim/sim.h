@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games without a window, for perna-sim, soak runs and tests.
 #pragma once
 

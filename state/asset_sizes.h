@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel sizes the rules depend on. The pictures built from assets/ match
 // these exactly (checked by the asset tests); the hosts report the size of
 // the picture actually loaded, and fall back to these when one is missing.

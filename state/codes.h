@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared codes of the game: cells, conditions, items, enemies, timers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine: every rule of the game, over one GameState, through one Host.
 // Procedures are named after the game's own steps (NextTurn, RollDice,
 // BattleRound); the On... handlers are the entry points a host calls for

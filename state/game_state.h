@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole state of a game: the global values and the main screen's play
 // variables. Game values are int16_t (the save layout depends on it); compute
 // in int and narrow explicitly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where things stand on the board view (800 x 300) and in the battle scene,
 // in pixels, for the engine and the view alike. The board view shows ten
 // cells of a screen, the first at the right; the heroes face left.

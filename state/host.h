@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one interface through which the engine reaches the world: drawing,
 // sound, time, modal boxes. The engine never draws, sleeps or waits itself.
 #pragma once

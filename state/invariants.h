@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one definition of a valid game: the rules every state the game reaches
 // obeys. Soak runs and tests check them as the game runs; the save loader
 // holds a restored game to them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game records: a game is its generator's seed, how it began (a new game's
 // set-up or the saved game it resumed from) and the inputs of its people, in
 // order. A record holds exactly those, as a small text file, and replays the

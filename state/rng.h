@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's one source of randomness, and the rounding rules the game uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved game: 298 bytes, little-endian int16 values and the board bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much a stat changes on a status cell or as a battle reward.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every fixed interval of the game, in milliseconds, in one place.
 #pragma once
 

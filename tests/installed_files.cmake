@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the game into a scratch prefix and checks what a packager ships:
 # the program, its data, the licence, and desktop metadata that validates.
 #   cmake -DBUILD=... -DPREFIX=... -DAPP_ID=... -DAPPSTREAMCLI=... -DDESKTOP_FILE_VALIDATE=...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every place that shows the version shows the project's.
 #   cmake -DVERSION=x.y.z -DSIM=... -DGAME=... -DCHANGELOG=... [-DMETAINFO=...] -P version_agrees.cmake
 set(_failed FALSE)

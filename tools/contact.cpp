@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna_contact: one PNG that shows every built picture at 1x on a neutral
 // grey, and every keyed one a second time keyed over a game background, for
 // looking the art over in one go.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a set-up needs, or says what to install.
 #   tools/deps.sh game   what building and running the game needs (./play.sh)
 #   tools/deps.sh test   that and the test tools (./test.sh)

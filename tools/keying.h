@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour-key rules shared by the picture tools.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna_render: turns one SVG into one or more PNG pictures at exact pixel
 // sizes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna_synth: reads one sound description (JSON) and writes a 16-bit PCM
 // mono WAV file. The format is described in docs/assets.md.
 //

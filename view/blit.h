@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour-keyed drawing on the game's pixel surfaces. Every sprite has a
 // magenta RGB(255, 0, 128) background that is never drawn; the key is exact.
 #pragma once

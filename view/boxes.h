@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two small modal boxes of a game: the turn menu and the battle command
 // box. Each is built afresh for every showing and is closed only by the game
 // (its buttons or its computer timer), never by the user.

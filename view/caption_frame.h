@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame with its caption set into its top line, as the game's screens were
 // laid out: the line runs through the middle of the caption, so a control
 // placed a caption's height below the frame's top clears both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen fonts. The game's windows name two Gothic faces by their Windows
 // names; on this platform those are the IPA Gothic faces (fonts-ipafont-gothic),
 // set up by one call at start.

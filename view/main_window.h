@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window of a game: the board view, the message bar, the status
 // panel, the hand row and the buttons, plus the hidden surfaces the drawing
 // works in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the main screen: the sheets built into the program and the
 // pictures read from the asset folder at run time. A picture that is missing
 // or unreadable comes back null (drawn as nothing) and is reported once.

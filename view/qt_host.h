@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host of the engine on Qt: draws on MainWindow's pixel surfaces, plays the
 // sounds, runs the one-shot timers, the modal boxes and every wait as event
 // loops, and passes clicks and timer ticks to the engine's handlers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's effect sounds: one at a time, each heard from its first to its
 // last sample, through one stream to the sound server (PulseAudio, or
 // PipeWire's PulseAudio service), driven from a thread of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen's own kinds of control: a picture box that shows a pixel
 // surface, a hand card, and the status frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A monkey at the window: thousands of random clicks and key presses on
 // whatever visible, enabled controls are on screen, on every screen of the
 // program, with the game's invariants checked as it goes. The run ends by

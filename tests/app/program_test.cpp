@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program driven by clicks, as a person would: title, set-up, a
 // game played to its end, a save, the title again, a load, and quitting.
 #include "app/program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ends the program from inside one kind of wait and reports how it went:
 // exit status 0 only when the event loop returned 0 and the engine call that
 // was waiting unwound by QuitRequested. CTest runs it once per kind of wait,

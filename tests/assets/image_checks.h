@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel helpers for the asset tests. Written apart from the tools so a bug
 // in the tools' keying code cannot hide itself here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every built picture: present under its name, at the size the rules expect,
 // with its frames laid out as the game reads them, and keyed cleanly.
 

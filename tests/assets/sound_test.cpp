@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every built sound: a 16-bit PCM mono WAV under its name, short enough for
 // how the game repeats it, never clipping, all at one loudness.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sounds as a player hears them: played through the real host
 // into a private PulseAudio server's null sink, whose monitor is recorded and
 // matched sample by sample against the sound files.

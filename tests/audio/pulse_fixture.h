@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private PulseAudio daemon with one null sink, and a recorder of that
 // sink's monitor: the sound a player would hear, as samples.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game on the headless host with exact draws and scripted people.
 #pragma once
 

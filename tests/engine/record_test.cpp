@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game records: the generator is pinned, every kind of input survives a
 // write and a read, a checked-in record replays to its known end, and a
 // record that does not fit is refused with the line that is wrong.

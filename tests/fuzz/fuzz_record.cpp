@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the game record reader takes any bytes without a crash,
 // a hang or a read out of bounds; a record it accepts writes back to a text
 // it reads the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the save-file reader and validator must take any bytes
 // without a crash, and every file it accepts must hold a game that obeys the
 // invariants and must encode back to itself.

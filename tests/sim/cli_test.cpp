@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna-sim refuses what it cannot honour: every bad number, unknown word or
 // contradictory combination is a usage error (exit 2) that names the option.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour-keyed drawing: the key is one exact colour, applied to every pixel.
 #include "view/blit.h"
 

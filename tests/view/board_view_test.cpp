@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board view: where cells, the strong enemy, pieces and bubbles land on
 // `main`, and the layering back -> work -> main.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn menu (TurnMenu) and the battle command box (BattleCommandBox): their buttons,
 // which are enabled, and that only the game closes them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games through MainWindow: the computer plays player 1, and player 0 is a
 // person whose every answer is a mouse click on the real widgets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view tests run without a display (offscreen) and without sound.
 #include <gtest/gtest.h>
 

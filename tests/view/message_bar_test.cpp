@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message bar: each character in its 16 x 18 cell of messageBar, the
 // automatic wrap, the line break mark, and a clear bar for every message.
 #include <gtest/gtest.h>

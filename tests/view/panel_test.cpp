@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status panel and the hand row under the board view.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main screen on the offscreen platform with pictures made by the test:
 // every sheet frame and every picture a flat colour of its own, so a pixel
 // tells which picture (and which frame) was drawn there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perna-view-shots: renders the main screen offscreen in a few typical
 // moments of a game and saves them as PNG pictures (docs/view.md).
 //
