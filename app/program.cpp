@@ -75,6 +75,13 @@ void Program::CreateMainScreen() {
   host.onReturnToTitle = [this] { ReturnToTitle(); };
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
   host.onOpenSettings = [this] { OpenSettings(); };
+  // Full screen is remembered however it was switched (F11 or the settings).
+  if (userSettings) host.mainWindow().SetFullScreen(userSettings->fullScreen());
+  host.mainWindow().onFullScreenChanged = [this](bool on) {
+    if (!userSettings) return;
+    userSettings->setFullScreen(on);
+    userSettings->sync();
+  };
   if (onMainScreenCreated) onMainScreenCreated();
 }
 
@@ -123,7 +130,6 @@ void Program::OpenSaveScreen() {
   SlotScreen box(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
   box.onSaved = [this] { main_->game.PlayEffectSound("info"); };
   saveScreen_ = &box;
-  Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
   box.exec();
   saveScreen_ = nullptr;
@@ -132,10 +138,12 @@ void Program::OpenSaveScreen() {
 void Program::OpenSettings() {
   SettingsScreen box(state_, &main_->host.mainWindow());
   settings_ = &box;
-  Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
+  view::MainWindow& window = main_->host.mainWindow();
+  box.fullScreenCheck->setChecked(window.fullScreen());
   box.exec();
   settings_ = nullptr;
+  window.SetFullScreen(box.fullScreenCheck->isChecked());
   if (userSettings) {
     userSettings->setSoundOn(state_.soundOn == 1);
     userSettings->setMessageSpeed(state_.messageSpeed);

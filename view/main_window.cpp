@@ -2,9 +2,13 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
 
 #include "view/blit.h"
 #include "view/fonts.h"
+#include "view/scale.h"
 
 namespace perna::view {
 namespace {
@@ -38,7 +42,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    // Offered to the window manager: moving and minimizing (the game waits),
+    // never maximizing or closing.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
@@ -128,5 +136,64 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+void MainWindow::SetFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (on) {
+    // The fixed size would hold the window at 800 x 502.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+  } else {
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setFixedSize(kDesignSize);
+  }
+  Relayout();
+  if (onFullScreenChanged) onFullScreenChanged(on);
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+  // Black between the parts of the layout, and around it at full screen.
+  QPainter(this).fillRect(rect(), Qt::black);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+  // A box that is asking eats Escape itself, so Escape here means no box asks.
+  if (e->key() == Qt::Key_F11 && e->modifiers() == Qt::NoModifier) {
+    SetFullScreen(!fullScreen_);
+  } else if (e->key() == Qt::Key_Escape && fullScreen_) {
+    SetFullScreen(false);
+  } else {
+    QWidget::keyPressEvent(e);
+  }
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  // The window manager's own full-screen switch.
+  if (e->type() == QEvent::WindowStateChange) {
+    const bool full = windowState().testFlag(Qt::WindowFullScreen);
+    if (full != fullScreen_) SetFullScreen(full);
+  }
+  QWidget::changeEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Relayout();
+}
+
+void MainWindow::Relayout() {
+  int scale = 1;
+  QPoint origin;
+  if (fullScreen_) {
+    scale = std::max(1, std::min(width() / kDesignSize.width(), height() / kDesignSize.height()));
+    origin = QPoint((width() - kDesignSize.width() * scale) / 2,
+                    (height() - kDesignSize.height() * scale) / 2);
+  }
+  if (scale == ScaleOf(this) && origin == lastOrigin_) return;
+  lastOrigin_ = origin;
+  ScaleContents(this, scale, origin);
+}
 
 }  // namespace perna::view
