@@ -141,6 +141,7 @@ void MainWindow::SetFullScreen(bool on) {
   if (on == fullScreen_) return;
   fullScreen_ = on;
   if (on) {
+    normalPos_ = geometry().topLeft();
     // The fixed size would hold the window at 800 x 502.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -148,6 +149,10 @@ void MainWindow::SetFullScreen(bool on) {
   } else {
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     setFixedSize(kDesignSize);
+    // Back where it was, placed by the client area: the window manager's own
+    // restore and the new size request otherwise race, and the frame is not
+    // back yet to place the window by its frame.
+    if (normalPos_) setGeometry(QRect(*normalPos_, kDesignSize));
   }
   Relayout();
   if (onFullScreenChanged) onFullScreenChanged(on);

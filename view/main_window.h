@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "state/codes.h"
 #include "view/widgets.h"
@@ -76,6 +77,7 @@ class MainWindow : public QWidget {
   void Relayout();
   bool fullScreen_ = false;
   QPoint lastOrigin_;
+  std::optional<QPoint> normalPos_;  // where the window was before full screen
 };
 
 }  // namespace perna::view

@@ -290,7 +290,10 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
     // F11 again: the window as it was, where it was.
     Xdotool({"key", "--clearmodifiers", "F11"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(800, 502); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mapToGlobal(QPoint(0, 0)) == windowed; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mapToGlobal(QPoint(0, 0)) == windowed; }))
+        << "at " << w.mapToGlobal(QPoint(0, 0)).x() << "," << w.mapToGlobal(QPoint(0, 0)).y()
+        << " (X: " << XPosition(w).x() << "," << XPosition(w).y() << "), was " << windowed.x()
+        << "," << windowed.y();
     EXPECT_EQ(w.boardView->geometry(), QRect(0, 0, 800, 300));
     EXPECT_EQ(menu.geometry(), QRect(menuAt, QSize(90, 122)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }));
