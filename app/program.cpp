@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
@@ -83,6 +84,13 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   host.onReturnToTitle = [this] { ReturnToTitle(); };
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
   host.onOpenSettings = [this] { OpenSettings(); };
+  // Full screen is remembered however it was switched (F11 or the settings).
+  if (userSettings) host.mainWindow().SetFullScreen(userSettings->fullScreen());
+  host.mainWindow().onFullScreenChanged = [this](bool on) {
+    if (!userSettings) return;
+    userSettings->setFullScreen(on);
+    userSettings->sync();
+  };
   if (onMainScreenCreated) onMainScreenCreated();
 }
 
@@ -210,7 +218,6 @@ void Program::OpenSaveScreen() {
   SlotScreen box(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
   box.onSaved = [this] { main_->game.GameSaved(); };
   saveScreen_ = &box;
-  Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
   box.exec();
   saveScreen_ = nullptr;
@@ -222,10 +229,12 @@ void Program::OpenSettings() {
   box.gameInfo = QStringLiteral("このゲームのシード: %1").arg(gameSeed_);
   if (!recordFile_.isEmpty()) box.gameInfo += QStringLiteral("\n記録: %1").arg(recordFile_);
   settings_ = &box;
-  Centre(&box);
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
+  view::MainWindow& window = main_->host.mainWindow();
+  box.fullScreenCheck->setChecked(window.fullScreen());
   box.exec();
   settings_ = nullptr;
+  window.SetFullScreen(box.fullScreenCheck->isChecked());
   if (userSettings) {
     userSettings->setSoundOn(state_.soundOn == 1);
     userSettings->setMessageSpeed(state_.messageSpeed);

@@ -143,6 +143,9 @@ class SettingsScreen : public QDialog {
   std::array<QRadioButton*, 4> speedButtons{};  // indexes 1..3 are message speeds
   QPushButton* okButton;                        // OK
   QPushButton* aboutButton;                     // ABOUT
+  // Checked when the game's window fills the screen; the program applies it
+  // after "OK".
+  QCheckBox* fullScreenCheck;
 
   void OkClicked();
   void AboutClicked();

@@ -13,7 +13,7 @@ namespace perna {
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
-  setFixedSize(312, 143);
+  setFixedSize(312, 168);
   setFont(GameFont(9));
   setWindowTitle(QString());
   soundCheck = new QCheckBox(QStringLiteral("音を鳴らす"), this);
@@ -31,11 +31,15 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   okButton->setGeometry(8, 80, 297, 25);
   aboutButton = new QPushButton("ABOUT", this);
   aboutButton->setGeometry(8, 112, 297, 25);
+  // Below the box's own controls, which keep their places.
+  fullScreenCheck = new QCheckBox(QStringLiteral("全画面表示 (F11)"), this);
+  fullScreenCheck->setGeometry(8, 144, 297, 17);
   setTabOrder(okButton, aboutButton);
   setTabOrder(aboutButton, soundCheck);
   setTabOrder(soundCheck, speedButtons[3]);
   setTabOrder(speedButtons[3], speedButtons[2]);
   setTabOrder(speedButtons[2], speedButtons[1]);
+  setTabOrder(speedButtons[1], fullScreenCheck);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
   showAbout = [this](const QString& text) {

@@ -8,6 +8,7 @@ namespace perna {
 namespace {
 const QString kSound = QStringLiteral("game/sound");
 const QString kSpeed = QStringLiteral("game/messageSpeed");
+const QString kFullScreen = QStringLiteral("window/fullScreen");
 }  // namespace
 
 QString UserSettings::DefaultFile() {
@@ -32,5 +33,9 @@ int UserSettings::messageSpeed() const {
 void UserSettings::setMessageSpeed(int speed) {
   if (speed >= 1 && speed <= 3) settings_.setValue(kSpeed, speed);
 }
+
+bool UserSettings::fullScreen() const { return settings_.value(kFullScreen, false).toBool(); }
+
+void UserSettings::setFullScreen(bool on) { settings_.setValue(kFullScreen, on); }
 
 }  // namespace perna

@@ -32,6 +32,10 @@ class UserSettings {
   int messageSpeed() const;
   void setMessageSpeed(int speed);
 
+  // The game's window fills the screen (F11, or the settings box). Default off.
+  bool fullScreen() const;
+  void setFullScreen(bool on);
+
   // Writes what was set to the file now (it is also written on destruction).
   void sync() { settings_.sync(); }
 

@@ -2,15 +2,23 @@
 #include "view/boxes.h"
 
 #include <QCloseEvent>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+
+#include "view/scale.h"
 
 #include "view/fonts.h"
 
 namespace perna::view {
 
-ButtonBox::ButtonBox(QWidget* parent, const std::vector<ButtonSpec>& specs, int height)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonSpec>& specs, int height)
+    : QFrame(window) {
   setFixedSize(90, height);
   setFont(LayoutFont(kPGothic, 9));
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  hide();
   for (size_t i = 0; i < specs.size(); ++i) {
     auto* b = new QPushButton(QString::fromUtf8(specs[i].caption), this);
     b->setObjectName(QStringLiteral("button%1").arg(i + 1));
@@ -23,10 +31,74 @@ ButtonBox::ButtonBox(QWidget* parent, const std::vector<ButtonSpec>& specs, int 
   }
 }
 
+ButtonBox::~ButtonBox() {
+  done();
+  delete shield_;
+}
+
+void ButtonBox::exec() {
+  QWidget* window = parentWidget();
+  if (!shield_) {
+    // A see-through cover over the rest of the window: clicks and hovering
+    // do not reach the board, the hand or the buttons while the box asks.
+    shield_ = new QWidget(window);
+    shield_->setObjectName(QStringLiteral("boxShield"));
+    MarkCoversWindow(shield_);
+  }
+  shield_->show();
+  shield_->raise();
+  show();
+  raise();
+  TakeFocus();
+  QEventLoop loop;
+  loop_ = &loop;
+  loop.exec();
+  loop_ = nullptr;
+  hide();
+  shield_->hide();
+}
+
+void ButtonBox::done() {
+  if (loop_) loop_->quit();
+}
+
+void ButtonBox::TakeFocus() {
+  for (QPushButton* b : buttons) {
+    if (b->isEnabled()) {
+      b->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  // The computer's box: nothing to press, but the keys stay here.
+  setFocus(Qt::OtherFocusReason);
+}
+
+void ButtonBox::keyPressEvent(QKeyEvent* e) {
+  // Escape does not close the box, nor does it reach the window under it.
+  if (e->key() == Qt::Key_Escape) return;
+  QFrame::keyPressEvent(e);
+}
+
 void ButtonBox::closeEvent(QCloseEvent* e) { e->ignore(); }
 
-TurnMenu::TurnMenu(QWidget* parent)
-    : ButtonBox(parent,
+bool ButtonBox::focusNextPrevChild(bool next) {
+  // Tab goes round the box's own buttons and never leaves it.
+  std::vector<QPushButton*> enabled;
+  for (QPushButton* b : buttons) {
+    if (b->isEnabled()) enabled.push_back(b);
+  }
+  if (enabled.empty()) return true;
+  const auto n = static_cast<int>(enabled.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i) {
+    if (window()->focusWidget() == enabled[i]) at = i;
+  }
+  enabled[at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n]->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
+TurnMenu::TurnMenu(QWidget* window)
+    : ButtonBox(window,
                 {{"サイコロ", nullptr},
                  {"カード", nullptr},
                  {"セーブ", nullptr},
@@ -36,9 +108,9 @@ TurnMenu::TurnMenu(QWidget* parent)
   setObjectName(QStringLiteral("turnMenu"));
 }
 
-BattleCommandBox::BattleCommandBox(QWidget* parent)
+BattleCommandBox::BattleCommandBox(QWidget* window)
     : ButtonBox(
-          parent,
+          window,
           {{"攻撃", "敵単体に攻撃します"}, {"練成", "敵全体に攻撃します"}, {"カード", nullptr}},
           74) {
   setObjectName(QStringLiteral("battleCommandBox"));

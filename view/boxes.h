@@ -1,53 +1,71 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two small modal boxes of a game: the turn menu and the battle command
-// box. Each is built afresh for every showing and is closed only by the game
-// (its buttons or its computer timer), never by the user.
+// The two small boxes a game asks its questions in: the turn menu and the
+// battle command box. They are widgets inside the main window, drawn over the
+// board, so the window manager never sees them: no frame, nothing to minimize,
+// close or move, and they go wherever the main window goes. Each is built
+// afresh for every showing and is closed only by the game (its buttons or its
+// computer timer), never by the user.
 #pragma once
 
-#include <QDialog>
+#include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <vector>
+
+class QEventLoop;
 
 namespace perna::view {
 
 // A column of buttons that reports which one was clicked.
-class ButtonBox : public QDialog {
+class ButtonBox : public QFrame {
   Q_OBJECT
  public:
   // Buttons with their captions and tool tips, 89 x 25, one under the other
-  // every 24 pixels, in a client area of 90 x `height`.
+  // every 24 pixels, in an area of 90 x `height`. `window` is the main window
+  // the box is shown in.
   struct ButtonSpec {
     const char* caption;
     const char* toolTip;
   };
-  ButtonBox(QWidget* parent, const std::vector<ButtonSpec>& specs, int height);
+  ButtonBox(QWidget* window, const std::vector<ButtonSpec>& specs, int height);
+  ~ButtonBox() override;
 
   std::vector<QPushButton*> buttons;  // button 1 at index 0
+
+  // Shows the box and waits, handling events, until done() is called. While
+  // it waits the rest of the window takes no clicks and the box keeps the
+  // keyboard focus.
+  void exec();
+  void done();
+  bool waiting() const { return loop_ != nullptr; }
 
  signals:
   // button is 1-based, as the game numbers them.
   void clicked(int button);
 
- public slots:
-  // Escape does not close the box.
-  void reject() override {}
-
  protected:
+  void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void TakeFocus();
+  QEventLoop* loop_ = nullptr;
+  QPointer<QWidget> shield_;  // covers the window under the box
 };
 
 // The turn menu: "サイコロ", "カード", "セーブ", "設定", "終了".
 class TurnMenu : public ButtonBox {
   Q_OBJECT
  public:
-  explicit TurnMenu(QWidget* parent);
+  explicit TurnMenu(QWidget* window);
 };
 
 // The battle command box: "攻撃", "練成", "カード".
 class BattleCommandBox : public ButtonBox {
   Q_OBJECT
  public:
-  explicit BattleCommandBox(QWidget* parent);
+  explicit BattleCommandBox(QWidget* window);
 };
 
 }  // namespace perna::view

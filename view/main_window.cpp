@@ -3,12 +3,15 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "state/game.h"
 #include "state/geometry.h"
 #include "view/blit.h"
 #include "view/fonts.h"
+#include "view/scale.h"
 
 namespace perna::view {
 namespace {
@@ -59,7 +62,8 @@ void FitToWidest(QLabel* label, const QStringList& widest) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    // No close button: the window is left through the game's own buttons only.
+    // Offered to the window manager: moving and minimizing (the game waits),
+    // never maximizing or closing.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint) {
   setObjectName(QStringLiteral("mainWindow"));
@@ -160,9 +164,68 @@ MainWindow::MainWindow(QWidget* parent)
 
 void MainWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
 
+void MainWindow::SetFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (on) {
+    normalPos_ = geometry().topLeft();
+    // The fixed size would hold the window at 800 x 502.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+  } else {
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setFixedSize(kDesignSize);
+    // Back where it was, placed by the client area: the window manager's own
+    // restore and the new size request otherwise race, and the frame is not
+    // back yet to place the window by its frame.
+    if (normalPos_) setGeometry(QRect(*normalPos_, kDesignSize));
+  }
+  Relayout();
+  if (onFullScreenChanged) onFullScreenChanged(on);
+}
+
 void MainWindow::paintEvent(QPaintEvent*) {
-  // Black behind everything, so no seam shows between the board and the panel.
+  // Black between the parts of the layout, and around it at full screen.
   QPainter(this).fillRect(rect(), Qt::black);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+  // A box that is asking eats Escape itself, so Escape here means no box asks.
+  if (e->key() == Qt::Key_F11 && e->modifiers() == Qt::NoModifier) {
+    SetFullScreen(!fullScreen_);
+  } else if (e->key() == Qt::Key_Escape && fullScreen_) {
+    SetFullScreen(false);
+  } else {
+    QWidget::keyPressEvent(e);
+  }
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  // The window manager's own full-screen switch.
+  if (e->type() == QEvent::WindowStateChange) {
+    const bool full = windowState().testFlag(Qt::WindowFullScreen);
+    if (full != fullScreen_) SetFullScreen(full);
+  }
+  QWidget::changeEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Relayout();
+}
+
+void MainWindow::Relayout() {
+  int scale = 1;
+  QPoint origin;
+  if (fullScreen_) {
+    scale = std::max(1, std::min(width() / kDesignSize.width(), height() / kDesignSize.height()));
+    origin = QPoint((width() - kDesignSize.width() * scale) / 2,
+                    (height() - kDesignSize.height() * scale) / 2);
+  }
+  if (scale == ScaleOf(this) && origin == lastOrigin_) return;
+  lastOrigin_ = origin;
+  ScaleContents(this, scale, origin);
 }
 
 }  // namespace perna::view

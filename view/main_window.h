@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <optional>
 
 #include "state/codes.h"
 #include "view/widgets.h"
@@ -54,10 +56,29 @@ class MainWindow : public QWidget {
   // The surface the board is drawn on (boardView's image).
   QImage& view() { return boardView->image; }
 
+  // Full screen: the whole window drawn at the largest whole scale that fits
+  // the screen, centred on black. F11 switches, Escape returns when no box
+  // is asking. The window manager may switch it too.
+  void SetFullScreen(bool on);
+  bool fullScreen() const { return fullScreen_; }
+  // After every switch, whoever asked for it.
+  std::function<void(bool)> onFullScreenChanged;
+
+  static constexpr QSize kDesignSize{800, 502};
+
  protected:
   // The window is left through the game's own buttons only.
   void closeEvent(QCloseEvent* e) override;
-  void paintEvent(QPaintEvent*) override;
+  void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void Relayout();
+  bool fullScreen_ = false;
+  QPoint lastOrigin_;
+  std::optional<QPoint> normalPos_;  // where the window was before full screen
 };
 
 }  // namespace perna::view

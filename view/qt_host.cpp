@@ -16,6 +16,7 @@
 #include "state/geometry.h"
 #include "view/blit.h"
 #include "view/fonts.h"
+#include "view/scale.h"
 
 namespace perna::view {
 namespace {
@@ -116,7 +117,7 @@ void QtHost::RecheckWaits() {
   for (ActiveWait* w : waits_) {
     if ((*w->done)()) w->loop->quit();
   }
-  if (openBox_ && s_.box.kind != openBoxKind_) openBox_->done(0);
+  if (openBox_ && s_.box.kind != openBoxKind_) openBox_->done();
 }
 
 void QtHost::ThrowIfQuitting() const {
@@ -247,10 +248,10 @@ void QtHost::RunBox(Box b) {
 }
 
 void QtHost::CloseBox(Box b) {
-  if (openBox_ && openBoxKind_ == b) openBox_->done(0);
+  if (openBox_ && openBoxKind_ == b) openBox_->done();
 }
 
-void QtHost::PlaceBox(QDialog* box, Box kind) {
+void QtHost::PlaceBox(ButtonBox* box, Box kind) {
   QPoint at(410, 8);  // the command box: between the enemies and the heroes
   if (kind == Box::TurnMenu) {
     // Over the top of the board where it hides no piece and no bubble.
@@ -266,12 +267,10 @@ void QtHost::PlaceBox(QDialog* box, Box kind) {
         keepClear.emplace_back(piece.left() - geometry::kBubble.w, piece.top(), geometry::kBubble.w,
                                geometry::kBubble.h);
     }
-    // Room for a title bar and borders, which are not known before showing.
-    const QSize frame = box->size() + QSize(8, 32);
     const int xs[] = {16, 694, 104, 606, 192, 518, 280, 430, 355};
     at = QPoint(xs[0], 16);
     for (int x : xs) {
-      const QRect r(QPoint(x, 16), frame);
+      const QRect r(QPoint(x, 16), box->size());
       if (std::none_of(keepClear.begin(), keepClear.end(),
                        [&](const QRect& k) { return k.intersects(r); })) {
         at = r.topLeft();
@@ -279,7 +278,9 @@ void QtHost::PlaceBox(QDialog* box, Box kind) {
       }
     }
   }
-  box->move(window_->boardView->mapToGlobal(at));
+  // The box is a child of the window (above the cover over the rest of it),
+  // placed in the board's pixels.
+  PlaceScaled(box, QRect(at, box->size()));
 }
 
 // ----------------------------------------------------------------- screens
@@ -323,7 +324,7 @@ void QtHost::RequestQuit() {
   if (quitting_) return;
   quitting_ = true;
   for (QTimer* t : timers_) t->stop();
-  if (openBox_) openBox_->done(0);
+  if (openBox_) openBox_->done();
   for (ActiveWait* w : waits_) w->loop->quit();
   QCoreApplication::exit(0);
 }
@@ -513,7 +514,7 @@ void QtHost::ShowEventPictureAt(int x, int y) {
   if (pic.isNull()) return;  // nothing to show
   const int w = pic.width();
   const int h = pic.height();
-  f.eventPicture->setGeometry(x, y, w, h);
+  PlaceScaled(f.eventPicture, QRect(x, y, w, h));
   f.underOverlay = f.view().copy(x, y, w, h);
   f.eventPicture->image = f.underOverlay;
   TransparentBlt(f.eventPicture->image, 0, 0, w, h, pic);
@@ -545,7 +546,7 @@ void QtHost::DrawCardFace(CardBox* c, int item) {
 void QtHost::ShowFoundCard(int item, int x, int y) {
   CardBox* c = window_->foundCard;
   DrawCardFace(c, item);
-  c->move(x, y);
+  MoveScaled(c, QPoint(x, y));
   c->show();
   c->raise();
 }

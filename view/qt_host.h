@@ -169,7 +169,7 @@ class QtHost final : public QObject, public Host {
   int Character(int player) const;
   bool Visible(int player) const;
   std::array<int, 2> DrawingOrder() const;
-  void PlaceBox(QDialog* box, Box kind);
+  void PlaceBox(ButtonBox* box, Box kind);
 
   GameState& s_;
   Game* game_ = nullptr;
@@ -180,7 +180,7 @@ class QtHost final : public QObject, public Host {
   int holdTimers_ = 0;                    // depth of blocking sleeps
   std::array<bool, kTimerCount> held_{};  // ticks that came during one
   std::vector<ActiveWait*> waits_;
-  QPointer<QDialog> openBox_;
+  QPointer<ButtonBox> openBox_;
   Box openBoxKind_ = Box::None;
   double timeScale_ = 1.0;
   bool muted_ = false;

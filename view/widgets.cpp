@@ -20,10 +20,12 @@ void ImageBox::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     return;
   }
-  p.drawImage(QPoint(0, 0), image);
-  if (image.width() < width() || image.height() < height()) {
-    p.fillRect(QRect(image.width(), 0, width() - image.width(), height()), Qt::black);
-    p.fillRect(QRect(0, image.height(), width(), height() - image.height()), Qt::black);
+  // At a larger scale every pixel of the image becomes a square of pixels.
+  const QSize shown = image.size() * scale;
+  p.drawImage(QRect(QPoint(0, 0), shown), image);
+  if (shown.width() < width() || shown.height() < height()) {
+    p.fillRect(QRect(shown.width(), 0, width() - shown.width(), height()), Qt::black);
+    p.fillRect(QRect(0, shown.height(), width(), height() - shown.height()), Qt::black);
   }
 }
 
@@ -56,16 +58,24 @@ void StatusFrame::setCaption(const QString& caption) {
 void StatusFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
-  const QFontMetrics fm(font());
+  // Drawn in 1x pixels and enlarged by the painter, so the caption's text is
+  // drawn at its scaled size and the lines stay square.
+  p.scale(scale, scale);
+  QFont designFont = font();
+  designFont.setPointSizeF(designFont.pointSizeF() / scale);
+  p.setFont(designFont);
+  const int width = this->width() / scale;
+  const int height = this->height() / scale;
+  const QFontMetrics fm(designFont);
   const int top = fm.height() / 2;
   // An etched border, broken by the caption at the top left.
   p.setPen(QColor(128, 128, 128));
-  p.drawRect(QRect(0, top, width() - 2, height() - top - 2));
+  p.drawRect(QRect(0, top, width - 2, height - top - 2));
   p.setPen(QColor(255, 255, 255));
-  p.drawRect(QRect(1, top + 1, width() - 2, height() - top - 2));
+  p.drawRect(QRect(1, top + 1, width - 2, height - top - 2));
   if (!caption_.isEmpty()) {
     const int w = fm.horizontalAdvance(caption_);
-    const QRect text(8, 0, std::min(w + 4, width() - 10), fm.height());
+    const QRect text(8, 0, std::min(w + 4, width - 10), fm.height());
     p.fillRect(text, Qt::black);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, caption_);

@@ -15,6 +15,7 @@ class ImageBox : public QWidget {
  public:
   explicit ImageBox(QWidget* parent = nullptr);
   QImage image;
+  int scale = 1;  // pixels on the screen per pixel of the image
   // Redraw now (the engine's "refresh": the change shows at once).
   void Refresh();
 
@@ -49,6 +50,7 @@ class StatusFrame : public QWidget {
   explicit StatusFrame(QWidget* parent = nullptr);
   void setCaption(const QString& caption);
   QString caption() const { return caption_; }
+  int scale = 1;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -161,13 +161,15 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
 }
 
 // A new game in the window starts with the sound and message speed chosen
-// last, and what is chosen in the settings box is remembered for the next run.
+// last, in full screen if it was left so, and what is chosen in the settings
+// box is remembered for the next run.
 TEST(Program, NewGameStartsWithRememberedSettings) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/settings.ini";
   UserSettings remembered(file);
   remembered.setSoundOn(false);
   remembered.setMessageSpeed(2);  // slow
+  remembered.setFullScreen(true);
   Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
   p.timeScale = 0;
   p.muted = true;
@@ -189,7 +191,12 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
     SettingsScreen* box = p.settingsScreen();
     if (w != box) return;
     EXPECT_FALSE(box->soundCheck->isChecked());
+    EXPECT_TRUE(box->fullScreenCheck->isChecked()) << "the game started full screen";
+    // A dialog of the main window (Qt centres it over it, the window manager
+    // keeps it above).
+    EXPECT_EQ(box->parentWidget(), &p.main()->host.mainWindow());
     box->soundCheck->setChecked(true);
+    box->fullScreenCheck->setChecked(false);
     QTest::mouseClick(box->speedButtons[3], Qt::LeftButton, {}, QPoint(4, 8));  // 速い
     Click(box->okButton);
     boxAnswered = true;
@@ -198,8 +205,10 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   p.onMainScreenCreated = [&] {
     driver = std::make_unique<Driver>(Driver{p, 0, {}});
     driver->onMenu = [&](view::TurnMenu* menu) {
-      Click(menu->buttons[3]);  // 設定
-      Click(menu->buttons[4]);  // 終了
+      // The offscreen platform resizes a full-screen window late, so a
+      // synthesized mouse click may miss; the real-X test clicks for real.
+      menu->buttons[3]->click();  // 設定
+      menu->buttons[4]->click();  // 終了
       return true;
     };
     driver->Attach();
@@ -209,10 +218,12 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   EXPECT_EQ(speedAtStart, 2);
   EXPECT_TRUE(boxAnswered);
   EXPECT_TRUE(p.main()->host.quitting());
+  EXPECT_FALSE(p.main()->host.mainWindow().fullScreen()) << "unchecked in the box";
 
   UserSettings reread(file);
   EXPECT_TRUE(reread.soundOn());
   EXPECT_EQ(reread.messageSpeed(), 3);
+  EXPECT_FALSE(reread.fullScreen());
 }
 
 // A game played by clicks for a few turns and quit leaves its record, which

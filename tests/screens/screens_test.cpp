@@ -188,7 +188,9 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     UserSettings fresh(file);
     EXPECT_TRUE(fresh.soundOn());
     EXPECT_EQ(fresh.messageSpeed(), 1);
+    EXPECT_FALSE(fresh.fullScreen());
     fresh.setSoundOn(false);
+    fresh.setFullScreen(true);
     fresh.setMessageSpeed(3);
     fresh.setMessageSpeed(7);  // not a speed: ignored
   }
@@ -196,6 +198,7 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     UserSettings again(file);
     EXPECT_FALSE(again.soundOn());
     EXPECT_EQ(again.messageSpeed(), 3);
+    EXPECT_TRUE(again.fullScreen());
   }
   for (const char* speed : {"9", "0", "fast", ""}) {
     QFile f(file);

@@ -37,7 +37,11 @@ TEST_F(Boxes, TurnMenuLayoutAndPersonsChoice) {
   host->onOpenSaveScreen = [&] { ++saves; };
   WhenOpen([&](ButtonBox* box) {
     EXPECT_TRUE(box->isVisible());
-    EXPECT_TRUE(box->isModal());
+    // Part of the main window, never a window the window manager could
+    // decorate, minimize or move away.
+    EXPECT_FALSE(box->isWindow());
+    EXPECT_EQ(box->window(), &mainWindow());
+    EXPECT_EQ(mainWindow().focusWidget(), box->buttons[0]) << "the box has the keys";
     EXPECT_EQ(box->size(), QSize(90, 122));
     const char* captions[] = {"サイコロ", "カード", "セーブ", "設定", "終了"};
     for (int i = 0; i < 5; ++i) {
@@ -103,6 +107,67 @@ TEST_F(Boxes, CommandBoxLayoutAndChoice) {
   EXPECT_EQ(s.menuChoice, 2);
   EXPECT_EQ(s.box.kind, Box::None);
   EXPECT_EQ(host->battleCommandBox(), nullptr);
+}
+
+TEST_F(Boxes, WhileABoxAsksTheRestOfTheWindowTakesNoClicksAndTheKeysStayInIt) {
+  s.players[0].cardCount = 0;
+  game->AddCard(0, Apple);
+  host->ShowHand(0);
+  MainWindow& w = mainWindow();
+  const QPoint onCard = w.handRow[0]->geometry().center();
+  ASSERT_EQ(w.childAt(onCard), w.handRow[0]) << "before the menu the card takes clicks";
+  WhenOpen([&](ButtonBox* box) {
+    for (const QPoint at : {onCard, w.boardView->geometry().center(), QPoint(400, 340)}) {
+      QWidget* hit = w.childAt(at);
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(hit->objectName(), QStringLiteral("boxShield")) << at.x() << "," << at.y();
+    }
+    const QPoint onButton = box->buttons[1]->mapTo(&w, QPoint(5, 5));
+    EXPECT_EQ(w.childAt(onButton), box->buttons[1]) << "the box itself is on top";
+    // Tab goes round the enabled buttons and never leaves the box.
+    for (int i = 0; i < 7; ++i) QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(box->isAncestorOf(w.focusWidget()));
+    EXPECT_EQ(w.focusWidget(), box->buttons[2]) << "five buttons, seven steps from the first";
+    QTest::keyClick(w.focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(w.focusWidget(), box->buttons[1]);
+    QTest::mouseClick(box->buttons[0], Qt::LeftButton);
+  });
+  game->OpenTurnMenu(true, true);
+  EXPECT_EQ(s.menuChoice, 1);
+  EXPECT_EQ(w.childAt(onCard), w.handRow[0]) << "after the menu the card takes clicks again";
+}
+
+TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsOnlyWhenNoBoxAsks) {
+  MainWindow& w = mainWindow();
+  bool remembered = false;
+  w.onFullScreenChanged = [&](bool on) { remembered = on; };
+  QTest::keyClick(&w, Qt::Key_F11);
+  ASSERT_TRUE(w.fullScreen());
+  EXPECT_TRUE(remembered);
+  // The offscreen screen is 800 x 600: 1x, centred, the layout's sizes kept.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.height() > 502; }));
+  const QPoint origin((w.width() - 800) / 2, (w.height() - 502) / 2);
+  EXPECT_EQ(w.boardView->geometry(), QRect(origin, QSize(800, 300)));
+  EXPECT_EQ(w.messageBar->geometry(), QRect(origin + QPoint(8, 312), QSize(577, 41)));
+
+  WhenOpen([&](ButtonBox* box) {
+    // The menu lies over the board where the board is now.
+    EXPECT_TRUE(w.boardView->geometry().contains(box->geometry()));
+    QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(w.fullScreen()) << "Escape is the asking box's";
+    QTest::keyClick(w.focusWidget(), Qt::Key_F11);
+    EXPECT_FALSE(w.fullScreen()) << "F11 works while a box asks";
+    EXPECT_EQ(box->mapTo(&w, QPoint(0, 0)).y(), 16) << "the menu went along";
+    QTest::keyClick(w.focusWidget(), Qt::Key_F11);
+    EXPECT_TRUE(w.fullScreen());
+    QTest::mouseClick(box->buttons[0], Qt::LeftButton);
+  });
+  game->OpenTurnMenu(true, true);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_FALSE(w.fullScreen());
+  EXPECT_FALSE(remembered);
+  EXPECT_EQ(w.size(), QSize(800, 502));
+  EXPECT_EQ(w.boardView->geometry(), QRect(0, 0, 800, 300));
 }
 
 TEST_F(Boxes, MainWindowRefusesToClose) {

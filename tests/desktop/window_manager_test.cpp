@@ -1,0 +1,326 @@
+// A game under a real window manager: openbox on an X server of the test's
+// own (tests/desktop/under_openbox.sh). What the window manager is offered
+// and sees is read back from the X server with xprop and xwininfo, and the
+// person's clicks and keys are real X input sent with xdotool.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "state/game.h"
+#include "view/fonts.h"
+#include "view/qt_host.h"
+
+namespace perna::view {
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  const bool finished = p.waitForFinished(15000);
+  EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      << (program + ' ' + args.join(' ')).toStdString() << ": "
+      << p.readAllStandardError().toStdString();
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString Prop(const QWidget& w, const char* name) {
+  return RunTool(QStringLiteral("xprop"), {"-id", QString::number(w.winId()), name});
+}
+
+void Xdotool(const QStringList& args) { RunTool(QStringLiteral("xdotool"), args); }
+
+// The numbers of an xprop CARDINAL list ("NAME(CARDINAL) = 1, 1, 20, 1").
+std::vector<int> Numbers(const QString& line) {
+  std::vector<int> out;
+  const qsizetype eq = line.indexOf('=');
+  if (eq < 0) return out;
+  for (const QString& n : line.mid(eq + 1).split(',', Qt::SkipEmptyParts)) {
+    out.push_back(n.trimmed().toInt());
+  }
+  return out;
+}
+
+// Where the X server has the window's client area on the screen.
+QPoint XPosition(const QWidget& w) {
+  const QString info = RunTool(QStringLiteral("xwininfo"), {"-id", QString::number(w.winId())});
+  QPoint at;
+  for (const QString& line : info.split('\n')) {
+    if (line.contains("Absolute upper-left X:")) at.setX(line.section(':', 1).trimmed().toInt());
+    if (line.contains("Absolute upper-left Y:")) at.setY(line.section(':', 1).trimmed().toInt());
+  }
+  return at;
+}
+
+QPoint Centre(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+void ClickAt(QPoint at) {
+  Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// The share of the pixels of `shown` (a grab of the whole screen, cut to
+// the widget's place) that are the widget's own.
+double Match(const QImage& shown, const QImage& own) {
+  if (shown.size() != own.size() || own.isNull()) return 0;
+  long same = 0;
+  for (int y = 0; y < own.height(); ++y) {
+    for (int x = 0; x < own.width(); ++x) {
+      same += (shown.pixel(x, y) & 0xFFFFFF) == (own.pixel(x, y) & 0xFFFFFF);
+    }
+  }
+  return double(same) / (own.width() * own.height());
+}
+
+// The screen's pixels where `w` is, against what `w` draws.
+double OnScreen(QWidget* w) {
+  const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  if (qEnvironmentVariableIsSet("PERNA_DESKTOP_SHOTS")) {
+    static int n = 0;
+    const QString dir = qEnvironmentVariable("PERNA_DESKTOP_SHOTS");
+    screen.save(QStringLiteral("%1/screen%2.png").arg(dir).arg(n));
+    w->grab().save(QStringLiteral("%1/widget%2.png").arg(dir).arg(n++));
+  }
+  return Match(screen.copy(r).convertToFormat(QImage::Format_RGB32),
+               w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+class UnderWindowManager : public ::testing::Test {
+ protected:
+  UnderWindowManager() : screen(s, rng, QStringLiteral(PERNA_TEST_DAT_DIR)) {
+    InitFixedTables(s);
+    host().SetMuted(true);
+    host().SetTimeScale(0);
+    screen.game.SetUpNewGame({.mapScale = 2});
+    // Status-up cells only: every turn is a roll, a walk and a step up, so
+    // the person is asked nothing but the turn menu.
+    for (int i = 1; i < 79; ++i) s.board[i] = CellStatUp;
+    host().onWaitStarted = [this](Wait w) {
+      if (w != Wait::TurnMenu || s.players[s.currentPlayer].controller != Person) return;
+      QTimer::singleShot(0, &host(), [this] {
+        if (steps.empty()) {
+          ADD_FAILURE() << "no step left for this turn menu";
+          host().RequestQuit();
+          return;
+        }
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step(*host().turnMenu());
+        if (HasFailure()) host().RequestQuit();
+      });
+    };
+  }
+
+  QtHost& host() { return screen.host; }
+  MainWindow& window() { return screen.host.mainWindow(); }
+
+  // Waits until the window manager has taken the main window in its frame.
+  void WaitFramed() {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window(), 30000))
+        << "visible " << window().isVisible() << " "
+        << RunTool("xwininfo", {"-id", QString::number(window().winId())}).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return Numbers(Prop(window(), "_NET_FRAME_EXTENTS")).size() == 4;
+    })) << "openbox never framed the main window";
+  }
+
+  // Plays from the first turn; `steps` answer the person's turn menus in order.
+  void Play() {
+    host().StartGame();
+    // Every later turn starts from a timer in the application's loop, which
+    // "終了" ends.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [this] {
+      ADD_FAILURE() << "the game never reached its last step";
+      host().RequestQuit();
+    });
+    limit.start(120000);
+    if (!host().quitting()) QApplication::exec();
+    EXPECT_TRUE(host().quitting()) << "the game ended without its last step";
+    EXPECT_TRUE(steps.empty()) << steps.size() << " steps not reached";
+  }
+
+  GameState s;
+  Mt19937Rng rng{11};
+  MainScreen screen;
+  std::deque<std::function<void(TurnMenu&)>> steps;
+};
+
+TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
+  steps.push_back([&](TurnMenu& menu) {
+    WaitFramed();
+    MainWindow& w = window();
+    const std::vector<int> frame = Numbers(Prop(w, "_NET_FRAME_EXTENTS"));
+    EXPECT_GT(frame[2], 0) << "the main window has a title bar";
+
+    // The window manager manages one window of ours, the main window: the
+    // menu is part of it, with no frame and no title bar of its own.
+    const QString clients = RunTool("xprop", {"-root", "_NET_CLIENT_LIST"});
+    EXPECT_EQ(clients.count("0x"), 1) << clients.toStdString();
+    EXPECT_FALSE(menu.isWindow());
+    EXPECT_TRUE(menu.isVisible());
+
+    // Offered: move and minimize; not maximize, not resize.
+    const QString actions = Prop(w, "_NET_WM_ALLOWED_ACTIONS");
+    for (const char* a : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE"}) {
+      EXPECT_TRUE(actions.contains(a)) << a << " missing: " << actions.toStdString();
+    }
+    for (const char* a : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                          "_NET_WM_ACTION_RESIZE"}) {
+      EXPECT_FALSE(actions.contains(a)) << a << " offered: " << actions.toStdString();
+    }
+
+    // Where the menu is on the screen, it is what the screen shows.
+    EXPECT_EQ(XPosition(w), w.mapToGlobal(QPoint(0, 0)));
+    const QPoint offset = menu.mapToGlobal(QPoint(0, 0)) - w.mapToGlobal(QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }))
+        << "the screen does not show the menu where it is";
+
+    // The window manager moves the main window by 100 pixels: the menu goes along.
+    const QPoint before = w.mapToGlobal(QPoint(0, 0));
+    w.move(w.pos() + QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return XPosition(w) == before + QPoint(100, 100); }))
+        << "openbox did not move the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mapToGlobal(QPoint(0, 0)) == XPosition(w); }));
+    EXPECT_EQ(menu.mapToGlobal(QPoint(0, 0)) - w.mapToGlobal(QPoint(0, 0)), offset);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }))
+        << "the screen does not show the menu where it belongs";
+
+    // A real click on the board leaves the keys with the menu and the game waiting.
+    ClickAt(Centre(w.boardView));
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::focusWidget(), menu.buttons[0]);
+    EXPECT_EQ(s.box.kind, Box::TurnMenu);
+
+    // A real click on "サイコロ" plays the turn.
+    ClickAt(Centre(menu.buttons[0]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.box.kind != Box::TurnMenu; }))
+        << "the click never reached the menu";
+    EXPECT_EQ(s.menuChoice, 1);
+  });
+
+  steps.push_back([&](TurnMenu& menu) {
+    MainWindow& w = window();
+    // Minimized, the game simply waits; restored, the menu is back with the keys.
+    Xdotool({"windowminimize", "--sync", QString::number(w.winId())});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isMinimized(); }));
+    EXPECT_TRUE(Prop(w, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"));
+    QTest::qWait(200);
+    EXPECT_EQ(host().turnMenu(), &menu);
+    Xdotool({"windowactivate", "--sync", QString::number(w.winId())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMinimized() && w.isActiveWindow(); }));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }));
+    EXPECT_EQ(QApplication::focusWidget(), menu.buttons[0]);
+
+    // Real keys: Tab once round the enabled buttons to "サイコロ" again, Space
+    // presses it.
+    QStringList tabs = {"key", "--clearmodifiers"};
+    for (QPushButton* b : menu.buttons) {
+      if (b->isEnabled()) tabs << "Tab";
+    }
+    Xdotool(tabs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == menu.buttons[0]; }));
+    Xdotool({"key", "--clearmodifiers", "space"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.box.kind != Box::TurnMenu; }))
+        << "the key never reached the menu";
+    EXPECT_EQ(s.menuChoice, 1);
+  });
+
+  steps.push_back([&](TurnMenu& menu) {
+    MainWindow& w = window();
+    const QPoint windowed = w.mapToGlobal(QPoint(0, 0));
+    const QPoint menuAt = menu.mapTo(&w, QPoint(0, 0));
+    const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screenRect.size(), QSize(1920, 1080));
+
+    // F11: the whole screen, the layout at 2x (3x would not fit 1080 lines),
+    // centred on black.
+    Xdotool({"key", "--clearmodifiers", "F11"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry() == screenRect; })) << "never full screen";
+    EXPECT_TRUE(Prop(w, "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_TRUE(Numbers(Prop(w, "_NET_FRAME_EXTENTS")) == std::vector<int>(4, 0));
+    const QPoint origin((1920 - 1600) / 2, (1080 - 1004) / 2);
+    EXPECT_EQ(w.boardView->geometry(), QRect(origin, QSize(1600, 600)));
+    EXPECT_EQ(menu.geometry(), QRect(origin + menuAt * 2, QSize(180, 244)));
+    EXPECT_EQ(w.statusPanel->geometry(), QRect(origin + QPoint(592, 312) * 2, QSize(402, 338)));
+
+    // Sharp: every board pixel is a 2 x 2 square of the same colour on the screen.
+    QImage shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+          QImage::Format_RGB32);
+      return (shown.pixel(origin.x() + 10, origin.y() + 10) & 0xFFFFFF) ==
+             (w.view().pixel(5, 5) & 0xFFFFFF);
+    }));
+    const QImage& board = w.view();
+    const QRect underMenu(menuAt, QSize(90, 122));
+    long wrong = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        if (underMenu.contains(x, y)) continue;
+        const QRgb want = board.pixel(x, y) & 0xFFFFFF;
+        for (int d = 0; d < 4; ++d) {
+          wrong += (shown.pixel(origin.x() + 2 * x + d % 2, origin.y() + 2 * y + d / 2) &
+                    0xFFFFFF) != want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "board pixels not drawn as 2 x 2 squares";
+    for (const QPoint at : {QPoint(0, 0), QPoint(159, 500), QPoint(1919, 1079), QPoint(960, 20)}) {
+      EXPECT_EQ(shown.pixel(at) & 0xFFFFFF, 0u) << "not black at " << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }))
+        << "the screen does not show the menu where it is";
+    EXPECT_EQ(QApplication::focusWidget(), menu.buttons[0]);
+
+    // Escape belongs to the asking menu: the screen stays full.
+    Xdotool({"key", "--clearmodifiers", "Escape"});
+    QTest::qWait(300);
+    EXPECT_TRUE(w.fullScreen());
+    EXPECT_EQ(s.box.kind, Box::TurnMenu);
+
+    // F11 again: the window as it was, where it was.
+    Xdotool({"key", "--clearmodifiers", "F11"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(800, 502); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mapToGlobal(QPoint(0, 0)) == windowed; }))
+        << "at " << w.mapToGlobal(QPoint(0, 0)).x() << "," << w.mapToGlobal(QPoint(0, 0)).y()
+        << " (X: " << XPosition(w).x() << "," << XPosition(w).y() << "), was " << windowed.x()
+        << "," << windowed.y();
+    EXPECT_EQ(w.boardView->geometry(), QRect(0, 0, 800, 300));
+    EXPECT_EQ(menu.geometry(), QRect(menuAt, QSize(90, 122)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }));
+
+    // Full screen once more, and a click where "サイコロ" is shown plays the turn.
+    Xdotool({"key", "--clearmodifiers", "F11"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry() == screenRect; }));
+    ClickAt(Centre(menu.buttons[0]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.box.kind != Box::TurnMenu; }));
+    EXPECT_EQ(s.menuChoice, 1);
+  });
+
+  steps.push_back([&](TurnMenu& menu) {
+    // "終了", clicked: the program ends from inside the menu.
+    ClickAt(Centre(menu.buttons[4]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host().quitting(); }));
+  });
+  Play();
+  EXPECT_GE(s.turnNumber, 7) << "three turns of each player were played";
+}
+
+}  // namespace
+}  // namespace perna::view
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  perna::view::InstallFontSubstitutions();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
