@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-number scaling of a window's contents. Every widget keeps the
 // rectangle and font it was given at 1x as its design, the first time it is
 // scaled; laid out at n it gets n times both, so text is drawn at its size

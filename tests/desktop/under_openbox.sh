@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on an X server of its own (Xvfb, a display number it picks
 # itself) with openbox managing the windows, then stops both.
 #   under_openbox.sh WIDTHxHEIGHT command [args...]

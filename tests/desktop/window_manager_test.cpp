@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game under a real window manager: openbox on an X server of the test's
 // own (tests/desktop/under_openbox.sh). What the window manager is offered
 // and sees is read back from the X server with xprop and xwininfo, and the
