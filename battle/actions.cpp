@@ -86,7 +86,7 @@ void Game::PlayerAttack(int a) {
   PlayEffectSound(A.character == 0 ? "attack" : "a_attack");
   DrawActor(a, PoseApproach, BubbleNone);
   host.RefreshBoard();
-  host.Pause(timing::kAttackApproach);
+  Pause(timing::kAttackApproach);
   DrawActor(t + 2, EnemyHit, BubbleNone);
   DrawActor(a, PoseStrike, BubbleAttackCry);
   host.RefreshBoard();
@@ -144,18 +144,18 @@ void Game::PlayerAlchemy(int a, int item) {
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
   DrawActor(a, PoseReady, ch == 0 ? BubbleEffort : BubbleNone);
   host.RefreshBoard();
-  host.Pause(timing::kAlchemyReady);
+  Pause(timing::kAlchemyReady);
   DrawActor(a, PoseAlchemy1, ch == 0 ? BubbleNone : BubbleEffort);
   host.RefreshBoard();
-  host.Pause(timing::kAlchemyStage1);
+  Pause(timing::kAlchemyStage1);
   if (ch == 0) PlayEffectSound("alchemy1");
   DrawActor(a, PoseAlchemy2, BubbleNone);
   host.RefreshBoard();
-  host.Pause(timing::kAlchemyStage2);
+  Pause(timing::kAlchemyStage2);
   PlayEffectSound("alchemy2");
   DrawActor(a, PoseAlchemy3, BubbleNone);
   host.RefreshBoard();
-  host.Pause(timing::kAlchemyStage3);
+  Pause(timing::kAlchemyStage3);
   if (material) ShowBattleEffect(ch, item - 1);
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
   DrawActor(a, PoseReady, BubbleNone);
@@ -200,13 +200,13 @@ void Game::EnemyAttack(int a) {
   int y = tv.y + h - pic.h / 2;
   if (y < 0) y = 0;
   SlideActor(a, x, y);
-  host.Pause(timing::kEnemyPause);
+  Pause(timing::kEnemyPause);
   PlayEffectSound("e_attack");
   s.enemyView[i].x = static_cast<int16_t>(s.enemyView[i].x + 50);
   DrawActor(kEveryActor, PoseStanding, BubbleNone);
   DrawActor(t, PoseHurt, BubblePain);
   host.RefreshBoard();
-  host.Pause(timing::kEnemyPause);
+  Pause(timing::kEnemyPause);
 
   const int d = enemy.attack + ((R(1) + 1) * enemy.attack) / 20;
   ShowMessage(NameOf(s, t) + "は" + std::to_string(d) + "のダメージを受けた");
@@ -287,12 +287,12 @@ void Game::EndOfActionChecks() {
     if (v.done == 0) pending = true;
   }
   if (pending) {
-    host.StartTimer(Timer::BattleAction, timing::kBattleAction);
+    StartTimer(Timer::BattleAction, timing::kBattleAction);
     return;
   }
   if (OnCell(s, 0, s.players[1].position) || s.battleTurn < 4) {
     ++s.battleTurn;
-    host.StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
+    StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
     return;
   }
   ShowMessage("戦闘は次のターンに持ち越します");
@@ -320,7 +320,7 @@ void Game::Victory() {
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
       host.ShowStatus(i);
       ShowMessage(std::string(kStatName[j]) + "が" + std::to_string(amount) + "アップ", 1);
-      host.Pause(timing::kRewardPause);
+      Pause(timing::kRewardPause);
     }
     s.battlePending[i] = 1;
     s.battleCarriedOver[i] = 0;

@@ -38,7 +38,7 @@ int AskCommand(Game& g, int e) {
   s.box.enabled = {true, true, P.cardCount != 0, false, false};
   if (P.controller == Computer) {
     s.box.enabled = {};
-    g.host.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
+    g.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
   }
   g.host.RunBox(Box::BattleCommandBox);
   return s.menuChoice;
@@ -159,7 +159,7 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
         DrawActor(e, PoseAttackStart, BubbleNone);
         host.RefreshBoard();
         if (E.character == 0) {
-          host.Pause(timing::kAttackWindup);
+          Pause(timing::kAttackWindup);
           DrawActor(e, PoseApproach, BubbleNone);
           host.RefreshBoard();
         }
@@ -176,7 +176,7 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     }
   }
   s.battlePosition = s.players[cp].position;
-  host.StartTimer(Timer::BattleAction, timing::kBattleAction);
+  StartTimer(Timer::BattleAction, timing::kBattleAction);
 }
 
 void Game::OnNextBattleTurnTimer() {

@@ -35,7 +35,7 @@ void Game::SlideActor(int actor, int x, int y) {
     v.y = static_cast<int16_t>(y0 + k * dy);
     DrawActor(actor, pose, 0);
     host.RefreshBoard();
-    host.Pause(timing::kSlideStep);
+    Pause(timing::kSlideStep);
   }
 }
 
@@ -47,7 +47,7 @@ void Game::ShowBattleEffect(int character, int type) {
     if (type == 4) host.WipeRect(s.playerView[0].x, s.playerView[0].y, 88, 152);
     host.DrawEffect(0, 450, 150 - size[0].h / 2);
     host.RefreshBoard();
-    host.Pause(timing::kEffectPrelude);
+    Pause(timing::kEffectPrelude);
   }
   PlayEffectSound("s_effect" + std::to_string(type));
   int x = 400;
@@ -61,7 +61,7 @@ void Game::ShowBattleEffect(int character, int type) {
     DrawActor(kEveryActor, PoseStanding, BubbleNone);
     host.DrawEffect(1, x, y);
     host.RefreshBoard();
-    host.Pause(timing::kEffectFrame);
+    Pause(timing::kEffectFrame);
     switch (type) {
       case 3:
         y += 20;

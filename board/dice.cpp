@@ -20,14 +20,14 @@ void Game::RollDice() {
   const int t = R(1) + 2;
   host.DiceBoxOpen();
   host.DiceBoxFrame(0, f, 134, 0);
-  host.Pause(timing::kDiceFrame);
+  Pause(timing::kDiceFrame);
   for (int i = 0; i < t; ++i) {
     PlayEffectSound("sai");
     host.DiceBoxFrame(1, f, 123 - 23 * i, 13 + 25 * i);
-    host.Pause(timing::kDiceFrame);
+    Pause(timing::kDiceFrame);
     f = kTumble[f];
     host.DiceBoxFrame(0, f, 111 - 23 * i, 25 + 25 * i);
-    host.Pause(timing::kDiceFrame);
+    Pause(timing::kDiceFrame);
   }
   s.stepsToMove = static_cast<int16_t>(f / 2 + 1);
   ++counters.diceFaces[s.stepsToMove - 1];
@@ -49,7 +49,7 @@ void Game::MovePiece() {
     for (const auto& fr : kFrames) {
       host.DrawWalkStep(x - fr.dx, y, fr.pose, 0);
       host.RefreshBoard();
-      host.Pause(timing::kWalkFrame);
+      Pause(timing::kWalkFrame);
     }
     x -= geometry::kCellWidth;
     ++c.position;

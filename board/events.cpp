@@ -223,7 +223,7 @@ void Game::FieldEvent(int n) {
       PlayEffectSound("s_ibent7");
       ShowMessage("ヴォル「わー！」");
       ShowEventPicture(kNoEventPicture);
-      host.SleepNoEvents(timing::kJumpPause);
+      SleepNoEvents(timing::kJumpPause);
       // The cells passed and reached have no effect.
       P.position = static_cast<int16_t>(P.position + R(9) + 1);
       DrawBackground(cp);
@@ -239,7 +239,7 @@ void Game::FieldEvent(int n) {
       ShowEventPicture(kNoEventPicture);
       host.RestoreView();
       RedrawPieces(1, PoseNone, BubbleNone);
-      host.SleepNoEvents(timing::kJumpPause);
+      SleepNoEvents(timing::kJumpPause);
       P.position = static_cast<int16_t>(P.position + R(9) + 1);
       DrawBackground(cp);
       showPose(PoseStanding, BubbleNone);
@@ -266,7 +266,7 @@ void Game::FieldEvent(int n) {
         const int item = R(13);
         ShowFoundCardFor(item);
         showPose(PoseStanding, BubbleJoy);
-        host.SleepNoEvents(timing::kSpringItemPause);
+        SleepNoEvents(timing::kSpringItemPause);
         PlayEffectSound("good");
         TakeItem(item);
       }

@@ -10,7 +10,7 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
   s.box.enabled = {true, cardEnabled, saveEnabled, true, true};
   if (s.players[s.currentPlayer].controller == Computer) {
     s.box.enabled = {};
-    host.StartTimer(Timer::ComputerMenu, timing::kComputerBox);
+    StartTimer(Timer::ComputerMenu, timing::kComputerBox);
   }
   if (onCheckpoint) onCheckpoint("menu");
   host.RunBox(Box::TurnMenu);

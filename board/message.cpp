@@ -28,6 +28,15 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
 
 void Game::ShowMessage(std::string_view text, int immediate) {
   s.messageSkip = 0;
+  const timing::Pace pace = PaceNow();
+  // Where the message stands, for OnMessageBarClicked; restored on every way out.
+  struct Stage {
+    MessageStage& stage;
+    MessageStage before;
+    ~Stage() { stage = before; }
+  } stage{messageStage_, messageStage_};
+  messageStage_ = MessageStage::Typing;
+  finishLine_ = false;
   host.MessageBegin(text);
   int x = 0;
   int line = 0;
@@ -48,19 +57,44 @@ void Game::ShowMessage(std::string_view text, int immediate) {
       x = 0;
       ++line;
     }
-    if (s.messageSpeed < 3 && immediate == 0) host.Pause((s.messageSpeed + 1) * timing::kTypeUnit);
+    // Fast computer turns and a finished line type the rest at once.
+    if (s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_)
+      host.Pause((s.messageSpeed + 1) * timing::kTypeUnit);
   }
   if (immediate == 1) {
     host.PumpEvents();
     return;
   }
+  messageStage_ = MessageStage::Reading;
   if (s.messageSpeed == 3) {
     host.PumpEvents();
-    host.SleepNoEvents(timing::kFastReadPause);
+    host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
     return;
   }
-  const int steps = (s.messageSpeed + 1) * timing::kTypeUnit + 1;
+  const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
   host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
+}
+
+void Game::OnMessageBarClicked() {
+  if (messageStage_ == MessageStage::Typing) {
+    finishLine_ = true;
+  } else if (messageStage_ == MessageStage::Reading) {
+    // The game's own skip, as a card click ends the reading pause.
+    s.messageSkip = 1;
+  }
+}
+
+timing::Pace Game::PaceNow() const {
+  if (!fastComputerTurns) return timing::Pace::Normal;
+  const auto person = [this](int p) { return s.players[p].controller == Person; };
+  const int cp = s.currentPlayer;
+  if (s.battleActive == 1) {
+    for (int p = 0; p < 2; ++p) {
+      if (person(p) && s.players[p].position == s.players[cp].position) return timing::Pace::Normal;
+    }
+    return timing::Pace::Fast;
+  }
+  return person(cp) ? timing::Pace::Normal : timing::Pace::Fast;
 }
 
 }  // namespace perna

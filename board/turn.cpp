@@ -125,7 +125,7 @@ void Game::NextTurn() {
   bool over = false;
   WinnerCheck(over);
   if (over) return;
-  host.StartTimer(Timer::NextTurn, timing::kNextTurn);
+  StartTimer(Timer::NextTurn, timing::kNextTurn);
 }
 
 void Game::WinnerCheck(bool& over) {

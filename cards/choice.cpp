@@ -13,7 +13,7 @@ int Game::OpenCardChoice(int chooser, int mode) {
     host.SetCardsEnabled(false);
     // During a computer's discard a person may still say "やめる".
     if (mode != CardDiscard) host.SetButtonEnabled(Button::CancelCard, false);
-    host.StartTimer(Timer::ComputerCard, timing::kComputerCard);
+    StartTimer(Timer::ComputerCard, timing::kComputerCard);
   }
   s.cardMode = static_cast<int16_t>(mode);
   host.SetButtonVisible(Button::CancelCard, true);
@@ -94,7 +94,7 @@ int Game::AskQuestion(std::string_view first, std::string_view second, int comAn
     host.SetButtonEnabled(Button::Answer0, false);
     host.SetButtonEnabled(Button::Answer1, false);
     s.computerAnswer = static_cast<int16_t>(comAnswer);
-    host.StartTimer(Timer::ComputerAnswer, timing::kComputerAnswer);
+    StartTimer(Timer::ComputerAnswer, timing::kComputerAnswer);
   }
   host.SetButtonVisible(Button::Answer0, true);
   host.SetButtonVisible(Button::Answer1, true);

@@ -41,6 +41,7 @@ struct Options {
   bool tutorial = false;
   bool trace = false;
   bool check = false;
+  bool fast = false;
   std::string drawsFile;
   std::string recordFile;
   std::string replayFile;
@@ -136,6 +137,9 @@ const std::vector<OptionSpec>& OptionTable() {
        [](Options& o, std::string_view) { o.tutorial = true; }, kByReplay},
       {"--trace", nullptr, "print every message and sound instead of the report",
        [](Options& o, std::string_view) { o.trace = true; }},
+      {"--fast", nullptr,
+       "fast computer turns, as the settings box's option: the same games in less game time",
+       [](Options& o, std::string_view) { o.fast = true; }},
       {"--check", nullptr, "check the game's invariants after every turn and battle action",
        [](Options& o, std::string_view) { o.check = true; }},
       {"--draws", "FILE", "replay one game from the random draws in FILE (player 0 the computer)",
@@ -233,6 +237,8 @@ struct Totals {
   long long unfinished = 0;
   long long turnsSum = 0;
   long long turnsMax = 0;
+  long long clockSumMs = 0;  // game time on the host's virtual clock
+  long long clockMaxMs = 0;
   long long cells[2][5] = {};  // ordinary, entry: item, enemy, statup, statdown, empty
   Counters c;
   std::vector<double> decisionMs;  // the stronger computer's decisions
@@ -319,6 +325,8 @@ void Merge(Totals& a, const Totals& b) {
   a.unfinished += b.unfinished;
   a.turnsSum += b.turnsSum;
   a.turnsMax = std::max(a.turnsMax, b.turnsMax);
+  a.clockSumMs += b.clockSumMs;
+  a.clockMaxMs = std::max(a.clockMaxMs, b.clockMaxMs);
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 5; ++c) a.cells[r][c] += b.cells[r][c];
   Add(a.c, b.c);
@@ -353,6 +361,7 @@ GameResult PlayOne(const Run& run, long long i) {
   InitFixedTables(s);
   HeadlessHost host(s);
   Game g(s, host, rng);
+  g.fastComputerTurns = o.fast;
   host.Attach(&g);
   RandomPolicy person(GameSeed(o.seed ^ 0x5EEDULL, static_cast<uint64_t>(i)));
   std::unique_ptr<ReplayPolicy> replayer;
@@ -400,6 +409,8 @@ GameResult PlayOne(const Run& run, long long i) {
     const long long turns = s.turnNumber - 1;
     t.turnsSum += turns;
     if (turns > t.turnsMax) t.turnsMax = turns;
+    t.clockSumMs += host.now();
+    t.clockMaxMs = std::max(t.clockMaxMs, host.now());
   };
   try {
     if (run.replay) {
@@ -522,11 +533,17 @@ int main(int argc, char** argv) {
   const Counters& c = t.c;
   char mean[32];
   std::snprintf(mean, sizeof mean, "%.2f", o.games ? double(t.turnsSum) / double(o.games) : 0.0);
+  char clockMean[32];
+  char clockMax[32];
+  std::snprintf(clockMean, sizeof clockMean, "%.1f",
+                o.games ? double(t.clockSumMs) / 1000.0 / double(o.games) : 0.0);
+  std::snprintf(clockMax, sizeof clockMax, "%.1f", double(t.clockMaxMs) / 1000.0);
   std::cout << "{\"games\": " << o.games << ", \"seed\": " << o.seed << ", \"map\": \"" << o.mapName
             << "\",\n"
             << " \"wins\": " << List(t.wins) << ", \"draws\": " << t.draws
             << ", \"unfinished\": " << t.unfinished << ",\n"
             << " \"turns\": {\"mean\": " << mean << ", \"max\": " << t.turnsMax << "},\n"
+            << " \"game_clock_s\": {\"mean\": " << clockMean << ", \"max\": " << clockMax << "},\n"
             << " \"dice_faces\": " << ListA(c.diceFaces) << ",\n"
             << " \"board_cells\": {\"ordinary\": " << CellsJson(t.cells[0]) << ",\n"
             << "                \"entry\":    " << CellsJson(t.cells[1]) << "},\n"

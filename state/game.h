@@ -14,6 +14,7 @@
 #include "state/host.h"
 #include "state/record.h"
 #include "state/rng.h"
+#include "state/timing.h"
 
 namespace perna {
 
@@ -90,6 +91,23 @@ class Game {
 
   // ---- message bar ----
   void ShowMessage(std::string_view text, int immediate = 0);
+  // A person asks to get on (a click on the bar, Space, Enter): while a
+  // message is typed it shows whole at once; during its reading pause the
+  // pause ends. It answers nothing and presses nothing.
+  void OnMessageBarClicked();
+
+  // ---- pace ----
+  // Fast computer turns: a comfort of the window (and perna-sim --fast), not
+  // part of the saved game. Only the durations change, never what happens.
+  bool fastComputerTurns = false;
+  // Fast while the setting is on and the computer acts with no person asked
+  // anything: outside a battle the current player is the computer; in a
+  // battle no person fights in it.
+  timing::Pace PaceNow() const;
+  // The host's pause, sleep without events and one-shot timer, at PaceNow.
+  void Pause(int ms) { host.Pause(timing::Paced(ms, PaceNow())); }
+  void SleepNoEvents(int ms) { host.SleepNoEvents(timing::Paced(ms, PaceNow())); }
+  void StartTimer(Timer t, int ms) { host.StartTimer(t, timing::Paced(ms, PaceNow())); }
 
   // ---- turn controller ----
   void GameStart();
@@ -161,6 +179,10 @@ class Game {
 
  private:
   void Accept(Input::Kind kind, int player, int value = 0, int mode = 0);
+  enum class MessageStage { None, Typing, Reading };
+  MessageStage messageStage_ = MessageStage::None;
+  bool finishLine_ = false;  // the rest of the message is drawn without waits
+
   void PlayingTurn(int p);
   void LostTurn(int p);
   void ApplyBoardCard(int p);

@@ -38,4 +38,11 @@ inline constexpr int kEffectPrelude = 500;
 inline constexpr int kEffectFrame = 10;
 inline constexpr int kRewardPause = 500;
 
+// Fast computer turns: while the computer acts and no person is asked
+// anything, its pauses, reading pauses and one-shot timers last a quarter of
+// their time and its messages are typed at once. Game::PaceNow decides when.
+enum class Pace { Normal, Fast };
+inline constexpr int kFastDivisor = 4;
+constexpr int Paced(int ms, Pace pace) { return pace == Pace::Fast ? ms / kFastDivisor : ms; }
+
 }  // namespace perna::timing
