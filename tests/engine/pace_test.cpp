@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pace of the game: finishing a line on request, and fast computer turns
 // that shorten only the computer's waits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fast computer turns change only the pace: the same games, message for
 // message and sound for sound, in a fraction of the game time.
 #include <gtest/gtest.h>
