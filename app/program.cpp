@@ -6,10 +6,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
+#include "screens/keys_help.h"
 #include "screens/user_settings.h"
 #include "sim/replay.h"
 #include "view/qt_host.h"
@@ -46,8 +48,24 @@ Program::Program(QString assetDir, QString saveDir, uint64_t seed)
 Program::~Program() = default;
 
 void Program::Start() {
+  qApp->installEventFilter(this);
   Centre(title_.get());
   ShowTitle();
+}
+
+bool Program::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+    if (keysHelp_) return true;
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over) over = QApplication::activeWindow();
+    KeysHelpWindow help(over);
+    keysHelp_ = &help;
+    // Modal, like every box of the game: a game waits while it is open.
+    help.exec();
+    keysHelp_ = nullptr;
+    return true;
+  }
+  return QObject::eventFilter(o, e);
 }
 
 void Program::ShowTitle() {
@@ -56,6 +74,7 @@ void Program::ShowTitle() {
   title_->loadButton->setEnabled(store_.AnyExists());
   title_->show();
   title_->raise();
+  title_->newButton->setFocus();
 }
 
 void Program::OnNewGame(int mode) {
@@ -91,6 +110,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
     userSettings->setFullScreen(on);
     userSettings->sync();
   };
+  main_->game.fastComputerTurns = userSettings && userSettings->fastComputerTurns();
   if (onMainScreenCreated) onMainScreenCreated();
 }
 
@@ -232,12 +252,15 @@ void Program::OpenSettings() {
   if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
   view::MainWindow& window = main_->host.mainWindow();
   box.fullScreenCheck->setChecked(window.fullScreen());
+  box.fastComputerTurns->setChecked(main_->game.fastComputerTurns);
   box.exec();
   settings_ = nullptr;
   window.SetFullScreen(box.fullScreenCheck->isChecked());
+  main_->game.fastComputerTurns = box.fastComputerTurns->isChecked();
   if (userSettings) {
     userSettings->setSoundOn(state_.soundOn == 1);
     userSettings->setMessageSpeed(state_.messageSpeed);
+    userSettings->setFastComputerTurns(main_->game.fastComputerTurns);
     userSettings->sync();
   }
 }

@@ -45,6 +45,8 @@ class Program : public QObject {
   SlotScreen* loadScreen() const { return loadScreen_.get(); }
   SlotScreen* saveScreen() const { return saveScreen_; }
   SettingsScreen* settingsScreen() const { return settings_; }
+  // The keys window F1 opened, while it is open.
+  QWidget* keysHelp() const { return keysHelp_; }
   view::MainScreen* main() const { return main_.get(); }
   const SaveStore& store() const { return store_; }
   // Applied to every main screen: 1 real time, 0 no delays.
@@ -66,6 +68,10 @@ class Program : public QObject {
   std::function<void(Game&)> onGameSetUp;
   // Called whenever a modal box of the screens opens (tests answer it).
   std::function<void(QWidget*)> onModalShown;
+
+ protected:
+  // F1 on any screen shows the keys.
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void ShowTitle();
@@ -98,6 +104,7 @@ class Program : public QObject {
   SlotScreen* saveScreen_ = nullptr;
   SettingsScreen* settings_ = nullptr;
   std::unique_ptr<view::MainScreen> main_;
+  QWidget* keysHelp_ = nullptr;
 };
 
 }  // namespace perna

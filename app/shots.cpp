@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "screens/keys_help.h"
 #include "screens/screens.h"
 #include "sim/headless_host.h"
 #include "state/game.h"
 #include "view/fonts.h"
+#include "view/history_window.h"
 
 using namespace perna;
 
@@ -80,6 +82,25 @@ int main(int argc, char** argv) {
   QMessageBox about(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
                     SettingsScreen::VersionText(), QMessageBox::Ok);
   Save(about, out + "/about.png");
+  KeysHelpWindow keys;
+  Save(keys, out + "/keys.png");
+
+  // The history of a few turns of a computer-against-computer game.
+  GameState played;
+  InitFixedTables(played);
+  HeadlessHost playedHost(played);
+  Mt19937Rng playedRng(9);
+  Game playedGame(played, playedHost, playedRng);
+  playedHost.Attach(&playedGame);
+  QStringList messages;
+  playedHost.onMessage = [&messages](std::string_view m) {
+    messages << QString::fromUtf8(m.data(), static_cast<qsizetype>(m.size()));
+  };
+  playedGame.SetUpNewGame({.player0Computer = true, .mapScale = 2});
+  playedHost.PlayGame(4);
+  view::MessageHistoryWindow history(messages, nullptr);
+  Save(history, out + "/history.png");
+
   std::printf("screens written to %s\n", qPrintable(out));
   return 0;
 }

@@ -15,6 +15,7 @@ class QButtonGroup;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -45,6 +46,11 @@ class TitleScreen : public QWidget {
   void ModeClicked(int index);
   void LoadClicked();
   void EndClicked();
+
+ protected:
+  // Arrows move the focus between the shown buttons; Enter presses the
+  // focused one (Space does too, as on any button).
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 // What the set-up screen's "OK" turns into a new game.
@@ -81,6 +87,11 @@ class SetupScreen : public QWidget {
 
   void Character0PlayerChosen();
   void Character1PlayerChosen();
+
+ protected:
+  // Enter is "OK" and Esc "BACK" (Tab and the arrows move between and
+  // within the groups, as Qt does).
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Select(QRadioButton* b);
@@ -123,6 +134,8 @@ class SlotScreen : public QDialog {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
+  // 1..3 select DATA1..DATA3 and Enter is "OK"; Esc is "BACK" (reject).
+  void keyPressEvent(QKeyEvent* e) override;
   void reject() override;
 
  private:
@@ -146,6 +159,7 @@ class SettingsScreen : public QDialog {
   // Checked when the game's window fills the screen; the program applies it
   // after "OK".
   QCheckBox* fullScreenCheck;
+  QCheckBox* fastComputerTurns;  // a window comfort, kept apart from saves
 
   void OkClicked();
   void AboutClicked();
@@ -158,7 +172,8 @@ class SettingsScreen : public QDialog {
   QString gameInfo;
 
  protected:
-  void reject() override {}  // only "OK" leaves the box
+  // Escape leaves the box as "OK" does.
+  void reject() override { OkClicked(); }
 
  private:
   GameState& state_;

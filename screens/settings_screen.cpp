@@ -13,7 +13,7 @@ namespace perna {
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
-  setFixedSize(312, 168);
+  setFixedSize(312, 192);
   setFont(GameFont(9));
   setWindowTitle(QString());
   soundCheck = new QCheckBox(QStringLiteral("音を鳴らす"), this);
@@ -40,6 +40,14 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   setTabOrder(speedButtons[3], speedButtons[2]);
   setTabOrder(speedButtons[2], speedButtons[1]);
   setTabOrder(speedButtons[1], fullScreenCheck);
+
+  // A comfort of this window, below the game's own settings; the caller
+  // reads and stores it (it is not part of a saved game).
+  fastComputerTurns = new QCheckBox(QStringLiteral("コンピュータのターンを早送りする"), this);
+  fastComputerTurns->setGeometry(8, 168, 297, 17);
+  fastComputerTurns->setToolTip(
+      QStringLiteral("コンピュータだけが動いている間、メッセージと待ち時間を短くします"));
+  setTabOrder(fullScreenCheck, fastComputerTurns);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
   showAbout = [this](const QString& text) {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
@@ -100,6 +101,9 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   okButton->setEnabled(false);
   backButton = new QPushButton("BACK", this);
   backButton->setGeometry(8, 272, 297, 25);
+  // Enter is always "OK" (keyPressEvent), whichever button has the focus.
+  okButton->setAutoDefault(false);
+  backButton->setAutoDefault(false);
   connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
   connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
   showError = [this](const QString& text) {
@@ -120,6 +124,19 @@ bool SlotScreen::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QDialog::eventFilter(o, e);
+}
+
+void SlotScreen::keyPressEvent(QKeyEvent* e) {
+  const int n = e->key() - Qt::Key_1;
+  if (n >= 0 && n < 3 && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+    SlotClicked(n);
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (okButton->isEnabled()) okButton->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void SlotScreen::RefreshSlots() {

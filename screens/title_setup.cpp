@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -76,6 +77,25 @@ void TitleScreen::ModeClicked(int index) {
   newButton->setFocus();
   if (index == 2) return;
   if (onNewGame) onNewGame(index);
+}
+
+void TitleScreen::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      focusNextPrevChild(false);
+      return;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      focusNextPrevChild(true);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isVisible()) b->click();
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
 }
 
 void TitleScreen::LoadClicked() {
@@ -188,6 +208,16 @@ void SetupScreen::Character1PlayerChosen() {
     Select(character0Players[0]);
   } else if (character1Players[2]->isChecked() && character0Players[2]->isChecked()) {
     Select(character0Players[0]);
+  }
+}
+
+void SetupScreen::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    okButton->click();
+  } else if (e->key() == Qt::Key_Escape) {
+    backButton->click();
+  } else {
+    QWidget::keyPressEvent(e);
   }
 }
 

@@ -9,6 +9,7 @@ namespace {
 const QString kSound = QStringLiteral("game/sound");
 const QString kSpeed = QStringLiteral("game/messageSpeed");
 const QString kFullScreen = QStringLiteral("window/fullScreen");
+const QString kFastTurns = QStringLiteral("window/fastComputerTurns");
 }  // namespace
 
 QString UserSettings::DefaultFile() {
@@ -37,5 +38,8 @@ void UserSettings::setMessageSpeed(int speed) {
 bool UserSettings::fullScreen() const { return settings_.value(kFullScreen, false).toBool(); }
 
 void UserSettings::setFullScreen(bool on) { settings_.setValue(kFullScreen, on); }
+bool UserSettings::fastComputerTurns() const { return settings_.value(kFastTurns, false).toBool(); }
+
+void UserSettings::setFastComputerTurns(bool on) { settings_.setValue(kFastTurns, on); }
 
 }  // namespace perna

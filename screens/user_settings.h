@@ -35,6 +35,9 @@ class UserSettings {
   // The game's window fills the screen (F11, or the settings box). Default off.
   bool fullScreen() const;
   void setFullScreen(bool on);
+  // Fast computer turns (the settings box's check box). Default off.
+  bool fastComputerTurns() const;
+  void setFastComputerTurns(bool on);
 
   // Writes what was set to the file now (it is also written on destruction).
   void sync() { settings_.sync(); }

@@ -6,9 +6,8 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
-#include "view/scale.h"
-
 #include "view/fonts.h"
+#include "view/scale.h"
 
 namespace perna::view {
 
@@ -74,9 +73,28 @@ void ButtonBox::TakeFocus() {
 }
 
 void ButtonBox::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
   // Escape does not close the box, nor does it reach the window under it.
-  if (e->key() == Qt::Key_Escape) return;
-  QFrame::keyPressEvent(e);
+  if (key == Qt::Key_Escape) return;
+  const int n = key - Qt::Key_0;
+  if (n >= 1 && n <= static_cast<int>(buttons.size())) {
+    // A disabled button ignores its key as it ignores a click.
+    if (buttons[n - 1]->isEnabled()) buttons[n - 1]->click();
+    return;
+  }
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    focusNextPrevChild(key == Qt::Key_Down);
+    return;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    for (QPushButton* b : buttons) {
+      if (b->hasFocus() && b->isEnabled()) b->click();
+    }
+    return;
+  }
+  // Other keys stop here: a digit the box does not use must not pick a card
+  // in the window under it. Full screen stays the window's.
+  if (key == Qt::Key_F11) QFrame::keyPressEvent(e);
 }
 
 void ButtonBox::closeEvent(QCloseEvent* e) { e->ignore(); }

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -83,6 +85,13 @@ QtHost::QtHost(GameState& s, QString dataDir)
   }
   connect(f.backToTitleButton, &QPushButton::clicked, this,
           [this] { Dispatch([this] { game_->OnBackToTitle(); }); });
+
+  // The keys go to the main window itself (its buttons take no focus) and
+  // through the same handlers as clicks. Not by a click: a click beside a
+  // box that asks must leave the keys with the box.
+  f.setFocusPolicy(Qt::TabFocus);
+  f.installEventFilter(this);
+  f.messageBar->installEventFilter(this);
 }
 
 QtHost::~QtHost() {
@@ -127,6 +136,81 @@ void QtHost::ThrowIfQuitting() const {
 int QtHost::Scaled(int ms) const {
   if (ms <= 0 || timeScale_ <= 0) return 0;
   return static_cast<int>(std::lround(ms * timeScale_));
+}
+
+// ------------------------------------------------------- keys and history
+
+bool QtHost::eventFilter(QObject* o, QEvent* e) {
+  if (o == window_->messageBar && e->type() == QEvent::MouseButtonPress) {
+    const auto button = static_cast<QMouseEvent*>(e)->button();
+    if (button == Qt::LeftButton) {
+      Dispatch([this] { game_->OnMessageBarClicked(); });
+      return true;
+    }
+    if (button == Qt::RightButton) {
+      OpenHistory(window_.get());
+      return true;
+    }
+  }
+  if (e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (o == window_.get() && (k->modifiers() & ~Qt::KeypadModifier) == 0)
+      return MainWindowKey(k->key());
+    // A box passes on the keys it does not use.
+    if (o == openBox_ && k->key() == Qt::Key_B) {
+      OpenHistory(openBox_);
+      return true;
+    }
+  }
+  return QObject::eventFilter(o, e);
+}
+
+bool QtHost::MainWindowKey(int key) {
+  MainWindow& f = *window_;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (f.backToTitleButton->isVisible()) {
+        f.backToTitleButton->click();
+        return true;
+      }
+      [[fallthrough]];
+    case Qt::Key_Space:
+      Dispatch([this] { game_->OnMessageBarClicked(); });
+      return true;
+    case Qt::Key_B:
+      OpenHistory(window_.get());
+      return true;
+    case Qt::Key_Escape:
+      if (f.cancelCardButton->isVisible() && f.cancelCardButton->isEnabled()) {
+        f.cancelCardButton->click();
+        return true;
+      }
+      return false;  // the window's own: leaving full screen
+    default:
+      break;
+  }
+  if (key < Qt::Key_0 || key > Qt::Key_9) return false;
+  const int digit = key - Qt::Key_0;
+  if (f.answerButtons[0]->isVisible()) {
+    // A question: 1 the left answer, 2 the right.
+    if (digit == 1 || digit == 2) {
+      QPushButton* b = f.answerButtons[digit - 1];
+      if (b->isEnabled()) b->click();
+    }
+    return true;
+  }
+  // Hand slots 1..10 on 1..9 and 0; the engine ignores a card it cannot take.
+  f.handRow[digit == 0 ? 9 : digit - 1]->Click();
+  return true;
+}
+
+void QtHost::OpenHistory(QWidget* over) {
+  if (historyWindow_ || quitting_) return;
+  MessageHistoryWindow window(history_, over);
+  historyWindow_ = &window;
+  window.exec();
+  historyWindow_ = nullptr;
 }
 
 // -------------------------------------------------------------------- time
@@ -229,6 +313,7 @@ void QtHost::RunBox(Box b) {
     });
   });
   PlaceBox(box.get(), b);
+  box->installEventFilter(this);
   openBox_ = box.get();
   openBoxKind_ = b;
   struct Forget {
@@ -295,6 +380,7 @@ void QtHost::ShowMainScreen() {
     }
   }
   window_->show();
+  window_->setFocus();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     window_->raise();
     window_->activateWindow();
@@ -359,6 +445,7 @@ void QtHost::PlaySound(std::string_view name) {
 
 void QtHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
+  history_.append(Q(text));
   window_->messageBar->image.fill(Qt::black);
   window_->messageBar->Refresh();
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "state/host.h"
 #include "view/boxes.h"
 #include "view/main_window.h"
+#include "view/history_window.h"
 #include "view/pictures.h"
 #include "view/sound_player.h"
 
@@ -92,6 +94,15 @@ class QtHost final : public QObject, public Host {
   // The built-in sheets; tests may replace them with their own pictures.
   Sheets& sheets() { return sheets_; }
 
+  // ---- the person's comforts ----
+  // The messages of this game so far, as stored ('\\' a line break).
+  const QStringList& history() const { return history_; }
+  // Shows the history window over `over` until Esc or B closes it (modal:
+  // the game waits meanwhile).
+  void OpenHistory(QWidget* over);
+  // The open history window, or nullptr.
+  MessageHistoryWindow* historyWindow() const { return historyWindow_; }
+
   // ---- drawing procedures of the board view, for tests and tools ----
   void DrawPieceAt(int player, int x, int y, int pose, int bubble);
   void DrawCardFace(CardBox* card, int item);
@@ -151,7 +162,12 @@ class QtHost final : public QObject, public Host {
 
   void ShowEnding(int character) override;
 
+ protected:
+  // The main window's keys and the message bar's clicks (docs/view.md).
+  bool eventFilter(QObject* o, QEvent* e) override;
+
  private:
+  bool MainWindowKey(int key);
   struct ActiveWait {
     const std::function<bool()>* done;
     QEventLoop* loop;
@@ -191,6 +207,8 @@ class QtHost final : public QObject, public Host {
   QFont messageFont_;
   QFont cardFont_;
   SoundPlayer sound_;
+  QStringList history_;
+  QPointer<MessageHistoryWindow> historyWindow_;
 };
 
 // The main screen of one game: the host with its window, and the engine.

@@ -29,6 +29,10 @@ class CardBox : public ImageBox {
  public:
   CardBox(int index, QWidget* parent);
   const int index;
+  // The key for this card: a click, if a click could reach it now.
+  void Click() {
+    if (isVisible() && isEnabled()) emit clicked(index);
+  }
 
  signals:
   void clicked(int index);
