@@ -296,6 +296,31 @@ TEST(Program, RecordOfAWindowGameReplaysInTheSimulator) {
       << said.str();
 }
 
+// The checked-in record of a person against the computer, played back in
+// the window: every recorded input given when the window asks for it, to the
+// same end as the replay without a window.
+TEST(Program, ReplaysARecordInTheWindowToItsEnd) {
+  std::string error;
+  const std::optional<GameRecord> record =
+      ReadRecordFile(std::string(PERNA_TEST_RECORDS) + "/person_vs_computer.txt", error);
+  ASSERT_TRUE(record) << error;
+  QTemporaryDir saves;
+  Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 1);
+  p.timeScale = 0;
+  p.muted = true;
+  p.StartReplay(*record, 0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.main() && p.main()->host.mainWindow().backToTitleButton->isVisible(); },
+      120000))
+      << "turn " << p.state().turnNumber << ": " << p.replayNote().toStdString();
+  const GameState& s = p.state();
+  EXPECT_TRUE(s.gameOver);
+  EXPECT_EQ(s.turnNumber, 77);
+  EXPECT_EQ(s.players[0].position, 60);
+  EXPECT_EQ(s.players[1].position, 79);  // the computer won
+  EXPECT_EQ(p.replayNote(), "") << "every input fitted and none was left over";
+}
+
 // Only the 20 most recent records are kept.
 TEST(Program, KeepsTheTwentyMostRecentRecords) {
   QTemporaryDir dir;
