@@ -15,27 +15,16 @@
 #include <functional>
 
 #include "state/game.h"
+#include "tests/desktop/x_tools.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
 
 namespace perna::view {
 namespace {
 
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  const bool finished = p.waitForFinished(15000);
-  EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-      << (program + ' ' + args.join(' ')).toStdString() << ": "
-      << p.readAllStandardError().toStdString();
-  return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-QString Prop(const QWidget& w, const char* name) {
-  return RunTool(QStringLiteral("xprop"), {"-id", QString::number(w.winId()), name});
-}
-
-void Xdotool(const QStringList& args) { RunTool(QStringLiteral("xdotool"), args); }
+using xtest::Prop;
+using xtest::RunTool;
+using xtest::Xdotool;
 
 // The numbers of an xprop CARDINAL list ("NAME(CARDINAL) = 1, 1, 20, 1").
 std::vector<int> Numbers(const QString& line) {
