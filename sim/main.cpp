@@ -53,7 +53,7 @@ enum FixedBy : int { kByDraws = 1, kByReplay = 2 };
 
 // One command-line option. A new option is one more row of kOptions below;
 // the parser and the usage text both come from the table.
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   const char* value;  // the value's name in the usage, or nullptr for a switch
   const char* help;
@@ -80,8 +80,8 @@ T ParseNumber(std::string_view flag, std::string_view text, T lo, T hi) {
   return n;
 }
 
-const std::vector<OptionSpec>& OptionTable() {
-  static const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRow>& OptionTable() {
+  static const std::vector<OptionRow> kOptions = {
       {"--games", "N", "games to play (1 to 1000000000; default 100)",
        [](Options& o, std::string_view v) {
          o.games = ParseNumber<long long>("--games", v, 1, 1'000'000'000);
@@ -166,8 +166,9 @@ std::string UsageText() {
       out << "\n" << std::string(28, ' ');
     out << help << "\n";
   };
-  for (const OptionSpec& spec : OptionTable()) {
-    line(std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : ""), spec.help);
+  for (const OptionRow& option : OptionTable()) {
+    line(std::string(option.name) + (option.value ? std::string(" ") + option.value : ""),
+         option.help);
   }
   line("--version", "print the version and exit");
   line("--help", "print this help and exit");
@@ -194,16 +195,16 @@ Options Parse(int argc, char** argv) {
       std::exit(0);
     }
     const auto& table = OptionTable();
-    const auto spec =
-        std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return a == s.name; });
-    if (spec == table.end()) throw UsageError("unknown argument \"" + std::string(a) + "\"");
+    const auto option =
+        std::find_if(table.begin(), table.end(), [&](const OptionRow& s) { return a == s.name; });
+    if (option == table.end()) throw UsageError("unknown argument \"" + std::string(a) + "\"");
     std::string_view value;
-    if (spec->value) {
+    if (option->value) {
       if (i + 1 >= argc) throw UsageError(std::string(a) + " needs a value");
       value = argv[++i];
     }
-    spec->set(o, value);
-    given.emplace_back(std::string(a), spec->fixedBy);
+    option->set(o, value);
+    given.emplace_back(std::string(a), option->fixedBy);
   }
   for (const auto& [name, fixedBy] : given) {
     if (!o.replayFile.empty() && (fixedBy & kByReplay)) {

@@ -11,7 +11,7 @@
 
 namespace perna::view {
 
-ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonSpec>& specs, int height)
+ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int height)
     : QFrame(window) {
   setFixedSize(90, height);
   setFont(LayoutFont(kPGothic, 9));

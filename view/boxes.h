@@ -23,11 +23,11 @@ class ButtonBox : public QFrame {
   // Buttons with their captions and tool tips, 89 x 25, one under the other
   // every 24 pixels, in an area of 90 x `height`. `window` is the main window
   // the box is shown in.
-  struct ButtonSpec {
+  struct ButtonText {
     const char* caption;
     const char* toolTip;
   };
-  ButtonBox(QWidget* window, const std::vector<ButtonSpec>& specs, int height);
+  ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int height);
   ~ButtonBox() override;
 
   std::vector<QPushButton*> buttons;  // button 1 at index 0

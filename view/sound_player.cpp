@@ -289,8 +289,8 @@ class SoundPlayer::Output final : public QObject {
 
   bool OpenStream() {
     pa_threaded_mainloop_lock(loop_);
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-    stream_ = pa_stream_new(ctx_, "effects", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+    stream_ = pa_stream_new(ctx_, "effects", &format, nullptr);
     bool ok = false;
     if (stream_) {
       pa_stream_set_state_callback(stream_, &Output::OnStreamState, this);
