@@ -8,12 +8,14 @@
 #include "perna_version.h"
 #include "screens/screens.h"
 #include "view/caption_frame.h"
+#include "view/focus_mark.h"
 
 namespace perna {
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
   setFixedSize(312, 192);
+  view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
   soundCheck = new QCheckBox(QStringLiteral("音を鳴らす"), this);

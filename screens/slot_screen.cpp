@@ -12,6 +12,7 @@
 #include "screens/screens.h"
 #include "state/game.h"
 #include "view/caption_frame.h"
+#include "view/focus_mark.h"
 #include "view/fonts.h"
 
 namespace perna {
@@ -45,6 +46,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
       store_(store),
       state_(state) {
   setFixedSize(312, 305);
+  view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
   promptLabel = new QLabel(mode == Mode::Save

@@ -12,6 +12,7 @@
 #include "state/game.h"
 #include "view/blit.h"
 #include "view/caption_frame.h"
+#include "view/focus_mark.h"
 
 namespace perna {
 
@@ -49,6 +50,7 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 192);
+  view::MarkFocusClearly(this);
   titlePicture = Label(this, {}, 8, 0, 300, 90);
   titlePicture->setPixmap(Sheet("title.png"));
   newButton = MakeButton(this, "NEW", 8, 96, 297, 25);
@@ -116,6 +118,7 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 447);
+  view::MarkFocusClearly(this);
   Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297,
         17);
 

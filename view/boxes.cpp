@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include "view/focus_mark.h"
 #include "view/fonts.h"
 #include "view/scale.h"
 
@@ -15,6 +16,7 @@ ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int 
     : QFrame(window) {
   setFixedSize(90, height);
   setFont(LayoutFont(kPGothic, 9));
+  MarkFocusClearly(this);
   setAutoFillBackground(true);
   setFocusPolicy(Qt::StrongFocus);
   hide();

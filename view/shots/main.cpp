@@ -30,6 +30,9 @@ using perna::view::QtHost;
 // The main window with the modal box that is open over it.
 QImage Capture(QtHost& host) {
   QWidget& form = host.mainWindow();
+  // Active, as a person sees it: the focused button shows its mark.
+  form.activateWindow();
+  QTest::qWaitForWindowActive(&form, 2000);
   QPixmap shot = form.grab();
   QPainter p(&shot);
   for (QWidget* w : QApplication::topLevelWidgets()) {
