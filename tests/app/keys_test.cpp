@@ -36,7 +36,8 @@ QList<int> Pressed(const QList<Qt::Key>& keys, int disabled = 0, QString* firstF
   QList<int> pressed;
   QObject::connect(&box, &view::ButtonBox::clicked, [&pressed](int n) { pressed << n; });
   QTimer::singleShot(0, &box, [&] {
-    if (firstFocus) *firstFocus = window.focusWidget() ? window.focusWidget()->objectName() : QString();
+    if (firstFocus)
+      *firstFocus = window.focusWidget() ? window.focusWidget()->objectName() : QString();
     for (Qt::Key k : keys) QTest::keyClick(window.focusWidget(), k);
     box.done();
   });
@@ -77,8 +78,7 @@ class KeysTest : public QObject {
     QString focus;
     QCOMPARE(Pressed<view::TurnMenu>(keys, disabled, &focus), pressed);
     // The focus shows where Enter goes: the first button it can press.
-    QCOMPARE(focus,
-             disabled == 1 ? QStringLiteral("button2") : QStringLiteral("button1"));
+    QCOMPARE(focus, disabled == 1 ? QStringLiteral("button2") : QStringLiteral("button1"));
   }
 
   void commandBox_data() {
@@ -287,6 +287,46 @@ class MainWindowKeysTest : public QObject {
     g.screen->host.SetButtonVisible(Button::Answer1, true);
     QTest::keyClick(&g.form(), key);
     QCOMPARE(int(g.s.choiceState), choice);
+  }
+
+  // Once a message is typed, Space, Enter or a click on the message bar ends
+  // its reading pause, as the game's own skip does.
+  void readingPauseEndsOnRequest_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("space") << "space";
+    QTest::newRow("enter") << "enter";
+    QTest::newRow("click on the message bar") << "click";
+  }
+  void readingPauseEndsOnRequest() {
+    QFETCH(QString, input);
+    OpenGame g;
+    g.s.messageSpeed = 2;  // slow: a long reading pause
+    g.screen->host.SetTimeScale(1);
+    const QImage& bar = g.form().messageBar->image;
+    const auto lastCharacterShown = [&bar] {
+      for (int y = 0; y < 18; ++y) {
+        for (int x = 32; x < 48; ++x) {
+          if ((bar.pixel(x, y) & 0xFFFFFF) != 0) return true;
+        }
+      }
+      return false;
+    };
+    // Pressed again and again once the whole line shows: the first press may
+    // still come during the last character's typing pause.
+    bool pressed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!lastCharacterShown()) return;
+      pressed = true;
+      if (input == "space") QTest::keyClick(&g.form(), Qt::Key_Space);
+      if (input == "enter") QTest::keyClick(&g.form(), Qt::Key_Return);
+      if (input == "click") QTest::mouseClick(g.form().messageBar, Qt::LeftButton);
+    });
+    watch.start(20);
+    g.screen->game.ShowMessage("あいう");
+    watch.stop();
+    QVERIFY(pressed);
+    QCOMPARE(int(g.s.messageSkip), 1);
   }
 
   void enterAtTheEndReturnsToTitle() {
