@@ -8,7 +8,7 @@ set -euo pipefail
 
 GAME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libpulse-dev
   fonts-ipafont-gothic
 )
@@ -22,7 +22,7 @@ TEST_PACKAGES=(
 
 # What each set-up needs, for systems without Debian's packages.
 GAME_REQUIREMENTS="a C++20 compiler (GCC 12 or later), CMake 3.25 or later, Ninja,
-  Qt 6.4 or later (Core, Gui, Widgets, Svg, Multimedia; OpenGL headers),
+  Qt 6.4 or later (Core, Gui, Widgets, Svg; OpenGL headers),
   the PulseAudio client library with its headers (libpulse),
   the IPA Gothic fonts (IPAGothic, IPAPGothic)"
 TEST_REQUIREMENTS="GoogleTest with GoogleMock, Google Benchmark, Xvfb with xauth,
