@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTimer>
+#include <cmath>
 
 #include "screens/keys_help.h"
 #include "screens/user_settings.h"
@@ -100,6 +102,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   view::QtHost& host = main_->host;
   host.SetTimeScale(timeScale);
   host.SetMuted(muted);
+  if (userSettings) host.sound().SetVolume(userSettings->volume() / 100.0);
   host.onReturnToTitle = [this] { ReturnToTitle(); };
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
   host.onOpenSettings = [this] { OpenSettings(); };
@@ -253,14 +256,18 @@ void Program::OpenSettings() {
   view::MainWindow& window = main_->host.mainWindow();
   box.fullScreenCheck->setChecked(window.fullScreen());
   box.fastComputerTurns->setChecked(main_->game.fastComputerTurns);
+  view::SoundPlayer& sound = main_->host.sound();
+  box.volumeSlider->setValue(static_cast<int>(std::lround(sound.volume() * 100)));
   box.exec();
   settings_ = nullptr;
   window.SetFullScreen(box.fullScreenCheck->isChecked());
   main_->game.fastComputerTurns = box.fastComputerTurns->isChecked();
+  sound.SetVolume(box.volumeSlider->value() / 100.0);
   if (userSettings) {
     userSettings->setSoundOn(state_.soundOn == 1);
     userSettings->setMessageSpeed(state_.messageSpeed);
     userSettings->setFastComputerTurns(main_->game.fastComputerTurns);
+    userSettings->setVolume(box.volumeSlider->value());
     userSettings->sync();
   }
 }

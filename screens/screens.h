@@ -19,6 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 
 namespace perna {
 
@@ -160,6 +161,10 @@ class SettingsScreen : public QDialog {
   // after "OK".
   QCheckBox* fullScreenCheck;
   QCheckBox* fastComputerTurns;  // a window comfort, kept apart from saves
+  // The effect sounds' volume in percent (0..100), and its figure. The
+  // program sets it before the box opens and applies it after "OK".
+  QSlider* volumeSlider;
+  QLabel* volumeLabel;
 
   void OkClicked();
   void AboutClicked();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include "perna_version.h"
 #include "screens/screens.h"
@@ -50,6 +52,28 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   fastComputerTurns->setToolTip(
       QStringLiteral("コンピュータだけが動いている間、メッセージと待ち時間を短くします"));
   setTabOrder(fullScreenCheck, fastComputerTurns);
+
+  // The volume, beside the sound switch it belongs to. The program reads and
+  // applies it (it is not part of a game).
+  volumeSlider = new QSlider(Qt::Horizontal, this);
+  volumeSlider->setGeometry(96, 8, 161, 17);
+  volumeSlider->setRange(0, 100);
+  volumeSlider->setSingleStep(5);
+  volumeSlider->setPageStep(20);
+  volumeSlider->setValue(100);
+  volumeSlider->setAccessibleName(QStringLiteral("音量"));
+  volumeLabel = new QLabel(this);
+  volumeLabel->setGeometry(264, 8, 41, 17);
+  volumeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  const auto showVolume = [this](int percent) {
+    volumeLabel->setText(QStringLiteral("%1%").arg(percent));
+  };
+  showVolume(volumeSlider->value());
+  connect(volumeSlider, &QSlider::valueChanged, this, showVolume);
+  // Nothing to set the volume of while the sound is off.
+  connect(soundCheck, &QCheckBox::toggled, volumeSlider, &QWidget::setEnabled);
+  setTabOrder(soundCheck, volumeSlider);
+
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
   showAbout = [this](const QString& text) {
@@ -59,6 +83,7 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   };
 
   soundCheck->setChecked(state_.soundOn == 1);
+  volumeSlider->setEnabled(soundCheck->isChecked());
   const int speed = state_.messageSpeed >= 1 && state_.messageSpeed <= 3 ? state_.messageSpeed : 1;
   speedButtons[speed]->setChecked(true);
 }

@@ -10,6 +10,7 @@ const QString kSound = QStringLiteral("game/sound");
 const QString kSpeed = QStringLiteral("game/messageSpeed");
 const QString kFullScreen = QStringLiteral("window/fullScreen");
 const QString kFastTurns = QStringLiteral("window/fastComputerTurns");
+const QString kVolume = QStringLiteral("sound/volume");
 }  // namespace
 
 QString UserSettings::DefaultFile() {
@@ -41,5 +42,15 @@ void UserSettings::setFullScreen(bool on) { settings_.setValue(kFullScreen, on);
 bool UserSettings::fastComputerTurns() const { return settings_.value(kFastTurns, false).toBool(); }
 
 void UserSettings::setFastComputerTurns(bool on) { settings_.setValue(kFastTurns, on); }
+
+int UserSettings::volume() const {
+  bool ok = false;
+  const int percent = settings_.value(kVolume, 100).toInt(&ok);
+  return ok && percent >= 0 && percent <= 100 ? percent : 100;
+}
+
+void UserSettings::setVolume(int percent) {
+  if (percent >= 0 && percent <= 100) settings_.setValue(kVolume, percent);
+}
 
 }  // namespace perna

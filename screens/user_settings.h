@@ -39,6 +39,11 @@ class UserSettings {
   bool fastComputerTurns() const;
   void setFastComputerTurns(bool on);
 
+  // The effect sounds' volume in percent, 0 silent .. 100 as recorded.
+  // Default 100.
+  int volume() const;
+  void setVolume(int percent);
+
   // Writes what was set to the file now (it is also written on destruction).
   void sync() { settings_.sync(); }
 

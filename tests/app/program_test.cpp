@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,9 +161,10 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
   EXPECT_TRUE(p.main()->host.quitting());
 }
 
-// A new game in the window starts with the sound and message speed chosen
-// last, in full screen if it was left so, and what is chosen in the settings
-// box is remembered for the next run.
+// A new game in the window starts with the sound, message speed and volume
+// chosen last, in full screen if it was left so, and what is chosen in the
+// settings box reaches the game's sound player and is remembered for the
+// next run.
 TEST(Program, NewGameStartsWithRememberedSettings) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/settings.ini";
@@ -170,6 +172,7 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   remembered.setSoundOn(false);
   remembered.setMessageSpeed(2);  // slow
   remembered.setFullScreen(true);
+  remembered.setVolume(30);
   Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
   p.timeScale = 0;
   p.muted = true;
@@ -192,11 +195,19 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
     if (w != box) return;
     EXPECT_FALSE(box->soundCheck->isChecked());
     EXPECT_TRUE(box->fullScreenCheck->isChecked()) << "the game started full screen";
+    EXPECT_DOUBLE_EQ(p.main()->host.sound().volume(), 0.3) << "the player starts at the volume";
+    EXPECT_EQ(box->volumeSlider->value(), 30);
+    EXPECT_FALSE(box->volumeSlider->isEnabled()) << "no volume to set with the sound off";
     // A dialog of the main window (Qt centres it over it, the window manager
     // keeps it above).
     EXPECT_EQ(box->parentWidget(), &p.main()->host.mainWindow());
     box->soundCheck->setChecked(true);
     box->fullScreenCheck->setChecked(false);
+    EXPECT_TRUE(box->volumeSlider->isEnabled());
+    box->volumeSlider->setFocus();
+    QTest::keyClick(box->volumeSlider, Qt::Key_Right);   // one step of 5
+    QTest::keyClick(box->volumeSlider, Qt::Key_PageUp);  // one page of 20
+    EXPECT_EQ(box->volumeLabel->text(), QStringLiteral("55%"));
     QTest::mouseClick(box->speedButtons[3], Qt::LeftButton, {}, QPoint(4, 8));  // 速い
     Click(box->okButton);
     boxAnswered = true;
@@ -219,11 +230,13 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   EXPECT_TRUE(boxAnswered);
   EXPECT_TRUE(p.main()->host.quitting());
   EXPECT_FALSE(p.main()->host.mainWindow().fullScreen()) << "unchecked in the box";
+  EXPECT_DOUBLE_EQ(p.main()->host.sound().volume(), 0.55) << "the chosen volume is played at";
 
   UserSettings reread(file);
   EXPECT_TRUE(reread.soundOn());
   EXPECT_EQ(reread.messageSpeed(), 3);
   EXPECT_FALSE(reread.fullScreen());
+  EXPECT_EQ(reread.volume(), 55);
 }
 
 // A game played by clicks for a few turns and quit leaves its record, which

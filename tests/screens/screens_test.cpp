@@ -189,6 +189,9 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     EXPECT_TRUE(fresh.soundOn());
     EXPECT_EQ(fresh.messageSpeed(), 1);
     EXPECT_FALSE(fresh.fullScreen());
+    EXPECT_EQ(fresh.volume(), 100);
+    fresh.setVolume(0);
+    fresh.setVolume(101);  // louder than recorded: ignored
     fresh.setSoundOn(false);
     fresh.setFullScreen(true);
     fresh.setMessageSpeed(3);
@@ -199,6 +202,7 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     EXPECT_FALSE(again.soundOn());
     EXPECT_EQ(again.messageSpeed(), 3);
     EXPECT_TRUE(again.fullScreen());
+    EXPECT_EQ(again.volume(), 0);
   }
   for (const char* speed : {"9", "0", "fast", ""}) {
     QFile f(file);
@@ -208,6 +212,13 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     UserSettings edited(file);
     EXPECT_FALSE(edited.soundOn());
     EXPECT_EQ(edited.messageSpeed(), 1) << speed;
+  }
+  for (const char* volume : {"-1", "101", "loud"}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("[sound]\nvolume=") + volume + "\n");
+    f.close();
+    EXPECT_EQ(UserSettings(file).volume(), 100) << volume;
   }
 }
 
