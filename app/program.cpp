@@ -17,11 +17,14 @@
 #include "screens/user_settings.h"
 #include "sim/replay.h"
 #include "view/qt_host.h"
+#include "view/window_scale.h"
 
 namespace perna {
 namespace {
 
 void Centre(QWidget* w) {
+  // Centred at the size it will be shown at.
+  view::WindowScale::Instance().Apply(w);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect r = screen->availableGeometry();
     w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
@@ -45,12 +48,34 @@ Program::Program(QString assetDir, QString saveDir, uint64_t seed)
   title_->onNewGame = [this](int mode) { OnNewGame(mode); };
   title_->onLoad = [this] { OnLoadClicked(); };
   title_->onEnd = [] { QCoreApplication::exit(0); };
+  // Ctrl+1..3 work from the first window on.
+  view::WindowScale::Instance();
+}
+
+void Program::UseRememberedScale() {
+  if (!userSettings) return;
+  view::WindowScale& scale = view::WindowScale::Instance();
+  int n = userSettings->windowScale();
+  if (n == 0) {
+    // Never chosen: as large as fits the screen comfortably.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    n = screen ? view::LargestFittingScale(view::MainWindow::kDesignSize,
+                                           screen->availableGeometry().size())
+               : 1;
+  }
+  scale.SetFactor(n);
+  connect(&scale, &view::WindowScale::changed, this, [this](int chosen) {
+    if (!userSettings) return;
+    userSettings->setWindowScale(chosen);
+    userSettings->sync();
+  });
 }
 
 Program::~Program() = default;
 
 void Program::Start() {
   qApp->installEventFilter(this);
+  UseRememberedScale();
   Centre(title_.get());
   ShowTitle();
 }
@@ -139,6 +164,7 @@ void Program::StartRecord(GameRecord header) {
 
 void Program::StartReplay(const GameRecord& r, int delayMs) {
   title_->hide();
+  UseRememberedScale();
   replayRecord_ = std::make_unique<GameRecord>(r);
   CreateMainScreen(r.seed);
   Game& game = main_->game;

@@ -74,6 +74,8 @@ class Program : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  // The window scale chosen last, or at first the largest that fits.
+  void UseRememberedScale();
   void ShowTitle();
   void OnNewGame(int mode);
   void OnSetupOk(const SetupChoice& c);

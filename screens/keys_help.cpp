@@ -12,6 +12,7 @@ namespace perna {
 const std::vector<KeyRow>& KeyTable() {
   static const std::vector<KeyRow> kRows = {
       {"どの画面でも", "F1", "キー操作の一覧"},
+      {"どの画面でも", "Ctrl+1 / 2 / 3", "ウィンドウの大きさ ×1 / ×2 / ×3"},
       {"タイトル", "← ↑ → ↓", "ボタンを選ぶ"},
       {"タイトル", "Enter / Space", "選んだボタンを押す"},
       {"キャラクター選択", "Tab", "次のグループへ"},

@@ -165,6 +165,8 @@ class SettingsScreen : public QDialog {
   // program sets it before the box opens and applies it after "OK".
   QSlider* volumeSlider;
   QLabel* volumeLabel;
+  // The window scale: indexes 1..3 are x1..x3. "OK" applies the one chosen.
+  std::array<QRadioButton*, 4> scaleButtons{};
 
   void OkClicked();
   void AboutClicked();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,12 +12,13 @@
 #include "screens/screens.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
+#include "view/window_scale.h"
 
 namespace perna {
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
-  setFixedSize(312, 192);
+  setFixedSize(312, 216);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
@@ -74,6 +76,24 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   connect(soundCheck, &QCheckBox::toggled, volumeSlider, &QWidget::setEnabled);
   setTabOrder(soundCheck, volumeSlider);
 
+  // The size of every window of the game; Ctrl+1..3 change it too, even
+  // while the box is open.
+  auto* scaleLabel = new QLabel(QStringLiteral("画面の大きさ (Ctrl+1〜3)"), this);
+  scaleLabel->setGeometry(8, 192, 161, 17);
+  auto* scaleGroup = new QButtonGroup(this);
+  for (int n = 1; n <= view::kLargestWindowScale; ++n) {
+    scaleButtons[n] = new QRadioButton(QStringLiteral("×%1").arg(n), this);
+    scaleButtons[n]->setGeometry(176 + 44 * (n - 1), 192, 41, 17);
+    scaleGroup->addButton(scaleButtons[n], n);
+  }
+  view::WindowScale& scale = view::WindowScale::Instance();
+  scaleButtons[scale.factor()]->setChecked(true);
+  connect(&scale, &view::WindowScale::changed, this,
+          [this](int n) { scaleButtons[n]->setChecked(true); });
+  setTabOrder(fastComputerTurns, scaleButtons[1]);
+  setTabOrder(scaleButtons[1], scaleButtons[2]);
+  setTabOrder(scaleButtons[2], scaleButtons[3]);
+
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
   showAbout = [this](const QString& text) {
@@ -96,6 +116,9 @@ void SettingsScreen::OkClicked() {
   } else {
     state_.soundOn = static_cast<int16_t>(sound);
     state_.messageSpeed = static_cast<int16_t>(speed);
+  }
+  for (int n = 1; n <= view::kLargestWindowScale; ++n) {
+    if (scaleButtons[n]->isChecked()) view::WindowScale::Instance().SetFactor(n);
   }
   accept();
 }

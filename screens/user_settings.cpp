@@ -11,6 +11,7 @@ const QString kSpeed = QStringLiteral("game/messageSpeed");
 const QString kFullScreen = QStringLiteral("window/fullScreen");
 const QString kFastTurns = QStringLiteral("window/fastComputerTurns");
 const QString kVolume = QStringLiteral("sound/volume");
+const QString kWindowScale = QStringLiteral("window/scale");
 }  // namespace
 
 QString UserSettings::DefaultFile() {
@@ -51,6 +52,16 @@ int UserSettings::volume() const {
 
 void UserSettings::setVolume(int percent) {
   if (percent >= 0 && percent <= 100) settings_.setValue(kVolume, percent);
+}
+
+int UserSettings::windowScale() const {
+  bool ok = false;
+  const int scale = settings_.value(kWindowScale, 0).toInt(&ok);
+  return ok && scale >= 1 && scale <= 3 ? scale : 0;
+}
+
+void UserSettings::setWindowScale(int scale) {
+  if (scale >= 1 && scale <= 3) settings_.setValue(kWindowScale, scale);
 }
 
 }  // namespace perna

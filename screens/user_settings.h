@@ -44,6 +44,10 @@ class UserSettings {
   int volume() const;
   void setVolume(int percent);
 
+  // The scale of every window, 1..3; 0 (the default) when never chosen.
+  int windowScale() const;
+  void setWindowScale(int scale);
+
   // Writes what was set to the file now (it is also written on destruction).
   void sync() { settings_.sync(); }
 

@@ -12,6 +12,7 @@
 #include "view/blit.h"
 #include "view/fonts.h"
 #include "view/scale.h"
+#include "view/window_scale.h"
 
 namespace perna::view {
 namespace {
@@ -160,7 +161,19 @@ MainWindow::MainWindow(QWidget* parent)
   background = BlankSurface(800, 300);
   boardWithoutPieces = BlankSurface(800, 300);
   underBubble = BlankSurface(77, 26);
+
+  // The program's window scale, as chosen; full screen picks its own.
+  WindowScale::LeaveAlone(this);
+  connect(&WindowScale::Instance(), &WindowScale::changed, this, [this] {
+    if (fullScreen_) return;  // the chosen scale is restored on leaving it
+    ResizeWindow(this, WindowedSize(), true);
+    Relayout();
+  });
+  setFixedSize(WindowedSize());
+  Relayout();
 }
+
+QSize MainWindow::WindowedSize() { return kDesignSize * WindowScale::Instance().factor(); }
 
 void MainWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
 
@@ -175,11 +188,11 @@ void MainWindow::SetFullScreen(bool on) {
     setWindowState(windowState() | Qt::WindowFullScreen);
   } else {
     setWindowState(windowState() & ~Qt::WindowFullScreen);
-    setFixedSize(kDesignSize);
+    setFixedSize(WindowedSize());
     // Back where it was, placed by the client area: the window manager's own
     // restore and the new size request otherwise race, and the frame is not
     // back yet to place the window by its frame.
-    if (normalPos_) setGeometry(QRect(*normalPos_, kDesignSize));
+    if (normalPos_) setGeometry(QRect(*normalPos_, WindowedSize()));
   }
   Relayout();
   if (onFullScreenChanged) onFullScreenChanged(on);
@@ -216,7 +229,7 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void MainWindow::Relayout() {
-  int scale = 1;
+  int scale = WindowScale::Instance().factor();
   QPoint origin;
   if (fullScreen_) {
     scale = std::max(1, std::min(width() / kDesignSize.width(), height() / kDesignSize.height()));

@@ -58,13 +58,17 @@ class MainWindow : public QWidget {
 
   // Full screen: the whole window drawn at the largest whole scale that fits
   // the screen, centred on black. F11 switches, Escape returns when no box
-  // is asking. The window manager may switch it too.
+  // is asking, to the window scale chosen. The window manager may switch it
+  // too.
   void SetFullScreen(bool on);
   bool fullScreen() const { return fullScreen_; }
   // After every switch, whoever asked for it.
   std::function<void(bool)> onFullScreenChanged;
 
   static constexpr QSize kDesignSize{800, 502};
+  // The window's size out of full screen: the layout at the program's window
+  // scale (view/window_scale.h).
+  static QSize WindowedSize();
 
  protected:
   // The window is left through the game's own buttons only.

@@ -2,6 +2,8 @@
 #include "view/scale.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QPixmap>
 #include <QVariant>
 #include <QWidget>
 
@@ -15,6 +17,24 @@ constexpr const char* kDesignFont = "perna_designFont";
 constexpr const char* kScale = "perna_scale";
 constexpr const char* kOrigin = "perna_origin";
 constexpr const char* kCovers = "perna_coversWindow";
+constexpr const char* kDesignPixmap = "perna_designPixmap";
+
+QFont Times(QFont f, int n) {
+  if (f.pointSizeF() > 0) {
+    f.setPointSizeF(f.pointSizeF() * n);
+  } else if (f.pixelSize() > 0) {
+    f.setPixelSize(f.pixelSize() * n);
+  }
+  return f;
+}
+
+// The font `w` has at 1x: its own as built, or the one it inherits.
+QFont DesignFont(const QWidget* w) {
+  const QVariant kept = w->property(kDesignFont);
+  if (kept.isValid()) return kept.value<QFont>();
+  if (w->testAttribute(Qt::WA_SetFont) || w->isWindow() || !w->parentWidget()) return w->font();
+  return DesignFont(w->parentWidget());
+}
 
 void Lay(QWidget* w, int n, QPoint offset) {
   if (w->property(kCovers).toBool()) {
@@ -27,15 +47,19 @@ void Lay(QWidget* w, int n, QPoint offset) {
   // A fixed size is fixed at every scale.
   if (w->minimumSize() == w->maximumSize()) w->setFixedSize(at.size());
   w->setGeometry(at);
-  if (w->testAttribute(Qt::WA_SetFont)) {
-    if (!w->property(kDesignFont).isValid()) w->setProperty(kDesignFont, w->font());
-    QFont f = w->property(kDesignFont).value<QFont>();
-    if (f.pointSizeF() > 0) {
-      f.setPointSizeF(f.pointSizeF() * n);
-    } else if (f.pixelSize() > 0) {
-      f.setPixelSize(f.pixelSize() * n);
-    }
-    w->setFont(f);
+  // Every widget gets its font set, also one that inherits it: under a
+  // style sheet a widget keeps the font it was polished with.
+  const QFont designFont = DesignFont(w);
+  w->setProperty(kDesignFont, designFont);
+  w->setFont(Times(designFont, n));
+  if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) {
+    if (!label->property(kDesignPixmap).isValid())
+      label->setProperty(kDesignPixmap, label->pixmap());
+    const QPixmap design = label->property(kDesignPixmap).value<QPixmap>();
+    // Nearest neighbour: every pixel of the picture becomes an n x n square.
+    label->setPixmap(
+        n == 1 ? design
+               : design.scaled(design.size() * n, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   }
   if (auto* box = qobject_cast<ImageBox*>(w)) box->scale = n;
   if (auto* frame = qobject_cast<StatusFrame*>(w)) frame->scale = n;
@@ -57,13 +81,7 @@ void ScaleContents(QWidget* window, int scale, QPoint origin) {
   // The window's own font is what its children without a font of their own
   // inherit (the buttons).
   if (!window->property(kDesignFont).isValid()) window->setProperty(kDesignFont, window->font());
-  QFont f = window->property(kDesignFont).value<QFont>();
-  if (f.pointSizeF() > 0) {
-    f.setPointSizeF(f.pointSizeF() * scale);
-  } else if (f.pixelSize() > 0) {
-    f.setPixelSize(f.pixelSize() * scale);
-  }
-  window->setFont(f);
+  window->setFont(Times(window->property(kDesignFont).value<QFont>(), scale));
   for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!c->isWindow()) Lay(c, scale, origin);
   }

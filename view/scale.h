@@ -2,7 +2,8 @@
 // Whole-number scaling of a window's contents. Every widget keeps the
 // rectangle and font it was given at 1x as its design, the first time it is
 // scaled; laid out at n it gets n times both, so text is drawn at its size
-// (sharp) and pictures are enlarged pixel by pixel (ImageBox, StatusFrame).
+// (sharp) and pictures are enlarged pixel by pixel (ImageBox, StatusFrame,
+// a label's picture).
 #pragma once
 
 #include <QPoint>

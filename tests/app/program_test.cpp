@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "screens/user_settings.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
+#include "view/window_scale.h"
 
 namespace perna {
 namespace {
@@ -237,6 +240,39 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   EXPECT_EQ(reread.messageSpeed(), 3);
   EXPECT_FALSE(reread.fullScreen());
   EXPECT_EQ(reread.volume(), 55);
+}
+
+// The window scale: at first the largest that fits the screen, then the one
+// chosen (here Ctrl+2 on the title), in force from the first window of the
+// next run.
+TEST(Program, WindowScaleFitsAtFirstAndIsRememberedAcrossARestart) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/settings.ini";
+  view::WindowScale& scale = view::WindowScale::Instance();
+  {
+    UserSettings settings(file);
+    Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+    p.userSettings = &settings;
+    p.Start();
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(scale.factor(), view::LargestFittingScale(view::MainWindow::kDesignSize, available));
+    QTest::keyClick(&p.title(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(p.title().size(), QSize(624, 384));
+  }
+  scale.SetFactor(1);  // as a new process starts
+  {
+    UserSettings settings(file);
+    EXPECT_EQ(settings.windowScale(), 2);
+    Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+    p.userSettings = &settings;
+    p.Start();
+    EXPECT_EQ(scale.factor(), 2);
+    EXPECT_EQ(p.title().size(), QSize(624, 384));
+    // Centred on the screen at its scaled size.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((p.title().geometry().center() - area.center()).manhattanLength(), 2);
+  }
+  scale.SetFactor(1);
 }
 
 // A game played by clicks for a few turns and quit leaves its record, which

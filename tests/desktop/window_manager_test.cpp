@@ -48,6 +48,18 @@ QPoint XPosition(const QWidget& w) {
   return at;
 }
 
+// The size of the window's client area on the X server.
+QSize XSize(const QWidget& w) {
+  const QString info = RunTool(QStringLiteral("xwininfo"), {"-id", QString::number(w.winId())});
+  QSize size;
+  for (const QString& line : info.split('\n')) {
+    if (line.trimmed().startsWith("Width:")) size.setWidth(line.section(':', 1).trimmed().toInt());
+    if (line.trimmed().startsWith("Height:"))
+      size.setHeight(line.section(':', 1).trimmed().toInt());
+  }
+  return size;
+}
+
 QPoint Centre(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
 void ClickAt(QPoint at) {
@@ -291,6 +303,21 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
     // Full screen once more, and a click where "サイコロ" is shown plays the turn.
     Xdotool({"key", "--clearmodifiers", "F11"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry() == screenRect; }));
+    ClickAt(Centre(menu.buttons[0]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.box.kind != Box::TurnMenu; }));
+    EXPECT_EQ(s.menuChoice, 1);
+  });
+
+  steps.push_back([&](TurnMenu& menu) {
+    // Ctrl+2: the window at twice the layout, on the X server too, the menu
+    // shown where it is, and a click where "サイコロ" is shown plays the turn.
+    MainWindow& w = window();
+    Xdotool({"key", "--clearmodifiers", "ctrl+2"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return XSize(w) == QSize(1600, 1004); }))
+        << XSize(w).width() << " x " << XSize(w).height();
+    EXPECT_EQ(menu.size(), QSize(180, 244));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }))
+        << "the screen does not show the menu where it is";
     ClickAt(Centre(menu.buttons[0]));
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.box.kind != Box::TurnMenu; }));
     EXPECT_EQ(s.menuChoice, 1);

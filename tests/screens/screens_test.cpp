@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "view/caption_frame.h"
 #include "view/fonts.h"
 #include "view/main_window.h"
+#include "view/window_scale.h"
 
 namespace perna::test {
 namespace {
@@ -190,6 +192,9 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     EXPECT_EQ(fresh.messageSpeed(), 1);
     EXPECT_FALSE(fresh.fullScreen());
     EXPECT_EQ(fresh.volume(), 100);
+    EXPECT_EQ(fresh.windowScale(), 0) << "never chosen";
+    fresh.setWindowScale(2);
+    fresh.setWindowScale(4);  // no such scale: ignored
     fresh.setVolume(0);
     fresh.setVolume(101);  // louder than recorded: ignored
     fresh.setSoundOn(false);
@@ -203,6 +208,7 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     EXPECT_EQ(again.messageSpeed(), 3);
     EXPECT_TRUE(again.fullScreen());
     EXPECT_EQ(again.volume(), 0);
+    EXPECT_EQ(again.windowScale(), 2);
   }
   for (const char* speed : {"9", "0", "fast", ""}) {
     QFile f(file);
@@ -447,6 +453,106 @@ TEST(Screens, SlotValuesShowTheirWidestValueWhole) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------- window scale
+
+// Puts the program's window scale back for the next test.
+struct ScaleBackToOne {
+  ~ScaleBackToOne() { view::WindowScale::Instance().SetFactor(1); }
+};
+
+// Every window grows with the scale as a whole: its size, its controls'
+// places and fonts (text set at the larger size), the title picture pixel
+// by pixel; a window shown later opens at the scale.
+TEST(WindowScale, EveryWindowGrowsAsAWhole) {
+  ScaleBackToOne reset;
+  QTemporaryDir dir;
+  SaveStore store(dir.path() + "/");
+  GameState s;
+  InitFixedTables(s);
+  TitleScreen title;
+  SetupScreen setup(0);
+  SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
+  SettingsScreen settings(s);
+  struct Window {
+    QWidget* window;
+    QSize size;
+    QWidget* control;  // one control inside a frame or on the window
+  };
+  const Window windows[] = {
+      {&title, {312, 192}, title.newButton},
+      {&setup, {312, 447}, setup.mapLengthButtons[2]},
+      {&slotScreen, {312, 305}, slotScreen.turnLabels[1]},
+      {&settings, {312, 216}, settings.speedButtons[2]},
+  };
+  std::vector<std::pair<QRect, double>> design;
+  for (const Window& w : windows) {
+    w.window->show();
+    EXPECT_EQ(w.window->size(), w.size) << "x1 is the layout";
+    design.emplace_back(w.control->geometry(), w.control->font().pointSizeF());
+  }
+  const QImage picture = title.titlePicture->pixmap().toImage();
+  ASSERT_FALSE(picture.isNull());
+  for (int n : {2, 3, 1}) {
+    view::WindowScale::Instance().SetFactor(n);
+    for (size_t i = 0; i < std::size(windows); ++i) {
+      const Window& w = windows[i];
+      const std::string what =
+          std::string(w.window->metaObject()->className()) + " x" + std::to_string(n);
+      EXPECT_EQ(w.window->size(), w.size * n) << what;
+      const QRect at = design[i].first;
+      EXPECT_EQ(w.control->geometry(), QRect(at.topLeft() * n, at.size() * n)) << what;
+      EXPECT_DOUBLE_EQ(w.control->font().pointSizeF(), design[i].second * n) << what;
+    }
+    const QImage shown = title.titlePicture->pixmap().toImage();
+    ASSERT_EQ(shown.size(), picture.size() * n);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != picture.pixel(x / n, y / n)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "title picture at x" << n;
+  }
+
+  // The version box is laid out by Qt: its text grows, and the box with it.
+  QMessageBox open(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+                   SettingsScreen::VersionText(), QMessageBox::Ok);
+  open.show();
+  const double points = open.font().pointSizeF();
+  const int area = open.width() * open.height();
+  view::WindowScale::Instance().SetFactor(2);
+  EXPECT_DOUBLE_EQ(open.font().pointSizeF(), points * 2) << "an open box grows";
+  SetupScreen later(1);
+  later.show();
+  EXPECT_EQ(later.size(), QSize(624, 894)) << "shown after the change";
+  QMessageBox opened(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+                     SettingsScreen::VersionText(), QMessageBox::Ok);
+  opened.show();
+  EXPECT_DOUBLE_EQ(opened.font().pointSizeF(), points * 2);
+  // Qt caps a message box's width by the screen's, so its text may wrap.
+  EXPECT_GT(opened.width() * opened.height(), area * 2);
+}
+
+// The settings box offers the scale; Ctrl+1..3 while it is open show in it,
+// and "OK" applies a choice.
+TEST(WindowScale, ChosenInTheSettingsBox) {
+  ScaleBackToOne reset;
+  GameState s;
+  SettingsScreen box(s);
+  box.show();
+  EXPECT_TRUE(box.scaleButtons[1]->isChecked());
+  QTest::keyClick(&box, Qt::Key_3, Qt::ControlModifier);
+  EXPECT_EQ(view::WindowScale::Instance().factor(), 3);
+  EXPECT_TRUE(box.scaleButtons[3]->isChecked());
+  EXPECT_EQ(box.size(), QSize(936, 648));
+  // Clicked where it is drawn at x3.
+  QTest::mouseClick(box.scaleButtons[2], Qt::LeftButton, {}, QPoint(12, 24));
+  EXPECT_TRUE(box.scaleButtons[2]->isChecked());
+  EXPECT_EQ(view::WindowScale::Instance().factor(), 3) << "only OK applies it";
+  QTest::mouseClick(box.okButton, Qt::LeftButton);
+  EXPECT_EQ(view::WindowScale::Instance().factor(), 2);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "state/game.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
+#include "view/window_scale.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ int main(int argc, char** argv) {
         game.OpenTurnMenu(true, true);
       },
       [&] { Click(host.turnMenu()->buttons[0]); });
+
+  // The same turn with every window at x2 (Ctrl+2): 1600 x 1004.
+  view::WindowScale::Instance().SetFactor(2);
+  shoot.Take(
+      "main_x2", Wait::TurnMenu,
+      [&] {
+        game.DrawBackground(0);
+        host.ShowStatus(0);
+        game.RedrawPieces(1, 0, 1);
+        host.RefreshBoard();
+        game.ShowMessage(s.characterNames[0] + "の番です", 1);
+        game.OpenTurnMenu(true, true);
+      },
+      [&] { Click(host.turnMenu()->buttons[0]); });
+  view::WindowScale::Instance().SetFactor(1);
 
   // 2. A field event: the squirrel asks for an acorn.
   a.position = 44;

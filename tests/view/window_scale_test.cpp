@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window scale (x1, x2, x3) on the main window: its size, where clicks
+// land, pictures copied pixel by pixel, text drawn at the larger size, the
+// keys, and how full screen and the chosen scale agree.
+#include "view/window_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "state/geometry.h"
+#include "view/boxes.h"
+#include "view_fixture.h"
+
+namespace perna::view::test {
+namespace {
+
+// The first start's choice: the largest scale whose main window fits in
+// 80 % of the screen's free area, both ways.
+TEST(WindowScaleFit, LargestThatFitsEightyPercent) {
+  struct Case {
+    QSize available;
+    int scale;
+  };
+  const Case cases[] = {
+      {{1280, 720}, 1},  {{1920, 1040}, 1},  // 1600 > 0.8 * 1920
+      {{2560, 1400}, 2}, {{2000, 1255}, 2},  // just fits: 1600 x 1004 = 0.8 x it
+      {{1999, 1255}, 1}, {{2000, 1254}, 1},  // a pixel short either way
+      {{3840, 2120}, 3}, {{7680, 4280}, 3},  // never beyond x3
+      {{3000, 1255}, 2},                     // the height decides
+      {{640, 480}, 1},                       // smaller than x1: still x1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LargestFittingScale(MainWindow::kDesignSize, c.available), c.scale)
+        << c.available.width() << " x " << c.available.height();
+  }
+}
+
+class WindowScaleTest : public ViewFixture {
+ protected:
+  WindowScaleTest() { host->ShowMainScreen(); }
+  ~WindowScaleTest() override { WindowScale::Instance().SetFactor(1); }
+
+  // A click as the platform delivers it: at a point of the window, found
+  // by Qt's own hit test.
+  void ClickAt(QPoint at) {
+    QWindow* handle = mainWindow().windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+  }
+};
+
+TEST_F(WindowScaleTest, EveryScaleSizesTheWindowAndItsWidgetsAndFonts) {
+  MainWindow& w = mainWindow();
+  const double hpPoints = w.hpLabel->font().pointSizeF();
+  const QRect hpAt = w.hpLabel->geometry();
+  for (int n : {2, 3, 1}) {
+    WindowScale::Instance().SetFactor(n);
+    EXPECT_EQ(w.size(), QSize(800, 502) * n) << n;
+    EXPECT_EQ(w.boardView->geometry(), QRect(0, 0, 800 * n, 300 * n)) << n;
+    EXPECT_EQ(w.messageBar->geometry(), QRect(QPoint(8, 312) * n, QSize(577, 41) * n)) << n;
+    EXPECT_EQ(w.handRow[3]->geometry().topLeft(),
+              QPoint(geometry::kHandLeft + geometry::kHandSpacing * 3, geometry::kHandTop) * n);
+    // Text is set at the larger size, not enlarged from a small bitmap.
+    EXPECT_EQ(w.hpLabel->geometry(), QRect(hpAt.topLeft() * n, hpAt.size() * n)) << n;
+    EXPECT_DOUBLE_EQ(w.hpLabel->font().pointSizeF(), hpPoints * n) << n;
+  }
+}
+
+TEST_F(WindowScaleTest, CtrlDigitsSetTheScaleOnTheWindowAndInABox) {
+  MainWindow& w = mainWindow();
+  QTest::keyClick(&w, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(WindowScale::Instance().factor(), 2);
+  EXPECT_EQ(w.size(), QSize(1600, 1004));
+  QTest::keyClick(&w, Qt::Key_4, Qt::ControlModifier);  // there is no x4
+  EXPECT_EQ(WindowScale::Instance().factor(), 2);
+  bool seen = false;
+  host->onWaitStarted = [&](Wait) {
+    TurnMenu* menu = host->turnMenu();
+    ASSERT_NE(menu, nullptr);
+    QTimer::singleShot(0, menu, [&, menu] {
+      seen = true;
+      EXPECT_EQ(menu->size(), QSize(180, 244));
+      QTest::keyClick(w.focusWidget(), Qt::Key_3, Qt::ControlModifier);
+      EXPECT_EQ(w.size(), QSize(2400, 1506));
+      EXPECT_EQ(menu->size(), QSize(270, 366)) << "the open menu is scaled along";
+      EXPECT_DOUBLE_EQ(menu->buttons[2]->font().pointSizeF(), 27) << "its captions too";
+      QTest::keyClick(w.focusWidget(), Qt::Key_1, Qt::ControlModifier);
+      EXPECT_EQ(w.size(), QSize(800, 502));
+      EXPECT_EQ(menu->buttons[0]->geometry(), QRect(0, 0, 89, 25));
+      menu->buttons[0]->click();
+    });
+  };
+  game->OpenTurnMenu(true, true);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(s.menuChoice, 1);
+}
+
+// At x2 a click where a turn-menu button is drawn presses that button, and
+// a click on the visible part of a hand card clicks that card.
+TEST_F(WindowScaleTest, ClicksLandWhereTheControlsAreDrawn) {
+  WindowScale::Instance().SetFactor(2);
+  MainWindow& w = mainWindow();
+  s.players[0].cardCount = 0;
+  for (int item : {Apple, Acorn, Apple, Acorn}) game->AddCard(0, item);
+  host->ShowHand(0);
+  std::vector<int> clicked;
+  for (CardBox* card : w.handRow) {
+    QObject::connect(card, &CardBox::clicked, [&](int i) { clicked.push_back(i); });
+  }
+  for (int i = 0; i < 4; ++i) {
+    // 20 pixels into the card's visible strip, halfway down (layout pixels).
+    const QPoint at(geometry::kHandLeft + geometry::kHandSpacing * i + 20, geometry::kHandTop + 50);
+    ClickAt(at * 2);
+  }
+  EXPECT_EQ(clicked, (std::vector<int>{0, 1, 2, 3}));
+
+  host->onWaitStarted = [&](Wait) {
+    TurnMenu* menu = host->turnMenu();
+    ASSERT_NE(menu, nullptr);
+    QTimer::singleShot(0, menu, [&, menu] {
+      // The menu's place at 1x, from where it is drawn now.
+      const QPoint menuAt = menu->mapTo(&w, QPoint(0, 0)) / 2;
+      ASSERT_EQ(menu->mapTo(&w, QPoint(0, 0)), menuAt * 2) << "placed on the 2x grid";
+      // The middle of "カード" (second button, 89 x 25 at y 24) at 1x.
+      ClickAt((menuAt + QPoint(44, 24 + 12)) * 2);
+      if (s.box.kind == Box::TurnMenu) {
+        ADD_FAILURE() << "the click missed the menu";
+        menu->buttons[4]->click();
+      }
+    });
+  };
+  game->OpenTurnMenu(true, true);
+  EXPECT_EQ(s.menuChoice, 2) << "カード";
+}
+
+// Pictures are enlarged by whole pixels: every pixel of the surface is an
+// exact n x n square on the screen, with no blending at its edges.
+TEST_F(WindowScaleTest, PicturesAreExactPixelSquares) {
+  MainWindow& w = mainWindow();
+  QImage& surface = w.view();
+  for (int y = 0; y < surface.height(); ++y) {
+    for (int x = 0; x < surface.width(); ++x) {
+      surface.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x ^ y) & 255));
+    }
+  }
+  for (int n : {2, 3}) {
+    WindowScale::Instance().SetFactor(n);
+    const QImage shown = w.boardView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), surface.size() * n);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != surface.pixel(x / n, y / n)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "at x" << n;
+  }
+}
+
+// Full screen picks its own largest scale; leaving it goes back to the
+// scale chosen, also when the choice changed while full screen.
+TEST_F(WindowScaleTest, FullScreenPicksItsOwnScaleAndReturnsToTheChosenOne) {
+  MainWindow& w = mainWindow();
+  WindowScale::Instance().SetFactor(2);
+  QTest::keyClick(&w, Qt::Key_F11);
+  ASSERT_TRUE(w.fullScreen());
+  // The offscreen screen (800 x 600) holds the layout once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.boardView->width() == 800; }));
+  QTest::keyClick(&w, Qt::Key_3, Qt::ControlModifier);
+  EXPECT_EQ(w.boardView->width(), 800) << "full screen keeps its own scale";
+  QTest::keyClick(&w, Qt::Key_F11);
+  EXPECT_FALSE(w.fullScreen());
+  EXPECT_EQ(w.size(), QSize(2400, 1506));
+  EXPECT_EQ(w.boardView->geometry(), QRect(0, 0, 2400, 900));
+}
+
+}  // namespace
+}  // namespace perna::view::test

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "view/window_scale.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTableView>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+
+#include "view/scale.h"
+
+namespace perna::view {
+namespace {
+
+// Kept on each window: its size at 1x, the scale it is laid out at, and
+// (for a window with a layout) its fonts at 1x.
+constexpr const char* kDesignSize = "perna_windowDesignSize";
+constexpr const char* kApplied = "perna_windowScale";
+constexpr const char* kOwnScale = "perna_windowOwnScale";
+constexpr const char* kDesignFont = "perna_windowDesignFont";
+
+QFont Times(QFont f, int n) {
+  if (f.pointSizeF() > 0) {
+    f.setPointSizeF(f.pointSizeF() * n);
+  } else if (f.pixelSize() > 0) {
+    f.setPixelSize(f.pixelSize() * n);
+  }
+  return f;
+}
+
+// A window whose layout places its widgets (the version box, the keys, the
+// message history) needs larger fonts; its layout follows them.
+void ScaleFonts(QWidget* window, int n) {
+  QList<QWidget*> all = window->findChildren<QWidget*>();
+  all.prepend(window);
+  for (QWidget* w : all) {
+    if (w != window && (w->isWindow() || !w->testAttribute(Qt::WA_SetFont))) continue;
+    if (!w->property(kDesignFont).isValid()) w->setProperty(kDesignFont, w->font());
+    w->setFont(Times(w->property(kDesignFont).value<QFont>(), n));
+  }
+  // A table sized to its contents is sized to them again.
+  for (auto* table : window->findChildren<QTableView*>()) {
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+  }
+}
+
+}  // namespace
+
+void ResizeWindow(QWidget* window, QSize size, bool fixed) {
+  const QPoint centre = window->geometry().center();
+  const bool shown = window->isVisible();
+  if (fixed) {
+    window->setFixedSize(size);
+  } else {
+    window->resize(size);
+  }
+  if (!shown) return;
+  QRect r(QPoint(), size);
+  r.moveCenter(centre);
+  if (const QScreen* screen = window->screen()) {
+    const QRect area = screen->availableGeometry();
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+  }
+  window->move(r.topLeft());
+}
+
+int LargestFittingScale(QSize layout, QSize available) {
+  for (int n = kLargestWindowScale; n > 1; --n) {
+    // Whole numbers: n * size <= 0.8 * available.
+    if (layout.width() * n * 10 <= available.width() * 8 &&
+        layout.height() * n * 10 <= available.height() * 8) {
+      return n;
+    }
+  }
+  return 1;
+}
+
+WindowScale& WindowScale::Instance() {
+  static WindowScale* scale = new WindowScale;  // lives as long as the program
+  return *scale;
+}
+
+WindowScale::WindowScale() { qApp->installEventFilter(this); }
+
+void WindowScale::SetFactor(int factor) {
+  factor = std::clamp(factor, 1, kLargestWindowScale);
+  if (factor == factor_) return;
+  factor_ = factor;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) Apply(w);
+  }
+  emit changed(factor_);
+}
+
+void WindowScale::LeaveAlone(QWidget* window) { window->setProperty(kOwnScale, true); }
+
+void WindowScale::Apply(QWidget* window) {
+  if (!window->isWindow() || window->property(kOwnScale).toBool()) return;
+  const Qt::WindowType type = window->windowType();
+  if (type != Qt::Window && type != Qt::Dialog) return;  // tool tips, menus
+  const int n = factor_;
+  const QVariant applied = window->property(kApplied);
+  if (applied.toInt() == n || (!applied.isValid() && n == 1)) return;
+  window->setProperty(kApplied, n);
+  const bool fixed = window->minimumSize() == window->maximumSize();
+  if (!window->property(kDesignSize).isValid()) window->setProperty(kDesignSize, window->size());
+  if (window->layout()) {
+    ScaleFonts(window, n);
+  } else {
+    ScaleContents(window, n);
+  }
+  ResizeWindow(window, window->property(kDesignSize).toSize() * n, fixed);
+}
+
+bool WindowScale::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Show && o->isWidgetType()) {
+    // Before the window's own show handling, which centres a dialog on its
+    // parent by the window's size.
+    auto* w = static_cast<QWidget*>(o);
+    if (w->isWindow()) Apply(w);
+  } else if (e->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && key->key() >= Qt::Key_1 &&
+        key->key() < Qt::Key_1 + kLargestWindowScale) {
+      SetFactor(key->key() - Qt::Key_0);
+      return true;
+    }
+  }
+  return QObject::eventFilter(o, e);
+}
+
+}  // namespace perna::view

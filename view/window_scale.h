@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The size of the game's windows: one whole-number scale (x1, x2 or x3) of the
+// layout's pixels for every window of the program. A window is laid out at it
+// (ScaleContents: widgets' places and fonts, pictures pixel by pixel) when it
+// is shown, and again whenever the scale changes: Ctrl+1, Ctrl+2 or Ctrl+3 on
+// any window, or the settings box. The main window lays itself out (full
+// screen picks its own scale) and follows `changed`.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class QWidget;
+
+namespace perna::view {
+
+inline constexpr int kLargestWindowScale = 3;
+
+// The largest scale (1..kLargestWindowScale) at which a window of `layout`
+// size fits in 80 % of `available`, in both directions.
+int LargestFittingScale(QSize layout, QSize available);
+
+// Gives a window a new size (fixed, or only its present size); a shown
+// window keeps its centre and stays inside the screen's free area where it
+// fits, so a larger scale does not push it off the screen.
+void ResizeWindow(QWidget* window, QSize size, bool fixed);
+
+class WindowScale : public QObject {
+  Q_OBJECT
+ public:
+  // The program's one scale; made on first use, with its keys installed on
+  // the application.
+  static WindowScale& Instance();
+
+  int factor() const { return factor_; }
+  // Clamped to 1..kLargestWindowScale; every window shown is laid out anew.
+  void SetFactor(int factor);
+
+  // Lays `window` out at the present scale now (before it is centred, say).
+  // Done by itself for every window that is shown.
+  void Apply(QWidget* window);
+
+  // For a window that lays itself out at the scale (the main window).
+  static void LeaveAlone(QWidget* window);
+
+ signals:
+  void changed(int factor);
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  WindowScale();
+  int factor_ = 1;
+};
+
+}  // namespace perna::view
