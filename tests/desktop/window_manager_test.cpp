@@ -309,12 +309,19 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
   });
 
   steps.push_back([&](TurnMenu& menu) {
-    // Ctrl+2: the window at twice the layout, on the X server too, the menu
-    // shown where it is, and a click where "サイコロ" is shown plays the turn.
+    // Ctrl+2 in full screen: chosen, but full screen keeps its own scale.
+    // Leaving it, the window is at twice the layout, on the X server too,
+    // the menu shown where it is, and a click where "サイコロ" is shown
+    // plays the turn.
     MainWindow& w = window();
+    ASSERT_TRUE(w.fullScreen());
     Xdotool({"key", "--clearmodifiers", "ctrl+2"});
+    EXPECT_EQ(w.boardView->size(), QSize(1600, 600));
+    EXPECT_EQ(w.geometry(), QGuiApplication::primaryScreen()->geometry());
+    Xdotool({"key", "--clearmodifiers", "F11"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return XSize(w) == QSize(1600, 1004); }))
         << XSize(w).width() << " x " << XSize(w).height();
+    EXPECT_EQ(w.boardView->size(), QSize(1600, 600));
     EXPECT_EQ(menu.size(), QSize(180, 244));
     EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&menu) > 0.98; }))
         << "the screen does not show the menu where it is";
