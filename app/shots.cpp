@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the screens around a game offscreen into PNG files, for review:
-//   perna-screen-shots --out docs/screenshots
+//   perna-screen-shots --out docs/screenshots [--scale 2]
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 #include "screens/keys_help.h"
 #include "screens/screens.h"
@@ -15,6 +16,7 @@
 #include "state/game.h"
 #include "view/fonts.h"
 #include "view/history_window.h"
+#include "view/window_scale.h"
 
 using namespace perna;
 
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
   QString out = "docs/screenshots";
   for (int i = 1; i + 1 < argc; ++i) {
     if (QString(argv[i]) == "--out") out = argv[i + 1];
+    // Every window at this window scale (1..3), as Ctrl+1..3 set it.
+    if (QString(argv[i]) == "--scale") view::WindowScale::Instance().SetFactor(atoi(argv[i + 1]));
   }
   QDir().mkpath(out);
 
