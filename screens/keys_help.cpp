@@ -39,7 +39,8 @@ KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("キー操作"));
   setFont(GameFont(9));
   const auto& rows = KeyTable();
-  auto* table = new QTableWidget(static_cast<int>(rows.size()), 3, this);
+  table_ = new QTableWidget(static_cast<int>(rows.size()), 3, this);
+  QTableWidget* table = table_;
   table->setHorizontalHeaderLabels(
       {QStringLiteral("画面"), QStringLiteral("キー"), QStringLiteral("操作")});
   table->verticalHeader()->hide();
@@ -56,12 +57,26 @@ KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent) {
   table->setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FitTable();
+}
+
+void KeysHelpWindow::FitTable() {
   // The whole table at once, without scrolling.
+  QTableWidget* table = table_;
   const int width = table->horizontalHeader()->length() + 2 * table->frameWidth();
   const int height = table->horizontalHeader()->height() + table->verticalHeader()->length() +
                      2 * table->frameWidth();
   table->setMinimumSize(width + 24, height);
-  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void KeysHelpWindow::showEvent(QShowEvent* e) {
+  // Fitted again at the size the window scale gave the text.
+  table_->resizeColumnsToContents();
+  table_->resizeRowsToContents();
+  FitTable();
+  adjustSize();
+  QDialog::showEvent(e);
 }
 
 }  // namespace perna

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <vector>
 
+class QTableWidget;
+
 namespace perna {
 
 struct KeyRow {
@@ -19,6 +21,13 @@ class KeysHelpWindow : public QDialog {
   Q_OBJECT
  public:
   explicit KeysHelpWindow(QWidget* parent = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void FitTable();
+  QTableWidget* table_;
 };
 
 }  // namespace perna
