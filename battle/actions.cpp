@@ -5,6 +5,7 @@
 
 #include "cards/catalogue.h"
 #include "state/game.h"
+#include "state/geometry.h"
 #include "state/rng.h"
 #include "state/stat_change.h"
 #include "state/timing.h"
@@ -15,8 +16,6 @@ namespace {
 std::string NameOf(const GameState& s, int p) { return s.characterNames[s.players[p].character]; }
 
 bool OnCell(const GameState& s, int p, int pos) { return s.players[p].position == pos; }
-
-int HeroHeight(int character) { return character == 0 ? 152 : 177; }
 
 }  // namespace
 
@@ -80,7 +79,7 @@ void Game::PlayerAttack(int a) {
   }
   if (t == -1) return;  // nothing left to hit: the checks declare the victory
   const Size pic = enemyPicture[t];
-  int y = s.enemyView[t].y + pic.h / 2 - HeroHeight(A.character);
+  int y = s.enemyView[t].y + pic.h / 2 - geometry::HeroHeight(A.character);
   if (y < 0) y = 0;
   SlideActor(a, s.enemyView[t].x + pic.w, y);
   PlayEffectSound(A.character == 0 ? "attack" : "a_attack");
@@ -100,7 +99,7 @@ void Game::PlayerAttack(int a) {
     s.enemyView[t].done = 1;
     target.kind = kNoEnemy;
   }
-  HomePosition(a, s.playerView[a].x, s.playerView[a].y);
+  SendHome(a);
   DrawActor(a, PoseBattleStance, BubbleNone);
   DrawActor(t + 2, EnemyHit, BubbleNone);
   host.RefreshBoard();
@@ -195,8 +194,8 @@ void Game::EnemyAttack(int a) {
   if (t == -1) return;
   const Size pic = enemyPicture[i];
   const ActorView& tv = s.playerView[t];
-  const int h = HeroHeight(s.players[t].character);
-  const int x = tv.x - (s.players[t].character == 0 ? 44 : 70) - pic.w;
+  const int h = geometry::HeroHeight(s.players[t].character);
+  const int x = tv.x - geometry::EnemyStrikeGap(s.players[t].character) - pic.w;
   int y = tv.y + h - pic.h / 2;
   if (y < 0) y = 0;
   SlideActor(a, x, y);
@@ -214,56 +213,44 @@ void Game::EnemyAttack(int a) {
   T.hp = static_cast<int16_t>(T.hp - d);
   if (T.hp < 0) T.hp = 0;
   host.ShowStatus(t);
-  if (T.hp == 0) {
-    bool endTick = false;
-    DefeatPlayer(t, endTick);
-    if (endTick) return;
-  }
-  HomePosition(a, s.enemyView[i].x, s.enemyView[i].y);
+  if (T.hp == 0 && DefeatPlayer(t)) return;
+  SendHome(a);
   DrawActor(a, EnemyAtRest, BubbleNone);
   DrawActor(t, PoseBattleStance, BubbleNone);
   host.RefreshBoard();
   s.enemyView[i].done = 1;
 }
 
-void Game::DefeatPlayer(int t, bool& endTick) {
+bool Game::DefeatPlayer(int t) {
   PlayerState& T = s.players[t];
   PlayEffectSound("bad");
   ShowMessage(NameOf(s, t) + "は倒れた");
   T.hp = T.maxHp;
-  const int m = s.mapScale;
-  const int pos = T.position;
-  if (pos < 10 * m) {
-    T.position = 0;
-  } else if (pos < 20 * m) {
-    T.position = static_cast<int16_t>(10 * m);
-  } else if (pos < 30 * m) {
-    T.position = static_cast<int16_t>(20 * m);
-  } else {
-    T.position = static_cast<int16_t>(30 * m);
-  }
+  T.position = static_cast<int16_t>(AreaStart(AreaOf(T.position, s.mapScale), s.mapScale));
   T.cardCount = 0;
   s.playerView[t].done = 1;
   s.battlePending[t] = 0;
   s.battleCarriedOver[t] = 0;
-  if (!OnCell(s, 0, s.battlePosition) && !OnCell(s, 1, s.battlePosition)) {
-    ShowMessage("全滅しました");
-    ++counters.battlesWiped;
-    s.battleActive = 0;
-    endTick = true;
-    return;
-  }
+  if (WipedOut()) return true;
   const int old = s.currentPlayer;
   ++s.turnNumber;
   s.currentPlayer = static_cast<int16_t>(1 - old);
   if (!OnCell(s, s.currentPlayer, s.battlePosition)) {
     s.battleActive = 0;
-    endTick = true;
-    return;
+    return true;
   }
   // The partner fights on against the enemies on screen, whatever its own
   // row held from its last battle.
   s.enemySlots[s.currentPlayer] = s.enemySlots[old];
+  return false;
+}
+
+bool Game::WipedOut() {
+  if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) return false;
+  ShowMessage("全滅しました");
+  ++counters.battlesWiped;
+  s.battleActive = 0;
+  return true;
 }
 
 void Game::EndOfActionChecks() {
@@ -276,12 +263,7 @@ void Game::EndOfActionChecks() {
     Victory();
     return;
   }
-  if (!OnCell(s, 0, s.battlePosition) && !OnCell(s, 1, s.battlePosition)) {
-    ShowMessage("全滅しました");
-    ++counters.battlesWiped;
-    s.battleActive = 0;
-    return;
-  }
+  if (WipedOut()) return;
   bool pending = s.playerView[0].done == 0 || s.playerView[1].done == 0;
   for (const ActorView& v : s.enemyView) {
     if (v.done == 0) pending = true;
@@ -309,7 +291,6 @@ void Game::Victory() {
   DrawActor(kEveryActor, PoseStanding, BubbleJoy);
   host.RefreshBoard();
   ShowMessage("戦闘に勝利しました");
-  static const char* const kStatName[5] = {"", "最大HP", "攻撃力", "練成力", "瞬発力"};
   const int cpPos = s.players[cp].position;
   for (int i = 0; i < 2; ++i) {
     if (!OnCell(s, i, cpPos)) continue;
@@ -319,7 +300,7 @@ void Game::Victory() {
       AddStat(i, j, amount);
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
       host.ShowStatus(i);
-      ShowMessage(std::string(kStatName[j]) + "が" + std::to_string(amount) + "アップ", 1);
+      ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ", 1);
       Pause(timing::kRewardPause);
     }
     s.battlePending[i] = 1;

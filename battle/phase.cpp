@@ -4,18 +4,11 @@
 #include <string>
 
 #include "state/game.h"
+#include "state/geometry.h"
 #include "state/timing.h"
 
 namespace perna {
 namespace {
-
-// Ordinary enemy kind of the area holding `pos`.
-int AreaKind(int pos, int mapScale) {
-  if (pos < 10 * mapScale) return 0;
-  if (pos < 20 * mapScale) return 1;
-  if (pos < 30 * mapScale) return 2;
-  return 3;
-}
 
 constexpr const char* kTutorial0 =
     "ヴォル「戦闘はターン制で、5ターン経過するといったん中断だ\\ミトと二人で戦ってる時は5ターン経過"
@@ -46,18 +39,16 @@ int AskCommand(Game& g, int e) {
 
 }  // namespace
 
-void Game::HomePosition(int actor, int16_t& x, int16_t& y) const {
-  if (actor < 2) {
-    const int h = s.players[actor].character == 0 ? 152 : 177;
-    x = static_cast<int16_t>(actor == 0 ? 600 : 690);
-    y = static_cast<int16_t>((actor == 0 ? 180 : 290) - h);
-    return;
-  }
-  static constexpr int kX[4] = {250, 250, 50, 50};
-  static constexpr int kY[4] = {160, 300, 150, 300};
-  const int i = actor - 2;
-  x = static_cast<int16_t>(kX[i]);
-  y = static_cast<int16_t>(kY[i] - enemyPicture[i].h / 2);
+geometry::Point Game::HomePosition(int actor) const {
+  if (actor < 2) return geometry::HeroHome(actor, s.players[actor].character);
+  return geometry::EnemyHome(actor - 2, enemyPicture[actor - 2]);
+}
+
+void Game::SendHome(int actor) {
+  ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
+  const geometry::Point home = HomePosition(actor);
+  v.x = static_cast<int16_t>(home.x);
+  v.y = static_cast<int16_t>(home.y);
 }
 
 void Game::BattlePhase() {
@@ -71,7 +62,7 @@ void Game::BattlePhase() {
       host.ShowStatus(c);
       const int n = R(3);
       int kinds[4] = {kNoEnemy, kNoEnemy, kNoEnemy, kNoEnemy};
-      for (int i = 0; i <= n; ++i) kinds[i] = AreaKind(C.position, s.mapScale);
+      for (int i = 0; i <= n; ++i) kinds[i] = AreaOf(C.position, s.mapScale);
       const int code = s.board[C.position];
       if (code >= CellBoss1 && code <= CellBoss3) kinds[3] = code - 2;
       s.battleActive = 1;
@@ -97,24 +88,45 @@ void Game::BattlePhase() {
 
 void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
   const int cp = s.currentPlayer;
-  auto& row = s.enemySlots[cp];
-  if (resume == 0) {
-    const int kinds[4] = {kind0, kind1, kind2, kind3};
-    for (int i = 0; i < 4; ++i) {
-      const int k = kinds[i];
-      if (k < 0) {
-        row[i].kind = kNoEnemy;
-        continue;
-      }
-      const int hp = s.enemyHp[k];
-      const int atk = s.enemyAttack[k];
-      const int agi = s.enemyAgility[k];
-      row[i].kind = static_cast<int16_t>(k);
-      row[i].hp = static_cast<int16_t>(hp + (R(5) + 1) * (hp / 20));
-      row[i].attack = static_cast<int16_t>(atk + R(5) + 1);
-      row[i].agility = static_cast<int16_t>(agi - (R(2) + 1) * (agi / 20));
-    }
+  if (resume == 0) RollEnemies({kind0, kind1, kind2, kind3});
+  PlaceActors();
+  if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
+    ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    s.battleTutorialShown = 1;
   }
+  for (int e = 0; e < 2; ++e) {
+    if (!OnCellOf(s, e, cp)) continue;
+    PlayEffectSound("info");
+    DrawActor(e, PoseReady, BubbleSettingOff);
+    host.RefreshBoard();
+    host.ShowStatus(e);
+    ChooseCommand(e);
+  }
+  s.battlePosition = s.players[cp].position;
+  StartTimer(Timer::BattleAction, timing::kBattleAction);
+}
+
+void Game::RollEnemies(const std::array<int, 4>& kinds) {
+  auto& row = s.enemySlots[s.currentPlayer];
+  for (int i = 0; i < 4; ++i) {
+    const int k = kinds[i];
+    if (k < 0) {
+      row[i].kind = kNoEnemy;
+      continue;
+    }
+    const int hp = s.enemyHp[k];
+    const int atk = s.enemyAttack[k];
+    const int agi = s.enemyAgility[k];
+    row[i].kind = static_cast<int16_t>(k);
+    row[i].hp = static_cast<int16_t>(hp + (R(5) + 1) * (hp / 20));
+    row[i].attack = static_cast<int16_t>(atk + R(5) + 1);
+    row[i].agility = static_cast<int16_t>(agi - (R(2) + 1) * (agi / 20));
+  }
+}
+
+void Game::PlaceActors() {
+  const int cp = s.currentPlayer;
+  const auto& row = s.enemySlots[cp];
   for (int i = 0; i < 4; ++i) {
     if (row[i].kind == kNoEnemy) continue;
     enemyPicture[i] = host.LoadEnemyPicture(i, row[i].kind);
@@ -124,7 +136,7 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     if (OnCellOf(s, d, cp)) {
       v.pose = PoseBattleStance;
       v.done = 0;
-      HomePosition(d, v.x, v.y);
+      SendHome(d);
     } else {
       v.done = 1;
     }
@@ -136,47 +148,41 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     } else {
       v.pose = EnemyAtRest;
       v.done = 0;
-      HomePosition(i + 2, v.x, v.y);
+      SendHome(i + 2);
     }
   }
   DrawActor(kEveryActor, PoseStanding, BubbleNone);
   host.RefreshBoard();
-  if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
-    ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
-    s.battleTutorialShown = 1;
-  }
-  for (int e = 0; e < 2; ++e) {
-    if (!OnCellOf(s, e, cp)) continue;
-    const PlayerState& E = s.players[e];
-    PlayEffectSound("info");
-    DrawActor(e, PoseReady, BubbleSettingOff);
-    host.RefreshBoard();
-    host.ShowStatus(e);
-    for (;;) {
-      const int command = AskCommand(*this, e);
-      s.battleCommand[e] = static_cast<int16_t>(command);
-      if (command == CommandAttack) {
+}
+
+void Game::ChooseCommand(int e) {
+  // A cancelled card pick asks for the command again.
+  for (;;) {
+    const int command = AskCommand(*this, e);
+    s.battleCommand[e] = static_cast<int16_t>(command);
+    switch (command) {
+      case CommandAttack:
         DrawActor(e, PoseAttackStart, BubbleNone);
         host.RefreshBoard();
-        if (E.character == 0) {
+        if (s.players[e].character == 0) {
           Pause(timing::kAttackWindup);
           DrawActor(e, PoseApproach, BubbleNone);
           host.RefreshBoard();
         }
-      } else if (command == CommandAlchemy) {
+        return;
+      case CommandAlchemy:
         DrawActor(e, PoseBattleStance, BubbleNone);
         host.RefreshBoard();
-      } else if (command == CommandCard) {
+        return;
+      case CommandCard:
         DrawActor(e, PoseBattleStance, BubbleNone);
         host.RefreshBoard();
-        // A cancelled pick asks for the command again.
         if (OpenCardChoice(e, CardUseBattle) == ChoiceCancelled) continue;
-      }
-      break;
+        return;
+      default:
+        return;
     }
   }
-  s.battlePosition = s.players[cp].position;
-  StartTimer(Timer::BattleAction, timing::kBattleAction);
 }
 
 void Game::OnNextBattleTurnTimer() {

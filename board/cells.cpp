@@ -41,8 +41,6 @@ int ItemForDraw(int r) {
   return Acorn;
 }
 
-constexpr const char* kStatNames[5] = {"HP", "最大HP", "攻撃力", "練成力", "瞬発力"};
-
 }  // namespace
 
 void Game::ResolveCell() {

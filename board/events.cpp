@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Field events: the small scenes that may happen on an empty cell.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "cards/catalogue.h"
 #include "state/game.h"
@@ -13,6 +15,214 @@ namespace {
 bool OnCoast(const std::string& background) {
   return background == "back1" || background == "back1b";
 }
+
+// The player a field event befalls, and what every event does to them.
+struct EventScene {
+  EventScene(Game& game, int id)
+      : g(game), event(id), cp(game.s.currentPlayer), P(game.s.players[cp]), a(P.character == 0) {}
+
+  Game& g;
+  const int event;
+  const int cp;
+  PlayerState& P;
+  const bool a;  // character A; else B
+
+  // The player's own piece in `pose`, the others as they stand.
+  void Pose(int pose, int bubble) {
+    g.RedrawPieces(1, pose, bubble);
+    g.host.RefreshBoard();
+  }
+  void ChangeHp(int delta) {
+    g.AddStat(cp, StatHp, delta);
+    g.host.ShowStatus(cp);
+  }
+  // The line of whichever character it befalls.
+  void Say(std::string_view lineA, std::string_view lineB) { g.ShowMessage(a ? lineA : lineB); }
+  void Hurt(int loss, std::string_view line) {
+    Pose(PoseHurt, BubblePain);
+    ChangeHp(-loss);
+    g.ShowMessage(std::string(line) + "\\HPが" + std::to_string(loss) + "減りました");
+  }
+  void FallAsleep() {
+    P.condition = CondAsleep;
+    P.conditionTurns = 1;
+  }
+  // The piece leaves the board for a moment.
+  void LiftPiece() {
+    g.host.RestoreView();
+    g.RedrawPieces(1, PoseNone, BubbleNone);
+  }
+  // Lands 1 to 10 cells on; the cells passed and reached have no effect.
+  void Land(std::string_view line) {
+    g.SleepNoEvents(timing::kJumpPause);
+    P.position = static_cast<int16_t>(P.position + g.R(9) + 1);
+    g.DrawBackground(cp);
+    Pose(PoseStanding, BubbleNone);
+    g.ShowMessage(line);
+  }
+};
+
+void HotSpring(EventScene& e) {
+  e.g.ShowEventPicture(EventHotSpring);
+  e.g.ShowMessage("温泉が湧いています");
+  if (!e.a) {
+    e.g.PlayEffectSound("bad");
+    e.Hurt(e.P.hp / 10, "ミト「うわー！錆びる、錆びるー！」");
+    return;
+  }
+  e.g.PlayEffectSound("good");
+  e.Pose(PoseStanding, BubbleJoy);
+  e.ChangeHp(e.P.maxHp - e.P.hp);
+  e.g.ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
+}
+
+void Mushroom(EventScene& e) {
+  e.g.ShowEventPicture(EventMushroom);
+  e.g.ShowMessage("怪しい色のキノコが生えています");
+  e.Pose(PoseStanding, BubbleJoy);
+  e.g.ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
+  if (e.g.R(9) + 1 < 7) {
+    e.g.PlayEffectSound("bad");
+    e.g.RedrawPieces(1, PoseStanding, BubbleRestore);
+    e.Hurt(e.P.hp / 20, "ヴォル「イタタ！舌がヒリヒリするー」");
+    return;
+  }
+  e.g.PlayEffectSound("good");
+  const int gain = std::min(e.P.hp / 2, e.P.maxHp - e.P.hp);
+  e.ChangeHp(gain);
+  e.g.ShowMessage("ヴォル「もぐもぐ・・うん、うまい！」\\HPが" + std::to_string(gain) +
+                  "回復しました");
+}
+
+void Cat(EventScene& e) {
+  e.g.ShowEventPicture(EventCat);
+  e.Pose(PoseResting, BubbleSleepOrDelight);
+  e.g.ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
+  e.FallAsleep();
+}
+
+void Flower(EventScene& e) {
+  e.g.ShowEventPicture(EventFlower);
+  e.g.ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
+  e.Pose(PoseResting, BubbleSleepOrDelight);
+  e.g.ShowMessage("ヴォルは眠り込んでしまいました");
+  e.FallAsleep();
+}
+
+void Swamp(EventScene& e) {
+  e.g.PlayEffectSound("bad");
+  e.g.ShowEventPicture(EventSwamp);
+  e.Pose(PoseHurt, BubblePain);
+  e.g.ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
+  e.P.condition = CondSwamp;
+  e.P.conditionTurns = static_cast<int16_t>(e.g.R(2) + 1);
+}
+
+void WhiteMonkey(EventScene& e) {
+  e.g.ShowEventPicture(EventWhiteMonkey);
+  e.Say("ヴォル「おっ、ピコットみたいなサルだ」", "ミト「真っ白なおサルさんだ！可愛いな～」");
+  const int r = e.g.R(9) + 1;
+  const int m = e.P.cardCount;
+  if (r < 4 && m > 0) {
+    e.g.PlayEffectSound("e_attack");
+    e.Pose(PoseHurt, BubblePain);
+    // The first card of a hand of two or more is never taken.
+    const int slot = m >= 2 ? e.g.R(m - 2) + 1 : 0;
+    const int item = e.P.cards[slot];
+    e.g.RemoveCard(e.cp, slot);
+    e.g.host.ShowHand(e.cp);
+    e.g.ShowMessage(ItemName(item) + "を盗まれました");
+  } else if ((r < 7 && m < kHandSize) || m == 0) {
+    e.g.ShowFoundCardFor(Apple);
+    e.Pose(PoseStanding, BubbleJoy);
+    e.g.ShowMessage("サルが" + ItemName(Apple) + "をくれました");
+    e.g.PlayEffectSound("good");
+    e.g.TakeItem(Apple);
+  }
+}
+
+void BigBird(EventScene& e) {
+  e.g.PlayEffectSound("s_ibent7");
+  e.g.ShowEventPicture(EventBigBird);
+  e.g.ShowMessage("ヴォル「ん？」");
+  e.LiftPiece();
+  e.g.ShowEventPicture(kBigBirdFlyingPicture);
+  e.g.host.RefreshBoard();
+  e.g.PlayEffectSound("s_ibent7");
+  e.g.ShowMessage("ヴォル「わー！」");
+  e.g.ShowEventPicture(kNoEventPicture);
+  e.Land(
+      "ヴォル「デカい鳥だったなぁ・・\\俺が小さいんじゃなくて、あの鳥がデカかったんだよな、うん」");
+}
+
+void Rabbit(EventScene& e) {
+  e.g.ShowEventPicture(EventRabbit);
+  e.g.ShowMessage("ミト「ウサギだ！僕についてこいって言ってるみたい」");
+  e.g.ShowEventPicture(kNoEventPicture);
+  e.LiftPiece();
+  e.Land("ミト「近道できたみたいだ」");
+}
+
+void ShiningSpring(EventScene& e) {
+  e.g.ShowEventPicture(EventShiningSpring);
+  e.g.ShowMessage("小さな泉の底で何かが光っています");
+  if (e.g.AskQuestion("手を入れる", "やめておく", e.g.R(1)) == ChoiceCancelled) {
+    e.Say("ヴォル「君子危うきに近寄らずって言うしな」", "ミト「怪しいね・・やめとこう」");
+    return;
+  }
+  if (e.g.R(9) + 1 < 3) {
+    const int loss = e.P.hp / 10;
+    e.Pose(PoseHurt, BubblePain);
+    e.ChangeHp(-loss);
+    e.g.PlayEffectSound("bad");
+    e.g.ShowMessage(
+        std::string(e.a ? "ヴォル「ん？手が抜けない！」" : "ミト「あれ？手が抜けない！」") +
+        "\\HPが" + std::to_string(loss) + "減りました");
+    return;
+  }
+  const int item = e.g.R(13);
+  e.g.ShowFoundCardFor(item);
+  e.Pose(PoseStanding, BubbleJoy);
+  e.g.SleepNoEvents(timing::kSpringItemPause);
+  e.g.PlayEffectSound("good");
+  e.g.TakeItem(item);
+}
+
+void Obstacle(EventScene& e) { e.g.Obstacle(e.event); }
+
+void Squirrel(EventScene& e) {
+  e.g.ShowEventPicture(EventSquirrel);
+  e.Say("ヴォル「おっ！リスがいるぜ」", "ミト「わー！リスだぁ」");
+  const int slot = e.g.FindCard(e.cp, Acorn);
+  if (slot == -1) {
+    e.Say("ヴォル「しいの実持ってたらやるんだけどな」",
+          "ミト「しいの実持ってたらあげるんだけど・・」");
+    return;
+  }
+  if (e.g.AskQuestion("しいの実をあげる", "やめておく", e.a ? 1 : 0) == ChoiceCancelled) {
+    e.Say("ヴォル「エサは自分で探せよ」", "ミト「頑張って餌を探してね」");
+    return;
+  }
+  e.g.RemoveCard(e.cp, slot);
+  e.g.host.ShowHand(e.cp);
+  e.g.ShowMessage("リスに しいの実をあげました");
+  if (e.g.R(9) + 1 >= 8) return;
+  e.g.ShowEventPicture(kNoEventPicture);
+  e.Pose(PoseHurt, BubblePain);
+  e.g.ShowFoundCardFor(Apple);
+  e.Say("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」",
+        "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
+  e.g.host.RestoreView();
+  e.Pose(PoseStanding, BubbleJoy);
+  e.g.PlayEffectSound("good");
+  e.g.TakeItem(Apple);
+}
+
+// By FieldEventId - 1.
+constexpr void (*kEventScenes[kFieldEventCount])(EventScene&) = {
+    HotSpring, Mushroom,      Cat,      Flower,   Swamp,    WhiteMonkey, BigBird,
+    Rabbit,    ShiningSpring, Obstacle, Obstacle, Obstacle, Squirrel,
+};
 
 }  // namespace
 
@@ -105,209 +315,10 @@ void Game::TakeItem(int item) {
 
 void Game::FieldEvent(int n) {
   if (n < 1 || n > kFieldEventCount) return;
-  const int cp = s.currentPlayer;
-  PlayerState& P = s.players[cp];
-  const bool a = P.character == 0;
-  ++counters.events[a ? 0 : 1][n - 1];
-  auto showPose = [this](int pose, int bubble) {
-    RedrawPieces(1, pose, bubble);
-    host.RefreshBoard();
-  };
-  auto hpChange = [&](int delta) {
-    AddStat(cp, StatHp, delta);
-    host.ShowStatus(cp);
-  };
-
-  switch (n) {
-    case EventHotSpring:
-      ShowEventPicture(EventHotSpring);
-      ShowMessage("温泉が湧いています");
-      if (!a) {
-        PlayEffectSound("bad");
-        showPose(PoseHurt, BubblePain);
-        const int loss = P.hp / 10;
-        hpChange(-loss);
-        ShowMessage("ミト「うわー！錆びる、錆びるー！」\\HPが" + std::to_string(loss) +
-                    "減りました");
-      } else {
-        PlayEffectSound("good");
-        showPose(PoseStanding, BubbleJoy);
-        hpChange(P.maxHp - P.hp);
-        ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
-      }
-      break;
-
-    case EventMushroom: {
-      ShowEventPicture(EventMushroom);
-      ShowMessage("怪しい色のキノコが生えています");
-      showPose(PoseStanding, BubbleJoy);
-      ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
-      if (R(9) + 1 < 7) {
-        PlayEffectSound("bad");
-        RedrawPieces(1, PoseStanding, BubbleRestore);
-        showPose(PoseHurt, BubblePain);
-        const int loss = P.hp / 20;
-        hpChange(-loss);
-        ShowMessage("ヴォル「イタタ！舌がヒリヒリするー」\\HPが" + std::to_string(loss) +
-                    "減りました");
-      } else {
-        PlayEffectSound("good");
-        int gain = P.hp / 2;
-        if (gain > P.maxHp - P.hp) gain = P.maxHp - P.hp;
-        hpChange(gain);
-        ShowMessage("ヴォル「もぐもぐ・・うん、うまい！」\\HPが" + std::to_string(gain) +
-                    "回復しました");
-      }
-      break;
-    }
-
-    case EventCat:
-      ShowEventPicture(EventCat);
-      showPose(PoseResting, BubbleSleepOrDelight);
-      ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
-      P.condition = CondAsleep;
-      P.conditionTurns = 1;
-      break;
-
-    case EventFlower:
-      ShowEventPicture(EventFlower);
-      ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
-      showPose(PoseResting, BubbleSleepOrDelight);
-      ShowMessage("ヴォルは眠り込んでしまいました");
-      P.condition = CondAsleep;
-      P.conditionTurns = 1;
-      break;
-
-    case EventSwamp:
-      PlayEffectSound("bad");
-      ShowEventPicture(EventSwamp);
-      showPose(PoseHurt, BubblePain);
-      ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
-      P.condition = CondSwamp;
-      P.conditionTurns = static_cast<int16_t>(R(2) + 1);
-      break;
-
-    case EventWhiteMonkey: {
-      ShowEventPicture(EventWhiteMonkey);
-      ShowMessage(a ? "ヴォル「おっ、ピコットみたいなサルだ」"
-                    : "ミト「真っ白なおサルさんだ！可愛いな～」");
-      const int r = R(9) + 1;
-      const int m = P.cardCount;
-      if (r < 4 && m > 0) {
-        PlayEffectSound("e_attack");
-        showPose(PoseHurt, BubblePain);
-        // The first card of a hand of two or more is never taken.
-        const int slot = m >= 2 ? R(m - 2) + 1 : 0;
-        const int item = P.cards[slot];
-        RemoveCard(cp, slot);
-        host.ShowHand(cp);
-        ShowMessage(ItemName(item) + "を盗まれました");
-      } else if ((r < 7 && m < kHandSize) || m == 0) {
-        ShowFoundCardFor(Apple);
-        showPose(PoseStanding, BubbleJoy);
-        ShowMessage("サルが" + ItemName(Apple) + "をくれました");
-        PlayEffectSound("good");
-        TakeItem(Apple);
-      }
-      break;
-    }
-
-    case EventBigBird:
-      PlayEffectSound("s_ibent7");
-      ShowEventPicture(EventBigBird);
-      ShowMessage("ヴォル「ん？」");
-      host.RestoreView();
-      RedrawPieces(1, PoseNone, BubbleNone);
-      ShowEventPicture(kBigBirdFlyingPicture);
-      host.RefreshBoard();
-      PlayEffectSound("s_ibent7");
-      ShowMessage("ヴォル「わー！」");
-      ShowEventPicture(kNoEventPicture);
-      SleepNoEvents(timing::kJumpPause);
-      // The cells passed and reached have no effect.
-      P.position = static_cast<int16_t>(P.position + R(9) + 1);
-      DrawBackground(cp);
-      showPose(PoseStanding, BubbleNone);
-      ShowMessage(
-          "ヴォル「デカい鳥だったなぁ・・\\俺が小さいんじゃなくて、あの鳥がデカかったんだよな、うん"
-          "」");
-      break;
-
-    case EventRabbit:
-      ShowEventPicture(EventRabbit);
-      ShowMessage("ミト「ウサギだ！僕についてこいって言ってるみたい」");
-      ShowEventPicture(kNoEventPicture);
-      host.RestoreView();
-      RedrawPieces(1, PoseNone, BubbleNone);
-      SleepNoEvents(timing::kJumpPause);
-      P.position = static_cast<int16_t>(P.position + R(9) + 1);
-      DrawBackground(cp);
-      showPose(PoseStanding, BubbleNone);
-      ShowMessage("ミト「近道できたみたいだ」");
-      break;
-
-    case EventShiningSpring: {
-      ShowEventPicture(EventShiningSpring);
-      ShowMessage("小さな泉の底で何かが光っています");
-      if (AskQuestion("手を入れる", "やめておく", R(1)) == ChoiceCancelled) {
-        ShowMessage(a ? "ヴォル「君子危うきに近寄らずって言うしな」"
-                      : "ミト「怪しいね・・やめとこう」");
-        break;
-      }
-      if (R(9) + 1 < 3) {
-        showPose(PoseHurt, BubblePain);
-        const int loss = P.hp / 10;
-        hpChange(-loss);
-        PlayEffectSound("bad");
-        ShowMessage(
-            std::string(a ? "ヴォル「ん？手が抜けない！」" : "ミト「あれ？手が抜けない！」") +
-            "\\HPが" + std::to_string(loss) + "減りました");
-      } else {
-        const int item = R(13);
-        ShowFoundCardFor(item);
-        showPose(PoseStanding, BubbleJoy);
-        SleepNoEvents(timing::kSpringItemPause);
-        PlayEffectSound("good");
-        TakeItem(item);
-      }
-      break;
-    }
-
-    case EventFireWall:
-    case EventChasm:
-    case EventIcicle:
-      Obstacle(n);
-      break;
-
-    case EventSquirrel: {
-      ShowEventPicture(EventSquirrel);
-      ShowMessage(a ? "ヴォル「おっ！リスがいるぜ」" : "ミト「わー！リスだぁ」");
-      const int slot = FindCard(cp, Acorn);
-      if (slot == -1) {
-        ShowMessage(a ? "ヴォル「しいの実持ってたらやるんだけどな」"
-                      : "ミト「しいの実持ってたらあげるんだけど・・」");
-        break;
-      }
-      if (AskQuestion("しいの実をあげる", "やめておく", a ? 1 : 0) == ChoiceCancelled) {
-        ShowMessage(a ? "ヴォル「エサは自分で探せよ」" : "ミト「頑張って餌を探してね」");
-        break;
-      }
-      RemoveCard(cp, slot);
-      host.ShowHand(cp);
-      ShowMessage("リスに しいの実をあげました");
-      if (R(9) + 1 >= 8) break;
-      ShowEventPicture(kNoEventPicture);
-      showPose(PoseHurt, BubblePain);
-      ShowFoundCardFor(Apple);
-      ShowMessage(a ? "ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」"
-                    : "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
-      host.RestoreView();
-      showPose(PoseStanding, BubbleJoy);
-      PlayEffectSound("good");
-      TakeItem(Apple);
-      break;
-    }
-  }
+  PlayerState& P = s.players[s.currentPlayer];
+  ++counters.events[P.character == 0 ? 0 : 1][n - 1];
+  EventScene scene{*this, n};
+  kEventScenes[n - 1](scene);
   ShowEventPicture(kNoEventPicture);
 }
 

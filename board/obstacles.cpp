@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Obstacles (the fire wall, the chasm and the icicle): cleared by alchemy with the right material
 // card, or walked around at the cost of one to five turns.
+#include <string_view>
+
 #include "state/game.h"
 #include "state/timing.h"
 
@@ -34,13 +36,27 @@ constexpr ObstacleText kObstacles[3] = {
      "氷柱は消え去りました"},
 };
 
+// The hand slot of the card that clears obstacle n, or -1.
+int MaterialFor(const Game& g, int player, int n) {
+  switch (n) {
+    case EventFireWall:
+      return g.FindCard(player, Water);
+    case EventChasm: {
+      const int rock = g.FindCard(player, Rock);  // a rock is used before a metal
+      return rock != -1 ? rock : g.FindCard(player, Metal);
+    }
+    case EventIcicle:
+      return g.FindCard(player, Fire);
+  }
+  return -1;
+}
+
 }  // namespace
 
 void Game::Obstacle(int n) {
   if (n < EventFireWall || n > EventIcicle) return;
   const int cp = s.currentPlayer;
-  PlayerState& P = s.players[cp];
-  const int who = P.character == 0 ? 0 : 1;
+  const int who = s.players[cp].character == 0 ? 0 : 1;
   const ObstacleText& text = kObstacles[n - EventFireWall];
 
   ShowEventPicture(n);
@@ -50,40 +66,35 @@ void Game::Obstacle(int n) {
     RedrawPieces(1, PoseStanding, BubbleDisappointment);
   }
   host.RefreshBoard();
-  int slot = -1;
   if (n == EventFireWall) PlayEffectSound("s_ibent10");
   ShowMessage(text.describe);
-  switch (n) {
-    case EventFireWall:
-      slot = FindCard(cp, Water);
-      break;
-    case EventChasm:
-      slot = FindCard(cp, Rock);  // a rock is used before a metal
-      if (slot == -1) slot = FindCard(cp, Metal);
-      break;
-    case EventIcicle:
-      slot = FindCard(cp, Fire);
-      break;
-  }
-
+  const int slot = MaterialFor(*this, cp, n);
   bool clear = false;
   if (slot == -1) {
     ShowMessage(text.regret[who]);
   } else {
     clear = AskQuestion("使う", "使わない", 0, text.question[who]) == ChoiceDone;
   }
-
-  if (!clear) {
-    PlayEffectSound("bad");
-    host.RestoreView();
-    RedrawPieces(1, PoseStanding, BubbleDisappointment);
-    host.RefreshBoard();
-    ShowMessage("回り道をする事にしました");
-    P.condition = static_cast<int16_t>(CondDetourFire + (n - EventFireWall));
-    P.conditionTurns = static_cast<int16_t>(R(4) + 1);
-    return;
+  if (clear) {
+    ClearObstacle(slot, text.cleared);
+  } else {
+    TakeDetour(n);
   }
+}
 
+void Game::TakeDetour(int n) {
+  PlayerState& P = s.players[s.currentPlayer];
+  PlayEffectSound("bad");
+  host.RestoreView();
+  RedrawPieces(1, PoseStanding, BubbleDisappointment);
+  host.RefreshBoard();
+  ShowMessage("回り道をする事にしました");
+  P.condition = static_cast<int16_t>(CondDetourFire + (n - EventFireWall));
+  P.conditionTurns = static_cast<int16_t>(R(4) + 1);
+}
+
+void Game::ClearObstacle(int slot, std::string_view cleared) {
+  const int cp = s.currentPlayer;
   RemoveCard(cp, slot);
   host.ShowHand(cp);
   host.RestoreView();
@@ -95,7 +106,7 @@ void Game::Obstacle(int n) {
   RedrawPieces(1, PoseAlchemy1, BubbleNone);
   host.RefreshBoard();
   SleepNoEvents(timing::kAlchemyStage1);
-  if (who == 0) PlayEffectSound("alchemy1");
+  if (s.players[cp].character == 0) PlayEffectSound("alchemy1");
   RedrawPieces(1, PoseAlchemy2, BubbleNone);
   host.RefreshBoard();
   SleepNoEvents(timing::kAlchemyStage2);
@@ -108,7 +119,7 @@ void Game::Obstacle(int n) {
   RedrawPieces(1, PoseStanding, BubbleJoy);
   host.RefreshBoard();
   PlayEffectSound("good");
-  ShowMessage(text.cleared);
+  ShowMessage(cleared);
 }
 
 }  // namespace perna

@@ -40,19 +40,20 @@ void Game::LostTurn(int p) {
     RedrawPieces(1, PoseResting, BubbleSleepOrDelight);
     host.RefreshBoard();
     if (P.character == 0) {
-      ShowEventPicture(4);
+      ShowEventPicture(EventFlower);
       ShowMessage("ヴォルは眠っています");
     } else {
-      ShowEventPicture(3);
+      ShowEventPicture(EventCat);
       ShowMessage("ミトは猫に夢中です");
     }
-    ShowEventPicture(-1);
+    ShowEventPicture(kNoEventPicture);
   } else {
-    ShowEventPicture(P.condition + 8);
+    // The obstacle walked around, in the order of the detour conditions.
+    ShowEventPicture(EventFireWall + (P.condition - CondDetourFire));
     RedrawPieces(1, PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
     ShowMessage(P.character == 0 ? "ヴォルは回り道をしています" : "ミトは回り道をしています");
-    ShowEventPicture(-1);
+    ShowEventPicture(kNoEventPicture);
   }
   --P.conditionTurns;
   if (P.conditionTurns == 0) P.condition = CondNone;
@@ -122,13 +123,11 @@ void Game::NextTurn() {
   s.currentPlayer = s.currentPlayer == 1 ? 0 : 1;
   if (s.currentPlayer == s.firstPlayer) BattlePhase();
   if (onCheckpoint) onCheckpoint("turn");
-  bool over = false;
-  WinnerCheck(over);
-  if (over) return;
+  if (WinnerCheck()) return;
   StartTimer(Timer::NextTurn, timing::kNextTurn);
 }
 
-void Game::WinnerCheck(bool& over) {
+bool Game::WinnerCheck() {
   for (int c = 0; c < 2; ++c) {
     const PlayerState& W = s.players[c];
     if (s.board[W.position] != CellGoal) continue;
@@ -149,9 +148,9 @@ void Game::WinnerCheck(bool& over) {
     }
     s.gameOver = true;
     host.SetButtonVisible(Button::BackToTitle, true);
-    over = true;
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace perna

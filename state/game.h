@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "state/game_state.h"
+#include "state/geometry.h"
 #include "state/host.h"
 #include "state/record.h"
 #include "state/rng.h"
@@ -186,7 +187,8 @@ class Game {
   void PlayingTurn(int p);
   void LostTurn(int p);
   void ApplyBoardCard(int p);
-  void WinnerCheck(bool& over);
+  // Ends the game once a piece stands on the goal; returns whether it did.
+  bool WinnerCheck();
   void ItemCell();
   void StatusCell(bool up);
   void FullHandDiscard();
@@ -194,10 +196,19 @@ class Game {
   void PlayerAttack(int a);
   void PlayerAlchemy(int a, int item);
   void PlayerCard(int a);
-  void DefeatPlayer(int t, bool& endTick);
+  // Hero t falls; returns whether the battle ends with the fall.
+  bool DefeatPlayer(int t);
+  // No hero is left on the battle's cell: the battle ends. Returns whether.
+  bool WipedOut();
   void EndOfActionChecks();
   void Victory();
-  void HomePosition(int actor, int16_t& x, int16_t& y) const;
+  geometry::Point HomePosition(int actor) const;
+  void SendHome(int actor);                           // the actor's view record back at its home
+  void RollEnemies(const std::array<int, 4>& kinds);  // kNoEnemy: an empty slot
+  void PlaceActors();
+  void ChooseCommand(int participant);
+  void TakeDetour(int obstacle);
+  void ClearObstacle(int slot, std::string_view cleared);
 };
 
 }  // namespace perna

@@ -99,6 +99,15 @@ struct GameState {
   int16_t battleAsked = 0;    // the participant the command box is asking
 };
 
+// The board's four areas are 10 * mapScale
+// cells each, the last running on to the goal. The area of `position`, 0..3:
+// it chooses the ordinary enemies, and a fall sends a hero back to its start.
+constexpr int AreaOf(int position, int mapScale) {
+  const int area = position / (10 * mapScale);
+  return area < 3 ? area : 3;
+}
+constexpr int AreaStart(int area, int mapScale) { return 10 * mapScale * area; }
+
 // Fixed tables that the title screen fills at start-up.
 void InitFixedTables(GameState& s);
 

@@ -34,4 +34,31 @@ inline constexpr int kHandLeft = 8;
 inline constexpr int kHandTop = 384;
 inline constexpr int kHandSpacing = 56;
 
+// ---- the battle scene (800 x 300): enemies on the left, heroes on the right ----
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// A hero's height in the battle scene, whatever the pose.
+constexpr int HeroHeight(int character) { return character == 0 ? 152 : 177; }
+
+// Player p's place (top left), player 0 in front: by player, not by
+// character, so the heroes never overlap.
+constexpr Point HeroHome(int player, int character) {
+  return {player == 0 ? 600 : 690, (player == 0 ? 180 : 290) - HeroHeight(character)};
+}
+
+// Enemy slot i's place: two columns of two, each enemy centred on its line.
+// `picture` holds the enemy's two frames one above the other.
+constexpr Point EnemyHome(int slot, Size picture) {
+  constexpr int kLeft[4] = {250, 250, 50, 50};
+  constexpr int kMiddle[4] = {160, 300, 150, 300};
+  return {kLeft[slot], kMiddle[slot] - picture.h / 2};
+}
+
+// An enemy strikes from this far left of the hero's top left corner.
+constexpr int EnemyStrikeGap(int character) { return character == 0 ? 44 : 70; }
+
 }  // namespace perna::geometry

@@ -7,6 +7,9 @@
 
 namespace perna {
 
+// The stats' names in the messages, by Stat.
+inline constexpr const char* kStatNames[5] = {"HP", "最大HP", "攻撃力", "練成力", "瞬発力"};
+
 // One draw. `stat` is StatMaxHp .. StatAgility; A gains more alchemy and
 // agility, B more hit points and attack.
 inline int RollStatChange(Rng& rng, int stat, bool characterA) {
