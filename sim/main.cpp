@@ -351,6 +351,85 @@ struct Run {
   std::vector<double> draws;           // --draws
 };
 
+// How a game ended, into the totals.
+void CountEnd(const GameState& s, long long clockMs, bool finished, Totals& t) {
+  if (!finished) {
+    ++t.unfinished;
+  } else if (s.players[0].position == s.players[1].position) {
+    ++t.draws;
+  } else {
+    ++t.wins[s.board[s.players[0].position] == CellGoal ? 0 : 1];
+  }
+  const long long turns = s.turnNumber - 1;
+  t.turnsSum += turns;
+  if (turns > t.turnsMax) t.turnsMax = turns;
+  t.clockSumMs += clockMs;
+  t.clockMaxMs = std::max(t.clockMaxMs, clockMs);
+}
+
+// The game as the record began it, or a new one (its record written when
+// --record asks for it).
+void SetUpGame(const Run& run, uint64_t seed, Game& g, RecordWriter& writer) {
+  const Options& o = run.o;
+  if (run.replay) {
+    StartFromRecord(g, *run.replay);
+    return;
+  }
+  const NewGameSetup setup{true, !o.player0Random, true, o.mapScale, o.tutorial};
+  g.SetUpNewGame(setup);
+  if (o.recordFile.empty()) return;
+  if (!writer.Open(o.recordFile, NewGameRecord(seed, setup, g.s))) {
+    throw std::runtime_error("cannot write the record " + o.recordFile);
+  }
+  g.onInput = [&writer](const Input& in) { writer.Add(in); };
+}
+
+// The stronger computer for the players --player0/--player1 give it. Its
+// continuations have their own seeds, apart from the game's draws.
+std::array<std::unique_ptr<StrongMind>, 2> StrongMinds(const Options& o, long long i, Game& g) {
+  std::array<std::unique_ptr<StrongMind>, 2> minds;
+  for (int p = 0; p < 2; ++p) {
+    if (!o.strong[p]) continue;
+    minds[p] =
+        std::make_unique<StrongMind>(GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
+    g.minds[p] = minds[p].get();
+  }
+  return minds;
+}
+
+// --trace writes game i's messages and sounds to `trace`; --check runs the
+// invariant checker at every checkpoint.
+void Watch(const Options& o, long long i, HeadlessHost& host, std::ostringstream& trace,
+           InvariantChecker& checker, Game& g) {
+  if (o.trace) {
+    trace << "# game " << i << "\n";
+    host.onMessage = [&trace](std::string_view m) { trace << m << "\n"; };
+    host.onSound = [&trace](std::string_view n) { trace << "sound: " << n << "\n"; };
+  }
+  if (o.check) {
+    g.onCheckpoint = [&checker, &g](const char* where) {
+      const std::string broken = checker.Check(g.s, where);
+      if (!broken.empty())
+        throw std::runtime_error("invariant broken after a " + std::string(where) + ": " + broken);
+    };
+  }
+}
+
+// Plays a set-up game to its end or to --max-turns; returns whether it ended.
+bool PlayThrough(const Options& o, HeadlessHost& host, const ReplayPolicy* replayer,
+                 const GameState& s) {
+  const bool finished = host.PlayGame(o.maxTurns);
+  if (o.check && finished && host.AnyTimerRunning()) {
+    throw std::runtime_error("a timer is still running after the game ended");
+  }
+  if (replayer && !replayer->finished()) {
+    throw RecordMismatch(replayer->NextLine() + ": the game " +
+                         (finished ? "ended" : "passed --max-turns") + " at turn " +
+                         std::to_string(s.turnNumber) + " before this input");
+  }
+  return finished;
+}
+
 GameResult PlayOne(const Run& run, long long i) {
   const Options& o = run.o;
   GameResult out;
@@ -372,77 +451,22 @@ GameResult PlayOne(const Run& run, long long i) {
   } else if (o.player0Random) {
     host.SetPolicy(&person);
   }
-  // Its continuations have their own seeds, apart from the game's draws.
-  std::array<std::unique_ptr<StrongMind>, 2> minds;
-  for (int p = 0; p < 2; ++p) {
-    if (!o.strong[p]) continue;
-    minds[p] =
-        std::make_unique<StrongMind>(GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
-    g.minds[p] = minds[p].get();
-  }
+  const std::array<std::unique_ptr<StrongMind>, 2> minds = StrongMinds(o, i, g);
   std::ostringstream trace;
-  if (o.trace) {
-    trace << "# game " << i << "\n";
-    host.onMessage = [&trace](std::string_view m) { trace << m << "\n"; };
-    host.onSound = [&trace](std::string_view n) { trace << "sound: " << n << "\n"; };
-  }
   InvariantChecker checker;
-  if (o.check) {
-    g.onCheckpoint = [&](const char* where) {
-      const std::string broken = checker.Check(s, where);
-      if (!broken.empty())
-        throw std::runtime_error("invariant broken after a " + std::string(where) + ": " + broken);
-    };
-  }
+  Watch(o, i, host, trace, checker, g);
   RecordWriter writer;
   Totals& t = out.t;
-  bool counted = false;
-  const auto countEnd = [&](bool finished) {
-    if (counted) return;
-    counted = true;
-    if (!finished) {
-      ++t.unfinished;
-    } else if (s.players[0].position == s.players[1].position) {
-      ++t.draws;
-    } else {
-      ++t.wins[s.board[s.players[0].position] == CellGoal ? 0 : 1];
-    }
-    const long long turns = s.turnNumber - 1;
-    t.turnsSum += turns;
-    if (turns > t.turnsMax) t.turnsMax = turns;
-    t.clockSumMs += host.now();
-    t.clockMaxMs = std::max(t.clockMaxMs, host.now());
-  };
   try {
-    if (run.replay) {
-      StartFromRecord(g, *run.replay);
-    } else {
-      const NewGameSetup setup{true, !o.player0Random, true, o.mapScale, o.tutorial};
-      g.SetUpNewGame(setup);
-      if (!o.recordFile.empty()) {
-        if (!writer.Open(o.recordFile, NewGameRecord(seed, setup, s))) {
-          throw std::runtime_error("cannot write the record " + o.recordFile);
-        }
-        g.onInput = [&writer](const Input& in) { writer.Add(in); };
-      }
-    }
+    SetUpGame(run, seed, g, writer);
     CountBoard(s, t);
-    const bool finished = host.PlayGame(o.maxTurns);
-    if (o.check && finished && host.AnyTimerRunning()) {
-      throw std::runtime_error("a timer is still running after the game ended");
-    }
-    if (replayer && !replayer->finished()) {
-      throw RecordMismatch(replayer->NextLine() + ": the game " +
-                           (finished ? "ended" : "passed --max-turns") + " at turn " +
-                           std::to_string(s.turnNumber) + " before this input");
-    }
-    countEnd(finished);
+    CountEnd(s, host.now(), PlayThrough(o, host, replayer.get(), s), t);
   } catch (const RecordEnded& e) {
-    countEnd(false);
+    CountEnd(s, host.now(), false, t);
     out.note = "the record ends at turn " + std::to_string(s.turnNumber) +
                ", where the game waits for " + e.where + ": replayed to that point";
   } catch (const QuitRequested&) {
-    countEnd(false);
+    CountEnd(s, host.now(), false, t);
     out.note = "the game was quit (\"終了\") at turn " + std::to_string(s.turnNumber) +
                ": replayed to that point";
   } catch (const DrawsExhausted& e) {
@@ -464,19 +488,9 @@ GameResult PlayOne(const Run& run, long long i) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options o;
-  try {
-    o = Parse(argc, argv);
-  } catch (const UsageError& e) {
-    std::cerr << "perna-sim: " << e.what() << "\n\n" << UsageText();
-    return 2;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  Run run{o, nullptr, {}};
-  std::optional<GameRecord> record;
+// Reads --draws and --replay into the run; the record's map and seed become
+// the run's. Returns false, having said why, when a file cannot be used.
+bool LoadRunFiles(Options& o, Run& run, std::optional<GameRecord>& record) {
   try {
     if (!o.drawsFile.empty()) run.draws = ReplayRng::ReadDraws(o.drawsFile);
     if (!o.replayFile.empty()) {
@@ -491,13 +505,17 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::cerr << "perna-sim: " << e.what() << "\n";
-    return 1;
+    return false;
   }
+  return true;
+}
 
-  // Games are played in blocks, each block spread over the workers; results
-  // are merged in the order of the games, so the report and the trace are the
-  // same whatever the number of workers.
-  Totals t;
+// Plays every game of the run into t, printing the traces; returns false
+// once a game fails. Games are played in blocks, each block spread over the
+// workers; results are merged in the order of the games, so the report and
+// the trace are the same whatever the number of workers.
+bool PlayAll(const Run& run, Totals& t) {
+  const Options& o = run.o;
   const long long block = std::max<long long>(64, 16LL * o.jobs);
   std::vector<GameResult> results;
   for (long long first = 0; first < o.games; first += block) {
@@ -518,7 +536,7 @@ int main(int argc, char** argv) {
       if (!r.error.empty()) {
         std::cout.flush();
         std::cerr << "perna-sim: " << r.error << "\n";
-        return 1;
+        return false;
       }
       if (!r.note.empty()) {
         std::cout.flush();
@@ -527,10 +545,10 @@ int main(int argc, char** argv) {
       Merge(t, r.t);
     }
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
-  if (o.trace) return 0;
+  return true;
+}
+
+void PrintReport(const Options& o, const Totals& t, long long ms) {
   const Counters& c = t.c;
   char mean[32];
   std::snprintf(mean, sizeof mean, "%.2f", o.games ? double(t.turnsSum) / double(o.games) : 0.0);
@@ -558,5 +576,27 @@ int main(int argc, char** argv) {
                     ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
                     : std::string())
             << " \"elapsed_ms\": " << ms << "}\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  try {
+    o = Parse(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "perna-sim: " << e.what() << "\n\n" << UsageText();
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  Run run{o, nullptr, {}};
+  std::optional<GameRecord> record;
+  if (!LoadRunFiles(o, run, record)) return 1;
+  Totals t;
+  if (!PlayAll(run, t)) return 1;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  if (!o.trace) PrintReport(o, t, ms);
   return 0;
 }

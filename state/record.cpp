@@ -94,6 +94,51 @@ std::optional<SaveRecord> FromHex(std::string_view text) {
   return r;
 }
 
+// Reads the values after "turn kind player" into in; returns what is wrong
+// with them, or nothing.
+std::string ParseInputValues(const std::vector<std::string_view>& w, Input& in) {
+  const auto mode = [&](std::string_view word) {
+    for (int m = 0; m < 3; ++m) {
+      if (word == kModeNames[m]) {
+        in.mode = m;
+        return true;
+      }
+    }
+    return false;
+  };
+  switch (in.kind) {
+    case Input::Kind::Menu:
+      if (w.size() == 4 && Number(w[3], 1, 2, in.value)) return {};
+      return "a menu choice is 1 (サイコロ) or 2 (カード)";
+    case Input::Kind::Card:
+      if (w.size() == 5 && mode(w[3]) && Number(w[4], 0, 9, in.value)) return {};
+      return "a card is: use, battle or discard, then a hand slot 0 to 9";
+    case Input::Kind::Cancel:
+      if (w.size() == 4 && mode(w[3])) return {};
+      return "a cancel names the choice: use, battle or discard";
+    case Input::Kind::Answer:
+      if (w.size() == 4 && Number(w[3], 0, 1, in.value)) return {};
+      return "an answer is 0 or 1";
+    case Input::Kind::Command:
+      if (w.size() == 4 && Number(w[3], 1, 3, in.value)) return {};
+      return "a battle command is 1, 2 or 3";
+    case Input::Kind::Settings: {
+      const std::optional<bool> sound =
+          w.size() == 5 ? OnOff(w[3]) : std::optional<bool>(std::nullopt);
+      if (sound.has_value() && Number(w[4], 1, 3, in.mode)) {
+        in.value = *sound ? 1 : 0;
+        return {};
+      }
+      return "settings are: sound on or off, then the message speed 1 to 3";
+    }
+    case Input::Kind::Save:
+    case Input::Kind::Quit:
+      if (w.size() == 3) return {};
+      return std::string(kKindNames[static_cast<int>(in.kind)]) + " takes no value";
+  }
+  return {};
+}
+
 std::optional<Input> ParseInput(const std::vector<std::string_view>& w, std::string& why) {
   Input in;
   if (w.size() < 3 || !Number(w[0], 1, 32767, in.turn)) {
@@ -113,53 +158,8 @@ std::optional<Input> ParseInput(const std::vector<std::string_view>& w, std::str
     why = "the player is 0 or 1";
     return std::nullopt;
   }
-  const auto mode = [&](std::string_view word) {
-    for (int m = 0; m < 3; ++m) {
-      if (word == kModeNames[m]) {
-        in.mode = m;
-        return true;
-      }
-    }
-    return false;
-  };
-  bool ok = false;
-  switch (in.kind) {
-    case Input::Kind::Menu:
-      ok = w.size() == 4 && Number(w[3], 1, 2, in.value);
-      why = "a menu choice is 1 (サイコロ) or 2 (カード)";
-      break;
-    case Input::Kind::Card:
-      ok = w.size() == 5 && mode(w[3]) && Number(w[4], 0, 9, in.value);
-      why = "a card is: use, battle or discard, then a hand slot 0 to 9";
-      break;
-    case Input::Kind::Cancel:
-      ok = w.size() == 4 && mode(w[3]);
-      why = "a cancel names the choice: use, battle or discard";
-      break;
-    case Input::Kind::Answer:
-      ok = w.size() == 4 && Number(w[3], 0, 1, in.value);
-      why = "an answer is 0 or 1";
-      break;
-    case Input::Kind::Command:
-      ok = w.size() == 4 && Number(w[3], 1, 3, in.value);
-      why = "a battle command is 1, 2 or 3";
-      break;
-    case Input::Kind::Settings: {
-      const std::optional<bool> sound =
-          w.size() == 5 ? OnOff(w[3]) : std::optional<bool>(std::nullopt);
-      ok = sound.has_value() && Number(w[4], 1, 3, in.mode);
-      if (ok) in.value = *sound ? 1 : 0;
-      why = "settings are: sound on or off, then the message speed 1 to 3";
-      break;
-    }
-    case Input::Kind::Save:
-    case Input::Kind::Quit:
-      ok = w.size() == 3;
-      why = std::string(kKindNames[kind]) + " takes no value";
-      break;
-  }
-  if (!ok) return std::nullopt;
-  why.clear();
+  why = ParseInputValues(w, in);
+  if (!why.empty()) return std::nullopt;
   return in;
 }
 
@@ -217,20 +217,138 @@ std::string FormatRecordHeader(const GameRecord& r) {
   }
   out << "carry guides=";
   for (int16_t g : r.carried.tutorialShown) out << (g ? '1' : '0');
-  out << " battle-guide=" << r.carried.battleTutorialShown << " com-card=" << r.carried.computerCardSlot
-      << "\n";
+  out << " battle-guide=" << r.carried.battleTutorialShown
+      << " com-card=" << r.carried.computerCardSlot << "\n";
   return out.str();
 }
+
+namespace {
+
+// Each line of the header read into r; each returns what is wrong with the
+// line, or nothing.
+
+std::string ParseFormatLine(const std::vector<std::string_view>& w) {
+  int version = 0;
+  if (w.size() != 2 || w[0] != "perna-record") {
+    return "not a game record (it must begin with \"perna-record " +
+           std::to_string(kRecordVersion) + "\")";
+  }
+  if (!Number(w[1], 0, 1'000'000, version) || version != kRecordVersion) {
+    return "a record of format version " + std::string(w[1]) + "; this program reads version " +
+           std::to_string(kRecordVersion);
+  }
+  return {};
+}
+
+std::string ParseSeedLine(const std::vector<std::string_view>& w, GameRecord& r) {
+  if (w.size() != 2 || w[0] != "seed" || !Number<uint64_t>(w[1], 0, UINT64_MAX, r.seed)) {
+    return "expected \"seed\" and a whole number from 0 to 18446744073709551615";
+  }
+  return {};
+}
+
+std::string ParseNewGame(const std::vector<std::string_view>& w, GameRecord& r) {
+  Fields f;
+  RecordSetup u;
+  if (!f.Parse(w, 1)) return "a set-up is words key=value, each key once";
+  int map = 0;
+  const auto players = f.Get("players");
+  const auto guide = OnOff(f.Get("guide"));
+  const auto sound = OnOff(f.Get("sound"));
+  int speed = 0;
+  if (!f.Get("map") || !Number(*f.Get("map"), 2, 4, map)) return "map= is 2, 3 or 4";
+  if (!guide || !sound) return "guide= and sound= are on or off";
+  if (!f.Get("speed") || !Number(*f.Get("speed"), 1, 3, speed)) return "speed= is 1, 2 or 3";
+  static const char* const kPlayers[][3] = {
+      {"0:person,1:person", "0", "pp"},   {"0:person,1:computer", "0", "pc"},
+      {"0:computer,1:person", "0", "cp"}, {"0:computer,1:computer", "0", "cc"},
+      {"1:person,0:person", "1", "pp"},   {"1:person,0:computer", "1", "pc"},
+      {"1:computer,0:person", "1", "cp"}, {"1:computer,0:computer", "1", "cc"}};
+  bool found = false;
+  for (const auto& row : kPlayers) {
+    if (players == row[0]) {
+      found = true;
+      u.character0IsPlayer0 = row[1][0] == '0';
+      u.player0Computer = row[2][0] == 'c';
+      u.player1Computer = row[2][1] == 'c';
+    }
+  }
+  if (!found) {
+    return "players= names each player's character and controller, as in 0:person,1:computer";
+  }
+  if (f.items.size() != 5) return "a set-up has map, players, guide, sound and speed";
+  u.mapScale = map;
+  u.tutorial = *guide;
+  u.soundOn = *sound ? 1 : 0;
+  u.messageSpeed = speed;
+  r.setup = u;
+  return {};
+}
+
+std::string ParseResume(const std::vector<std::string_view>& w, GameRecord& r) {
+  Fields f;
+  if (!f.Parse(w, 1) || f.items.size() != 2) {
+    return "a resumed game is: resume guide=on|off save=<596 hex digits>";
+  }
+  const auto guide = OnOff(f.Get("guide"));
+  if (!guide) return "guide= is on or off";
+  const auto save = f.Get("save");
+  const auto bytes = save ? FromHex(*save) : std::nullopt;
+  if (!bytes) return "save= holds the 298-byte saved game as 596 hex digits";
+  const std::string bad = ValidateSavedGame(DecodeSaveRecord(*bytes));
+  if (!bad.empty()) return "the saved game cannot be played: " + bad;
+  r.resumed = *bytes;
+  r.tutorialOn = *guide ? 1 : 0;
+  return {};
+}
+
+std::string ParseBeginning(const std::vector<std::string_view>& w, GameRecord& r) {
+  if (w[0] == "new") return ParseNewGame(w, r);
+  if (w[0] == "resume") return ParseResume(w, r);
+  return "expected \"new\" or \"resume\", the way the game began";
+}
+
+std::string ParseCarryLine(const std::vector<std::string_view>& w, GameRecord& r) {
+  Fields f;
+  const auto guides =
+      w[0] == "carry" && f.Parse(w, 1) && f.items.size() == 3 ? f.Get("guides") : std::nullopt;
+  int battle = 0;
+  int card = 0;
+  if (!guides || guides->size() != 8 || !f.Get("battle-guide") ||
+      !Number(*f.Get("battle-guide"), 0, 1, battle) || !f.Get("com-card") ||
+      !Number(*f.Get("com-card"), 0, 9, card)) {
+    return "expected \"carry guides=<8 digits 0 or 1> battle-guide=0|1 com-card=0..9\"";
+  }
+  for (size_t i = 0; i < 8; ++i) {
+    const char c = (*guides)[i];
+    if (c != '0' && c != '1') return "guides= is 8 digits 0 or 1";
+    r.carried.tutorialShown[i] = static_cast<int16_t>(c - '0');
+  }
+  r.carried.battleTutorialShown = static_cast<int16_t>(battle);
+  r.carried.computerCardSlot = static_cast<int16_t>(card);
+  return {};
+}
+
+std::string ParseInputLine(const std::vector<std::string_view>& w, int lineNo, GameRecord& r) {
+  std::string why;
+  const std::optional<Input> in = ParseInput(w, why);
+  if (!in) return why;
+  if (!r.inputs.empty()) {
+    if (r.inputs.back().kind == Input::Kind::Quit) return "an input after the game was quit";
+    if (in->turn < r.inputs.back().turn) return "the turn goes backwards";
+  }
+  r.inputs.push_back(*in);
+  r.inputLines.push_back(lineNo);
+  return {};
+}
+
+}  // namespace
 
 std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error) {
   GameRecord r;
   int lineNo = 0;
   int stage = 0;  // 0 format, 1 seed, 2 new/resume, 3 carry, 4 inputs
   size_t pos = 0;
-  const auto fail = [&](const std::string& why) {
-    error = "line " + std::to_string(lineNo) + ": " + why;
-    return std::nullopt;
-  };
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     const bool complete = end != std::string_view::npos;
@@ -239,127 +357,36 @@ std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error)
     pos = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string why;
     if (!complete) {
       // The writer ends every line: a last line without one was cut off.
-      return fail("the record is cut off in the middle of a line");
-    }
-    const std::vector<std::string_view> w = Words(line);
-    if (w.empty() || w[0][0] == '#') continue;
-    switch (stage) {
-      case 0: {
-        int version = 0;
-        if (w.size() != 2 || w[0] != "perna-record") {
-          return fail("not a game record (it must begin with \"perna-record " +
-                      std::to_string(kRecordVersion) + "\")");
-        }
-        if (!Number(w[1], 0, 1'000'000, version) || version != kRecordVersion) {
-          return fail("a record of format version " + std::string(w[1]) +
-                      "; this program reads version " + std::to_string(kRecordVersion));
-        }
-        break;
-      }
-      case 1:
-        if (w.size() != 2 || w[0] != "seed" || !Number<uint64_t>(w[1], 0, UINT64_MAX, r.seed)) {
-          return fail("expected \"seed\" and a whole number from 0 to 18446744073709551615");
-        }
-        break;
-      case 2: {
-        Fields f;
-        if (w[0] == "new") {
-          RecordSetup u;
-          if (!f.Parse(w, 1)) return fail("a set-up is words key=value, each key once");
-          int map = 0;
-          const auto players = f.Get("players");
-          const auto guide = OnOff(f.Get("guide"));
-          const auto sound = OnOff(f.Get("sound"));
-          int speed = 0;
-          if (!f.Get("map") || !Number(*f.Get("map"), 2, 4, map)) {
-            return fail("map= is 2, 3 or 4");
-          }
-          if (!guide || !sound) return fail("guide= and sound= are on or off");
-          if (!f.Get("speed") || !Number(*f.Get("speed"), 1, 3, speed)) {
-            return fail("speed= is 1, 2 or 3");
-          }
-          static const char* const kPlayers[][3] = {
-              {"0:person,1:person", "0", "pp"},   {"0:person,1:computer", "0", "pc"},
-              {"0:computer,1:person", "0", "cp"}, {"0:computer,1:computer", "0", "cc"},
-              {"1:person,0:person", "1", "pp"},   {"1:person,0:computer", "1", "pc"},
-              {"1:computer,0:person", "1", "cp"}, {"1:computer,0:computer", "1", "cc"}};
-          bool found = false;
-          for (const auto& row : kPlayers) {
-            if (players == row[0]) {
-              found = true;
-              u.character0IsPlayer0 = row[1][0] == '0';
-              u.player0Computer = row[2][0] == 'c';
-              u.player1Computer = row[2][1] == 'c';
-            }
-          }
-          if (!found) {
-            return fail(
-                "players= names each player's character and controller, "
-                "as in 0:person,1:computer");
-          }
-          if (f.items.size() != 5) return fail("a set-up has map, players, guide, sound and speed");
-          u.mapScale = map;
-          u.tutorial = *guide;
-          u.soundOn = *sound ? 1 : 0;
-          u.messageSpeed = speed;
-          r.setup = u;
-        } else if (w[0] == "resume") {
-          if (!f.Parse(w, 1) || f.items.size() != 2) {
-            return fail("a resumed game is: resume guide=on|off save=<596 hex digits>");
-          }
-          const auto guide = OnOff(f.Get("guide"));
-          if (!guide) return fail("guide= is on or off");
-          const auto save = f.Get("save");
-          const auto bytes = save ? FromHex(*save) : std::nullopt;
-          if (!bytes) return fail("save= holds the 298-byte saved game as 596 hex digits");
-          const std::string bad = ValidateSavedGame(DecodeSaveRecord(*bytes));
-          if (!bad.empty()) return fail("the saved game cannot be played: " + bad);
-          r.resumed = *bytes;
-          r.tutorialOn = *guide ? 1 : 0;
-        } else {
-          return fail("expected \"new\" or \"resume\", the way the game began");
-        }
-        break;
-      }
-      case 3: {
-        Fields f;
-        const auto guides = w[0] == "carry" && f.Parse(w, 1) && f.items.size() == 3
-                                ? f.Get("guides")
-                                : std::nullopt;
-        int battle = 0;
-        int card = 0;
-        if (!guides || guides->size() != 8 || !f.Get("battle-guide") ||
-            !Number(*f.Get("battle-guide"), 0, 1, battle) || !f.Get("com-card") ||
-            !Number(*f.Get("com-card"), 0, 9, card)) {
-          return fail("expected \"carry guides=<8 digits 0 or 1> battle-guide=0|1 com-card=0..9\"");
-        }
-        for (size_t i = 0; i < 8; ++i) {
-          const char c = (*guides)[i];
-          if (c != '0' && c != '1') return fail("guides= is 8 digits 0 or 1");
-          r.carried.tutorialShown[i] = static_cast<int16_t>(c - '0');
-        }
-        r.carried.battleTutorialShown = static_cast<int16_t>(battle);
-        r.carried.computerCardSlot = static_cast<int16_t>(card);
-        break;
-      }
-      default: {
-        std::string why;
-        const std::optional<Input> in = ParseInput(w, why);
-        if (!in) return fail(why);
-        if (!r.inputs.empty()) {
-          if (r.inputs.back().kind == Input::Kind::Quit) {
-            return fail("an input after the game was quit");
-          }
-          if (in->turn < r.inputs.back().turn) return fail("the turn goes backwards");
-        }
-        r.inputs.push_back(*in);
-        r.inputLines.push_back(lineNo);
-        continue;
+      why = "the record is cut off in the middle of a line";
+    } else {
+      const std::vector<std::string_view> w = Words(line);
+      if (w.empty() || w[0][0] == '#') continue;
+      switch (stage) {
+        case 0:
+          why = ParseFormatLine(w);
+          break;
+        case 1:
+          why = ParseSeedLine(w, r);
+          break;
+        case 2:
+          why = ParseBeginning(w, r);
+          break;
+        case 3:
+          why = ParseCarryLine(w, r);
+          break;
+        default:
+          why = ParseInputLine(w, lineNo, r);
+          break;
       }
     }
-    ++stage;
+    if (!why.empty()) {
+      error = "line " + std::to_string(lineNo) + ": " + why;
+      return std::nullopt;
+    }
+    if (stage < 4) ++stage;
   }
   if (stage < 4) {
     static const char* const kMissing[] = {"the format line", "the seed", "the set-up",
