@@ -33,7 +33,7 @@ int AskCommand(Game& g, int e) {
     s.box.enabled = {};
     g.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
   }
-  g.host.RunBox(Box::BattleCommandBox);
+  g.host.RunBox(s.box);
   return s.menuChoice;
 }
 

@@ -134,11 +134,13 @@ void BM_DrawWalkStep(benchmark::State& state) {
   Bench& b = B();
   b.PlaceBoth(12);
   b.g.DrawBackground(0);
-  static constexpr struct { int dx, pose; } kFrames[4] = {{30, 1}, {40, 0}, {70, 2}, {80, 0}};
-  const int x = 760 - 80 * 2 - 44 / 2;
+  static constexpr struct {
+    int stride;
+    Pose pose;
+  } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   int k = 0;
   for (auto _ : state) {
-    b.host.DrawWalkStep(x - kFrames[k].dx, 220 - 152, kFrames[k].pose, 0);
+    b.host.DrawWalkStep(12, kFrames[k].stride, kFrames[k].pose, BubbleNone);
     k = (k + 1) % 4;
     benchmark::DoNotOptimize(b.form.view().constBits());
   }

@@ -89,7 +89,7 @@ void Game::ItemCell() {
   const int item = ItemForDraw(R(59) + 1);
   ++counters.itemCellDraws[item];
   ShowFoundCardFor(item);
-  RedrawPieces(1, PoseStanding, BubbleJoy);
+  RedrawPieces(PoseStanding, BubbleJoy);
   host.RefreshBoard();
   ShowMessage(ItemName(item) + "を見つけました");
   if (s.players[cp].cardCount == kHandSize) {
@@ -99,7 +99,7 @@ void Game::ItemCell() {
   }
   host.HideFoundCard();
   if (s.choiceState == ChoiceCancelled) {
-    RedrawPieces(1, PoseStanding, BubbleDisappointment);
+    RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
     ShowMessage(ItemName(item) + "をあきらめました");
     return;
@@ -136,7 +136,7 @@ void Game::StatusCell(bool up) {
       P.hp = P.maxHp;
     }
   }
-  RedrawPieces(1, PoseStanding, up ? BubbleJoy : BubbleDisappointment);
+  RedrawPieces(PoseStanding, up ? BubbleJoy : BubbleDisappointment);
   host.RefreshBoard();
   host.ShowStatus(cp);
   PlayEffectSound(up ? "good" : "bad");

@@ -2,9 +2,7 @@
 // Dice, walking and the pieces on the board view.
 #include <string>
 
-#include "state/asset_sizes.h"
 #include "state/game.h"
-#include "state/geometry.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -19,14 +17,14 @@ void Game::RollDice() {
   int f = R(11);
   const int t = R(1) + 2;
   host.DiceBoxOpen();
-  host.DiceBoxFrame(0, f, 134, 0);
+  host.DiceBoxFrame(false, f, 0);
   Pause(timing::kDiceFrame);
   for (int i = 0; i < t; ++i) {
     PlayEffectSound("sai");
-    host.DiceBoxFrame(1, f, 123 - 23 * i, 13 + 25 * i);
+    host.DiceBoxFrame(true, f, i);
     Pause(timing::kDiceFrame);
     f = kTumble[f];
-    host.DiceBoxFrame(0, f, 111 - 23 * i, 25 + 25 * i);
+    host.DiceBoxFrame(false, f, i + 1);
     Pause(timing::kDiceFrame);
   }
   s.stepsToMove = static_cast<int16_t>(f / 2 + 1);
@@ -37,41 +35,37 @@ void Game::RollDice() {
 
 void Game::MovePiece() {
   PlayerState& c = s.players[s.currentPlayer];
-  Size pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
-  int y = geometry::PieceTop(c.character, pose0);
-  int x = geometry::PieceLeft(c.position, pose0);
   static constexpr struct {
-    int dx, pose;
+    int stride;
+    Pose pose;
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   for (int n = s.stepsToMove; n >= 1; --n) {
     ShowMessage("あと" + std::to_string(n) + "マス", 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
     for (const auto& fr : kFrames) {
-      host.DrawWalkStep(x - fr.dx, y, fr.pose, 0);
+      host.DrawWalkStep(c.position, fr.stride, fr.pose, BubbleNone);
       host.RefreshBoard();
       Pause(timing::kWalkFrame);
     }
-    x -= geometry::kCellWidth;
     ++c.position;
     const int v = s.board[c.position];
     if (v == CellGoal || (v != CellEmpty && v > CellStatDown)) break;
-    if (c.position % 10 == 0) {
-      pose0 = kPoseSize[c.character == 0 ? 0 : 1][0];
-      y = geometry::PieceTop(c.character, pose0);
-      x = geometry::PieceLeft(c.position, pose0);
-      DrawBackground(s.currentPlayer);
-    }
+    if (c.position % 10 == 0) DrawBackground(s.currentPlayer);
   }
 }
 
-void Game::RedrawPieces(int override_, int pose, int bubble) {
+void Game::RedrawPieces(Pose pose, Bubble bubble) { DrawPieces(true, pose, bubble); }
+
+void Game::RedrawPieces() { DrawPieces(false, PoseStanding, BubbleNone); }
+
+void Game::DrawPieces(bool posed, Pose pose, Bubble bubble) {
   const int cp = s.currentPlayer;
   const int order[2] = {s.characterBPlayer == 1 ? 1 : 0, s.characterBPlayer == 1 ? 0 : 1};
   for (int p : order) {
     if (p != cp && s.players[p].position / 10 != s.players[cp].position / 10) continue;
-    int pp = s.players[p].condition == CondAsleep ? PoseResting : PoseStanding;
-    int pb = BubbleNone;
-    if (p == cp && override_ == 1) {
+    Pose pp = s.players[p].condition == CondAsleep ? PoseResting : PoseStanding;
+    Bubble pb = BubbleNone;
+    if (p == cp && posed) {
       pp = pose;
       pb = bubble;
     }
@@ -89,7 +83,7 @@ void Game::DrawBackground(int player) {
   }
   for (int i = 0; i < 10; ++i) s.screenCells[i] = s.board[10 * screen + i];
   host.ComposeScreen();
-  RedrawPieces(0, PoseStanding, BubbleNone);
+  RedrawPieces();
   host.RefreshBoard();
 }
 

@@ -6,7 +6,6 @@
 
 #include "cards/catalogue.h"
 #include "state/game.h"
-#include "state/geometry.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -28,8 +27,8 @@ struct EventScene {
   const bool a;  // character A; else B
 
   // The player's own piece in `pose`, the others as they stand.
-  void Pose(int pose, int bubble) {
-    g.RedrawPieces(1, pose, bubble);
+  void ShowPiece(Pose pose, Bubble bubble) {
+    g.RedrawPieces(pose, bubble);
     g.host.RefreshBoard();
   }
   void ChangeHp(int delta) {
@@ -39,7 +38,7 @@ struct EventScene {
   // The line of whichever character it befalls.
   void Say(std::string_view lineA, std::string_view lineB) { g.ShowMessage(a ? lineA : lineB); }
   void Hurt(int loss, std::string_view line) {
-    Pose(PoseHurt, BubblePain);
+    ShowPiece(PoseHurt, BubblePain);
     ChangeHp(-loss);
     g.ShowMessage(std::string(line) + "\\HPが" + std::to_string(loss) + "減りました");
   }
@@ -50,14 +49,14 @@ struct EventScene {
   // The piece leaves the board for a moment.
   void LiftPiece() {
     g.host.RestoreView();
-    g.RedrawPieces(1, PoseNone, BubbleNone);
+    g.RedrawPieces(PoseNone, BubbleNone);
   }
   // Lands 1 to 10 cells on; the cells passed and reached have no effect.
   void Land(std::string_view line) {
     g.SleepNoEvents(timing::kJumpPause);
     P.position = static_cast<int16_t>(P.position + g.R(9) + 1);
     g.DrawBackground(cp);
-    Pose(PoseStanding, BubbleNone);
+    ShowPiece(PoseStanding, BubbleNone);
     g.ShowMessage(line);
   }
 };
@@ -71,7 +70,7 @@ void HotSpring(EventScene& e) {
     return;
   }
   e.g.PlayEffectSound("good");
-  e.Pose(PoseStanding, BubbleJoy);
+  e.ShowPiece(PoseStanding, BubbleJoy);
   e.ChangeHp(e.P.maxHp - e.P.hp);
   e.g.ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
 }
@@ -79,11 +78,11 @@ void HotSpring(EventScene& e) {
 void Mushroom(EventScene& e) {
   e.g.ShowEventPicture(EventMushroom);
   e.g.ShowMessage("怪しい色のキノコが生えています");
-  e.Pose(PoseStanding, BubbleJoy);
+  e.ShowPiece(PoseStanding, BubbleJoy);
   e.g.ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
   if (e.g.R(9) + 1 < 7) {
     e.g.PlayEffectSound("bad");
-    e.g.RedrawPieces(1, PoseStanding, BubbleRestore);
+    e.g.RedrawPieces(PoseStanding, BubbleRestore);
     e.Hurt(e.P.hp / 20, "ヴォル「イタタ！舌がヒリヒリするー」");
     return;
   }
@@ -96,7 +95,7 @@ void Mushroom(EventScene& e) {
 
 void Cat(EventScene& e) {
   e.g.ShowEventPicture(EventCat);
-  e.Pose(PoseResting, BubbleSleepOrDelight);
+  e.ShowPiece(PoseResting, BubbleSleepOrDelight);
   e.g.ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
   e.FallAsleep();
 }
@@ -104,7 +103,7 @@ void Cat(EventScene& e) {
 void Flower(EventScene& e) {
   e.g.ShowEventPicture(EventFlower);
   e.g.ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
-  e.Pose(PoseResting, BubbleSleepOrDelight);
+  e.ShowPiece(PoseResting, BubbleSleepOrDelight);
   e.g.ShowMessage("ヴォルは眠り込んでしまいました");
   e.FallAsleep();
 }
@@ -112,7 +111,7 @@ void Flower(EventScene& e) {
 void Swamp(EventScene& e) {
   e.g.PlayEffectSound("bad");
   e.g.ShowEventPicture(EventSwamp);
-  e.Pose(PoseHurt, BubblePain);
+  e.ShowPiece(PoseHurt, BubblePain);
   e.g.ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
   e.P.condition = CondSwamp;
   e.P.conditionTurns = static_cast<int16_t>(e.g.R(2) + 1);
@@ -125,7 +124,7 @@ void WhiteMonkey(EventScene& e) {
   const int m = e.P.cardCount;
   if (r < 4 && m > 0) {
     e.g.PlayEffectSound("e_attack");
-    e.Pose(PoseHurt, BubblePain);
+    e.ShowPiece(PoseHurt, BubblePain);
     // The first card of a hand of two or more is never taken.
     const int slot = m >= 2 ? e.g.R(m - 2) + 1 : 0;
     const int item = e.P.cards[slot];
@@ -134,7 +133,7 @@ void WhiteMonkey(EventScene& e) {
     e.g.ShowMessage(ItemName(item) + "を盗まれました");
   } else if ((r < 7 && m < kHandSize) || m == 0) {
     e.g.ShowFoundCardFor(Apple);
-    e.Pose(PoseStanding, BubbleJoy);
+    e.ShowPiece(PoseStanding, BubbleJoy);
     e.g.ShowMessage("サルが" + ItemName(Apple) + "をくれました");
     e.g.PlayEffectSound("good");
     e.g.TakeItem(Apple);
@@ -172,7 +171,7 @@ void ShiningSpring(EventScene& e) {
   }
   if (e.g.R(9) + 1 < 3) {
     const int loss = e.P.hp / 10;
-    e.Pose(PoseHurt, BubblePain);
+    e.ShowPiece(PoseHurt, BubblePain);
     e.ChangeHp(-loss);
     e.g.PlayEffectSound("bad");
     e.g.ShowMessage(
@@ -182,7 +181,7 @@ void ShiningSpring(EventScene& e) {
   }
   const int item = e.g.R(13);
   e.g.ShowFoundCardFor(item);
-  e.Pose(PoseStanding, BubbleJoy);
+  e.ShowPiece(PoseStanding, BubbleJoy);
   e.g.SleepNoEvents(timing::kSpringItemPause);
   e.g.PlayEffectSound("good");
   e.g.TakeItem(item);
@@ -208,12 +207,12 @@ void Squirrel(EventScene& e) {
   e.g.ShowMessage("リスに しいの実をあげました");
   if (e.g.R(9) + 1 >= 8) return;
   e.g.ShowEventPicture(kNoEventPicture);
-  e.Pose(PoseHurt, BubblePain);
+  e.ShowPiece(PoseHurt, BubblePain);
   e.g.ShowFoundCardFor(Apple);
   e.Say("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」",
         "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
   e.g.host.RestoreView();
-  e.Pose(PoseStanding, BubbleJoy);
+  e.ShowPiece(PoseStanding, BubbleJoy);
   e.g.PlayEffectSound("good");
   e.g.TakeItem(Apple);
 }
@@ -277,32 +276,13 @@ void Game::ChooseFieldEvent() {
 void Game::ShowEventPicture(int n) {
   host.HideEventPicture();
   if (n == kNoEventPicture) return;
-  const Size size = host.LoadEventPicture(n);
   const PlayerState& P = s.players[s.currentPlayer];
-  const int c = geometry::CellLeft(P.position);
-  const bool obstacle = n >= EventFireWall && n <= EventIcicle;
-  int x = c - size.w;
-  int y = 0;
-  if (P.character == 0) {
-    if (n == EventBigBird) {
-      x = c + 44;
-      y = 40;
-    } else if (n == kBigBirdFlyingPicture) {
-      x = c;
-      y = 0;
-    } else {
-      y = obstacle ? geometry::PieceFoot(0) - size.h : geometry::PieceFoot(0) + 5;
-    }
-  } else {
-    y = obstacle ? geometry::PieceFoot(1) - size.h : geometry::PieceFoot(1) + 5;
-  }
-  host.ShowEventPictureAt(x, y);
+  host.ShowEventPicture(n, P.position, P.character);
 }
 
 void Game::ShowFoundCardFor(int item) {
   const PlayerState& P = s.players[s.currentPlayer];
-  host.ShowFoundCard(item, geometry::FoundCardLeft(P.position),
-                     geometry::FoundCardTop(P.character));
+  host.ShowFoundCard(item, P.position, P.character);
 }
 
 void Game::TakeItem(int item) {

@@ -13,7 +13,7 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
     StartTimer(Timer::ComputerMenu, timing::kComputerBox);
   }
   if (onCheckpoint) onCheckpoint("menu");
-  host.RunBox(Box::TurnMenu);
+  host.RunBox(s.box);
 }
 
 void Game::OnTurnMenuChosen(int button) {

@@ -61,9 +61,9 @@ void Game::Obstacle(int n) {
 
   ShowEventPicture(n);
   if (n == EventFireWall) {
-    RedrawPieces(1, PoseHurt, BubbleNone);
+    RedrawPieces(PoseHurt, BubbleNone);
   } else {
-    RedrawPieces(1, PoseStanding, BubbleDisappointment);
+    RedrawPieces(PoseStanding, BubbleDisappointment);
   }
   host.RefreshBoard();
   if (n == EventFireWall) PlayEffectSound("s_ibent10");
@@ -86,7 +86,7 @@ void Game::TakeDetour(int n) {
   PlayerState& P = s.players[s.currentPlayer];
   PlayEffectSound("bad");
   host.RestoreView();
-  RedrawPieces(1, PoseStanding, BubbleDisappointment);
+  RedrawPieces(PoseStanding, BubbleDisappointment);
   host.RefreshBoard();
   ShowMessage("回り道をする事にしました");
   P.condition = static_cast<int16_t>(CondDetourFire + (n - EventFireWall));
@@ -98,25 +98,25 @@ void Game::ClearObstacle(int slot, std::string_view cleared) {
   RemoveCard(cp, slot);
   host.ShowHand(cp);
   host.RestoreView();
-  RedrawPieces(1, PoseReady, BubbleSettingOff);
+  RedrawPieces(PoseReady, BubbleSettingOff);
   host.RefreshBoard();
   SleepNoEvents(timing::kAlchemyReady);
-  RedrawPieces(1, PoseReady, BubbleRestore);
+  RedrawPieces(PoseReady, BubbleRestore);
   host.RestoreView();
-  RedrawPieces(1, PoseAlchemy1, BubbleNone);
+  RedrawPieces(PoseAlchemy1, BubbleNone);
   host.RefreshBoard();
   SleepNoEvents(timing::kAlchemyStage1);
   if (s.players[cp].character == 0) PlayEffectSound("alchemy1");
-  RedrawPieces(1, PoseAlchemy2, BubbleNone);
+  RedrawPieces(PoseAlchemy2, BubbleNone);
   host.RefreshBoard();
   SleepNoEvents(timing::kAlchemyStage2);
   PlayEffectSound("alchemy2");
-  RedrawPieces(1, PoseAlchemy3, BubbleNone);
+  RedrawPieces(PoseAlchemy3, BubbleNone);
   host.RefreshBoard();
   SleepNoEvents(timing::kAlchemyStage3);
   ShowEventPicture(kNoEventPicture);
   host.RestoreView();
-  RedrawPieces(1, PoseStanding, BubbleJoy);
+  RedrawPieces(PoseStanding, BubbleJoy);
   host.RefreshBoard();
   PlayEffectSound("good");
   ShowMessage(cleared);

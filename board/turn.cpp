@@ -37,7 +37,7 @@ void Game::OnBackToTitle() {
 void Game::LostTurn(int p) {
   PlayerState& P = s.players[p];
   if (P.condition == CondAsleep) {
-    RedrawPieces(1, PoseResting, BubbleSleepOrDelight);
+    RedrawPieces(PoseResting, BubbleSleepOrDelight);
     host.RefreshBoard();
     if (P.character == 0) {
       ShowEventPicture(EventFlower);
@@ -50,7 +50,7 @@ void Game::LostTurn(int p) {
   } else {
     // The obstacle walked around, in the order of the detour conditions.
     ShowEventPicture(EventFireWall + (P.condition - CondDetourFire));
-    RedrawPieces(1, PoseStanding, BubbleDisappointment);
+    RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
     ShowMessage(P.character == 0 ? "ヴォルは回り道をしています" : "ミトは回り道をしています");
     ShowEventPicture(kNoEventPicture);
@@ -81,11 +81,11 @@ void Game::ApplyBoardCard(int p) {
 void Game::PlayingTurn(int p) {
   PlayerState& P = s.players[p];
   for (;;) {
-    RedrawPieces(1, PoseStanding, BubbleUrge);
+    RedrawPieces(PoseStanding, BubbleUrge);
     host.RefreshBoard();
     ShowMessage(s.characterNames[P.character] + "の番です");
     OpenTurnMenu(P.cardCount != 0, s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
-    RedrawPieces(1, PoseStanding, BubbleRestore);
+    RedrawPieces(PoseStanding, BubbleRestore);
     host.RefreshBoard();
     if (s.menuChoice == MenuDice) break;
     // Card: a cancel brings the menu back.

@@ -125,9 +125,11 @@ void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
   }
 }
 
-void HeadlessHost::RunBox(Box b) {
+void HeadlessHost::RunBox(const BoxState& box) {
+  const Box b = box.kind;
+  if (b == Box::None) return;
   Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
-  WaitUntil([this, b] { return s_.box.kind != b; },
+  WaitUntil([&box, b] { return box.kind != b; },
             b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
 }
 
@@ -152,13 +154,6 @@ void HeadlessHost::MessageChar(std::string_view ch, int x, int y) {
   if (callLog) Log("char " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ch));
 }
 
-Size HeadlessHost::LoadEventPicture(int n) {
-  if (callLog) Log("LoadEventPicture " + std::to_string(n));
-  if (n == 71) return kEventSize[13];
-  if (n >= 1 && n <= 13) return kEventSize[n - 1];
-  return {};
-}
-
 Size HeadlessHost::LoadEnemyPicture(int slot, int kind) {
   if (callLog) Log("LoadEnemyPicture " + std::to_string(slot) + " " + std::to_string(kind));
   return kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{};
@@ -170,16 +165,16 @@ std::array<Size, 2> HeadlessHost::LoadEffectPictures(int type) {
   return {kEffectSize[type - 1], kEffectFlightSize[type - 1]};
 }
 
-void HeadlessHost::DrawPieceOnCell(int p, int pose, int bubble) {
+void HeadlessHost::DrawPieceOnCell(int p, Pose pose, Bubble bubble) {
   if (callLog)
     Log("DrawPieceOnCell " + std::to_string(p) + " " + std::to_string(pose) + " " +
         std::to_string(bubble));
 }
 
-void HeadlessHost::DrawWalkStep(int x, int y, int pose, int bubble) {
+void HeadlessHost::DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) {
   if (callLog)
-    Log("DrawWalkStep " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(pose) +
-        " " + std::to_string(bubble));
+    Log("DrawWalkStep " + std::to_string(position) + " " + std::to_string(stride) + " " +
+        std::to_string(pose) + " " + std::to_string(bubble));
 }
 
 void HeadlessHost::DrawBattleScene(std::array<int, 2> heroBubble) {
@@ -187,14 +182,16 @@ void HeadlessHost::DrawBattleScene(std::array<int, 2> heroBubble) {
     Log("DrawBattleScene " + std::to_string(heroBubble[0]) + " " + std::to_string(heroBubble[1]));
 }
 
-void HeadlessHost::ShowEventPictureAt(int x, int y) {
-  if (callLog) Log("ShowEventPictureAt " + std::to_string(x) + " " + std::to_string(y));
+void HeadlessHost::ShowEventPicture(int picture, int position, int character) {
+  if (callLog)
+    Log("ShowEventPicture " + std::to_string(picture) + " " + std::to_string(position) + " " +
+        std::to_string(character));
 }
 
-void HeadlessHost::ShowFoundCard(int item, int x, int y) {
+void HeadlessHost::ShowFoundCard(int item, int position, int character) {
   if (callLog)
-    Log("ShowFoundCard " + std::to_string(item) + " " + std::to_string(x) + " " +
-        std::to_string(y));
+    Log("ShowFoundCard " + std::to_string(item) + " " + std::to_string(position) + " " +
+        std::to_string(character));
 }
 
 void HeadlessHost::SetButtonVisible(Button b, bool visible) {

@@ -70,13 +70,12 @@ class HeadlessHost : public Host {
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
   void WaitUntil(const std::function<bool()>& done, Wait what) override;
-  void RunBox(Box b) override;
+  void RunBox(const BoxState& box) override;
   void CloseBox(Box b) override;
   void Quit() override;
   void PlaySound(std::string_view name) override;
   void MessageBegin(std::string_view text) override;
   void MessageChar(std::string_view ch, int x, int y) override;
-  Size LoadEventPicture(int n) override;
   Size LoadEnemyPicture(int slot, int kind) override;
   std::array<Size, 2> LoadEffectPictures(int type) override;
 
@@ -89,12 +88,12 @@ class HeadlessHost : public Host {
     if (callLog) Log("ShowHand " + std::to_string(player));
   }
   int ShownHand() const override { return shownHand_; }
-  void DrawPieceOnCell(int p, int pose, int bubble) override;
-  void DrawWalkStep(int x, int y, int pose, int bubble) override;
+  void DrawPieceOnCell(int p, Pose pose, Bubble bubble) override;
+  void DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) override;
   void DrawBattleScene(std::array<int, 2> heroBubble) override;
-  void ShowEventPictureAt(int x, int y) override;
+  void ShowEventPicture(int picture, int position, int character) override;
   void HideEventPicture() override { Log("HideEventPicture"); }
-  void ShowFoundCard(int item, int x, int y) override;
+  void ShowFoundCard(int item, int position, int character) override;
   void HideFoundCard() override { Log("HideFoundCard"); }
   void SetButtonVisible(Button b, bool visible) override;
   void ShowEnding(int character) override {

@@ -130,7 +130,11 @@ class Game {
   // ---- dice and movement ----
   void RollDice();
   void MovePiece();
-  void RedrawPieces(int override_, int pose, int bubble);
+  // Every piece on the current player's screen as it stands, the current
+  // player's in `pose` with `bubble`.
+  void RedrawPieces(Pose pose, Bubble bubble);
+  // Every piece on the current player's screen as it stands.
+  void RedrawPieces();
   void DrawBackground(int player);
 
   // ---- cell effects, events, obstacles ----
@@ -189,6 +193,7 @@ class Game {
   void ApplyBoardCard(int p);
   // Ends the game once a piece stands on the goal; returns whether it did.
   bool WinnerCheck();
+  void DrawPieces(bool posed, Pose pose, Bubble bubble);
   void ItemCell();
   void StatusCell(bool up);
   void FullHandDiscard();

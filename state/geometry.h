@@ -5,6 +5,7 @@
 #pragma once
 
 #include "state/asset_sizes.h"
+#include "state/codes.h"
 
 namespace perna::geometry {
 
@@ -25,6 +26,32 @@ constexpr int PieceTop(int character, Size pose) { return PieceFoot(character) -
 // A speech bubble sits left of the piece's top left corner.
 inline constexpr Size kBubble{77, 26};
 
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// The top left of event picture `picture` (of `size`) beside the piece of
+// `character` on the cell of `position`: left of the cell, standing on the
+// piece's ground line (the obstacles) or just below it; A's big bird comes
+// down behind the piece and carries it off from the cell's left edge.
+constexpr Point EventPictureAt(int picture, int position, int character, Size size) {
+  const int cell = CellLeft(position);
+  if (character == 0 && picture == EventBigBird) return {cell + 44, 40};
+  if (character == 0 && picture == kBigBirdFlyingPicture) return {cell, 0};
+  const bool obstacle = picture >= EventFireWall && picture <= EventIcicle;
+  const int foot = PieceFoot(character);
+  return {cell - size.w, obstacle ? foot - size.h : foot + 5};
+}
+
+// The dice box over the middle of the board. The die starts at rest at its
+// top right (step 0); each tumble carries it down and to the left, through
+// the air, to rest at the next step. Positions inside the box.
+inline constexpr Point kDiceBoxAt{300, 60};
+inline constexpr Size kDiceBox{200, 180};
+constexpr Point DiceAtRest(int step) { return {134 - 23 * step, 25 * step}; }
+constexpr Point DiceTumbling(int step) { return {123 - 23 * step, 13 + 25 * step}; }
+
 // The card of a found item stands on the piece's cell.
 constexpr int FoundCardLeft(int position) { return CellLeft(position) + 5; }
 constexpr int FoundCardTop(int character) { return PieceFoot(character) - 20; }
@@ -35,11 +62,6 @@ inline constexpr int kHandTop = 384;
 inline constexpr int kHandSpacing = 56;
 
 // ---- the battle scene (800 x 300): enemies on the left, heroes on the right ----
-
-struct Point {
-  int x = 0;
-  int y = 0;
-};
 
 // A hero's height in the battle scene, whatever the pose.
 constexpr int HeroHeight(int character) { return character == 0 ? 152 : 177; }

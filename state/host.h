@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one interface through which the engine reaches the world: drawing,
-// sound, time, modal boxes. The engine never draws, sleeps or waits itself.
+// The one interface through which the engine reaches the world. The engine
+// never draws, plays a sound, sleeps or waits by itself: it asks its host, in
+// four groups: time and waits, navigation, sound, and the screen.
+//
+// Re-entry: a call that "re-enters" may run the engine's handlers (OnTimer,
+// OnCardClicked, OnAnswerChosen, ...) before it returns, so the engine makes
+// it only where its state is whole. Every other call returns without calling
+// back. The host learns about the game only from what these calls pass it.
 #pragma once
 
 #include <array>
@@ -12,6 +18,7 @@
 
 #include "state/asset_sizes.h"
 #include "state/codes.h"
+#include "state/game_state.h"
 
 namespace perna {
 
@@ -29,74 +36,106 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // ---- time ----
+  // ==== time and waits ====
+
   // Sleep ms, then let pending events (clicks, due timers) run once.
+  // Re-enters.
   virtual void Pause(int ms) = 0;
-  // Let pending events run once.
+  // Let pending events run once. Re-enters.
   virtual void PumpEvents() = 0;
   // `steps` pauses of ms each, ending early once an event has set `stop` to 1
   // (the message bar's reading pause). A host with a virtual clock may skip
-  // the steps in which nothing can happen.
+  // the steps in which nothing can happen. Re-enters.
   virtual void PauseSteps(int steps, int ms, const int16_t& stop) {
     for (int k = 0; k < steps; ++k) {
       if (stop == 1) return;
       Pause(ms);
     }
   }
-  // Sleep without handling events.
+  // Sleep without handling events: clicks wait and timer ticks are held
+  // until it is over. Does not re-enter.
   virtual void SleepNoEvents(int ms) = 0;
+  // One-shot timers: Game::OnTimer(t) runs ms later, from a wait or the
+  // host's own event loop. Neither call re-enters.
   virtual void StartTimer(Timer t, int ms) = 0;
   virtual void StopTimer(Timer t) = 0;
-  // Handle events until done() holds. `what` names the wait.
+  // Handle events until done() holds; `what` names the wait. Re-enters: the
+  // handlers that run are what make done() hold.
   virtual void WaitUntil(const std::function<bool()>& done, Wait what) = 0;
-  // Show the box the engine has described in GameState::box; returns once the
-  // engine has closed it (CloseBox).
-  virtual void RunBox(Box b) = 0;
+  // Show the modal box `box` describes (its kind and which buttons are
+  // enabled; the engine keeps it current while the box is open) and return
+  // once the engine has closed it. Re-enters: a button runs
+  // OnTurnMenuChosen or OnBattleCommandChosen.
+  virtual void RunBox(const BoxState& box) = 0;
+  // The engine has closed box b (box.kind is no longer b). Does not re-enter.
   virtual void CloseBox(Box b) = 0;
 
-  // ---- screens ----
+  // ==== navigation ====
+
+  // Show the main window (the first turn of a game). Does not re-enter.
   virtual void ShowMainScreen() {}
   virtual void SetBusyCursor(bool /*busy*/) {}
+  // The turn menu's "セーブ": the slot screen, modal; returns when it closes.
+  // Re-enters: a save made there calls GameSaved.
   virtual void OpenSaveScreen() {}
+  // The turn menu's "設定": the settings box, modal. Re-enters: its "OK"
+  // calls ChangeSettings.
   virtual void OpenSettings() {}
+  // End the program ("終了"): does not return; every wait throws
+  // QuitRequested from then on.
   virtual void Quit() = 0;
+  // "タイトルに戻る": the title screen once the engine has returned (the
+  // host does it from its event loop). Does not re-enter.
   virtual void ReturnToTitle() {}
 
-  // ---- sound (already filtered by soundOn) ----
+  // ==== sound ====
+
+  // Already filtered by the game's sound setting. Does not re-enter.
   virtual void PlaySound(std::string_view name) = 0;
 
-  // ---- message bar ----
+  // ==== the screen ====
+  // None of these re-enters. Positions on the board view come from
+  // state/geometry.h; the battle scene is drawn from its view records.
+
+  // -- message bar --
   // A new message: clear the bar. `text` is the whole message as stored.
   virtual void MessageBegin(std::string_view /*text*/) {}
   // Draw one character (UTF-8) at (x, y) of the bar and show it.
   virtual void MessageChar(std::string_view /*ch*/, int /*x*/, int /*y*/) {}
 
-  // ---- board view ----
-  // Load the named background into `back`.
+  // -- board view --
+  // The named background becomes the board's.
   virtual void LoadBackground(std::string_view /*name*/) {}
-  // Build `work` from `back` and GameState::screenCells, then copy it to `main`.
+  // The board without pieces, from the background and the screen's cells
+  // (GameState::screenCells), shown.
   virtual void ComposeScreen() {}
-  virtual void DrawPieceOnCell(int /*player*/, int /*pose*/, int /*bubble*/) {}
-  virtual void DrawWalkStep(int /*x*/, int /*y*/, int /*pose*/, int /*bubble*/) {}
-  // Copy `work` onto `main` (restore the view).
+  // Player's piece on its cell in `pose` (PoseNone: not drawn) with `bubble`
+  // beside it (BubbleRestore: what the last bubble covered put back).
+  virtual void DrawPieceOnCell(int /*player*/, Pose /*pose*/, Bubble /*bubble*/) {}
+  // The current player's piece walking from the cell of `position` to the
+  // next, `stride` pixels on, the other pieces as they stand.
+  virtual void DrawWalkStep(int /*position*/, int /*stride*/, Pose /*pose*/, Bubble /*bubble*/) {}
+  // The board without pieces shown again.
   virtual void RestoreView() {}
   virtual void RefreshBoard() {}
 
-  // ---- dice box ----
+  // -- dice box --
   virtual void DiceBoxOpen() {}
-  // Copy the saved board piece into the box, draw frame `frame` of sai(sheet)
-  // at (x, y) and refresh the box.
-  virtual void DiceBoxFrame(int /*sheet*/, int /*frame*/, int /*x*/, int /*y*/) {}
+  // Frame `frame` of the die, at rest or in a tumble, at `step` of its path
+  // (geometry::DiceAtRest, geometry::DiceTumbling), over the board.
+  virtual void DiceBoxFrame(bool /*tumbling*/, int /*frame*/, int /*step*/) {}
   virtual void DiceBoxClose() {}
 
-  // ---- event pictures ----
+  // -- event picture --
   virtual void HideEventPicture() {}
-  // Load ibent<n> into enemy(0); returns its size.
-  virtual Size LoadEventPicture(int n) = 0;
-  virtual void ShowEventPictureAt(int /*x*/, int /*y*/) {}
+  // Event picture `picture` (a FieldEventId or kBigBirdFlyingPicture) beside
+  // the piece of `character` on the cell of `position`
+  // (geometry::EventPictureAt).
+  virtual void ShowEventPicture(int /*picture*/, int /*position*/, int /*character*/) {}
 
-  // ---- cards, status, buttons ----
-  virtual void ShowFoundCard(int /*item*/, int /*x*/, int /*y*/) {}
+  // -- cards, status, buttons --
+  // The card of `item`, found on the cell of `position` by `character`.
+  virtual void ShowFoundCard(int /*item*/, int /*position*/, int /*character*/) {}
   virtual void HideFoundCard() {}
   virtual void ShowStatus(int /*player*/) {}
   virtual void ShowHand(int /*player*/) {}
@@ -108,7 +147,7 @@ class Host {
   // -1 when the host does not keep track.
   virtual int ShownHand() const { return -1; }
 
-  // ---- battle scene ----
+  // -- battle scene --
   // Load enemy<kind + 1> into enemy(slot); returns its size.
   virtual Size LoadEnemyPicture(int slot, int kind) = 0;
   // Recompose the scene from `back` and the view records; heroBubble[b] is
@@ -116,13 +155,13 @@ class Host {
   virtual void DrawBattleScene(std::array<int, 2> /*heroBubble*/) {}
   // Load effect<type> and effect<type>b; returns their sizes.
   virtual std::array<Size, 2> LoadEffectPictures(int type) = 0;
-  // Copy the 88 x 152 rectangle at (x, y) from `back` onto `main`.
+  // Copy the w x h rectangle at (x, y) from the background onto the view.
   virtual void WipeRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
-  // Draw effect picture `layer` (0 or 1) keyed at (x, y) of `main`.
+  // Draw effect picture `layer` (0 or 1) keyed at (x, y) of the view.
   virtual void DrawEffect(int /*layer*/, int /*x*/, int /*y*/) {}
 
-  // ---- end of a game ----
-  // Draw end<character + 1> keyed into 400 x 300 at (200, 0) of `main`.
+  // -- end of a game --
+  // The ending picture of `character`, over the middle of the board view.
   virtual void ShowEnding(int /*character*/) {}
 };
 

@@ -32,12 +32,6 @@ QString Number(int v) { return QString::number(v); }
 // How much of a card the hand row shows: the next card starts 56 pixels on.
 constexpr int kCardShownWidth = 56;
 
-Size EventFallback(int n) {
-  if (n == 71) return kEventSize[13];
-  if (n >= 1 && n <= 13) return kEventSize[n - 1];
-  return {};
-}
-
 }  // namespace
 
 QString DefaultDataDir() {
@@ -126,7 +120,7 @@ void QtHost::RecheckWaits() {
   for (ActiveWait* w : waits_) {
     if ((*w->done)()) w->loop->quit();
   }
-  if (openBox_ && s_.box.kind != openBoxKind_) openBox_->done();
+  if (openBox_ && openBoxState_ && openBoxState_->kind != openBoxKind_) openBox_->done();
 }
 
 void QtHost::ThrowIfQuitting() const {
@@ -293,16 +287,17 @@ void QtHost::WaitUntil(const std::function<bool()>& done, Wait what) {
   ThrowIfQuitting();
 }
 
-void QtHost::RunBox(Box b) {
+void QtHost::RunBox(const BoxState& state) {
   ThrowIfQuitting();
-  if (s_.box.kind != b || b == Box::None) return;
+  const Box b = state.kind;
+  if (b == Box::None) return;
   std::unique_ptr<ButtonBox> box;
   if (b == Box::TurnMenu) {
     box = std::make_unique<TurnMenu>(window_.get());
   } else {
     box = std::make_unique<BattleCommandBox>(window_.get());
   }
-  for (size_t i = 0; i < box->buttons.size(); ++i) box->buttons[i]->setEnabled(s_.box.enabled[i]);
+  for (size_t i = 0; i < box->buttons.size(); ++i) box->buttons[i]->setEnabled(state.enabled[i]);
   connect(box.get(), &ButtonBox::clicked, this, [this, b](int n) {
     Dispatch([this, b, n] {
       if (b == Box::TurnMenu) {
@@ -316,18 +311,20 @@ void QtHost::RunBox(Box b) {
   box->installEventFilter(this);
   openBox_ = box.get();
   openBoxKind_ = b;
+  openBoxState_ = &state;
   struct Forget {
     QtHost* h;
     ~Forget() {
       h->openBox_ = nullptr;
       h->openBoxKind_ = Box::None;
+      h->openBoxState_ = nullptr;
     }
   } forget{this};
   if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
-  while (s_.box.kind == b) {
+  while (state.kind == b) {
     ThrowIfQuitting();
     box->exec();
-    if (s_.box.kind == b && !quitting_) quitting_ = true;  // an application quit
+    if (state.kind == b && !quitting_) quitting_ = true;  // an application quit
   }
   ThrowIfQuitting();
 }
@@ -513,13 +510,13 @@ void QtHost::ComposeScreen() {
   CopySurface(f.view(), f.boardWithoutPieces);
 }
 
-void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
+void QtHost::DrawPieceOnCell(int player, Pose pose, Bubble bubble) {
   MainWindow& f = *window_;
   QImage& view = f.view();
   const int ch = Character(player);
   int left = 0;
   int top = 0;
-  if (pose != -1) {
+  if (pose != PoseNone) {
     const Size sz = PoseSize(player, pose);
     top = geometry::PieceTop(ch, sz);
     left = geometry::PieceLeft(s_.players[player].position, sz);
@@ -529,13 +526,14 @@ void QtHost::DrawPieceOnCell(int player, int pose, int bubble) {
     if (erase) CopyRect(view, left, top, f.boardWithoutPieces, left, top, sz.w, sz.h);
     TransparentBlt(view, left, top, sz.w, sz.h, PoseImage(player, pose));
   }
-  const int bx = left - 77;
+  const Size bubbleSize = geometry::kBubble;
+  const int bx = left - bubbleSize.w;
   const int by = top;
-  if (bubble == -1) {
-    CopyRect(view, bx, by, f.underBubble, 0, 0, 77, 26);
-  } else if (bubble >= 1 && bubble <= 8) {
-    f.underBubble = view.copy(bx, by, 77, 26);
-    PutSprite(view, bx, by, 77, 26, sheets_.bubbles[ch], bubble - 1);
+  if (bubble == BubbleRestore) {
+    CopyRect(view, bx, by, f.underBubble, 0, 0, bubbleSize.w, bubbleSize.h);
+  } else if (bubble >= BubbleUrge && bubble <= BubbleSleepOrDelight) {
+    f.underBubble = view.copy(bx, by, bubbleSize.w, bubbleSize.h);
+    PutSprite(view, bx, by, bubbleSize.w, bubbleSize.h, sheets_.bubbles[ch], bubble - 1);
   }
 }
 
@@ -543,11 +541,18 @@ void QtHost::DrawPieceAt(int player, int x, int y, int pose, int bubble) {
   QImage& view = window_->view();
   const Size sz = PoseSize(player, pose);
   TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(player, pose));
-  if (bubble > 0)
-    PutSprite(view, x - 77, y, 77, 26, sheets_.bubbles[Character(player)], bubble - 1);
+  if (bubble > 0) {
+    const Size b = geometry::kBubble;
+    PutSprite(view, x - b.w, y, b.w, b.h, sheets_.bubbles[Character(player)], bubble - 1);
+  }
 }
 
-void QtHost::DrawWalkStep(int x, int y, int pose, int bubble) {
+void QtHost::DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) {
+  // The walker is placed by its standing picture's size, whatever the frame.
+  const int ch = Character(s_.currentPlayer);
+  const Size standing = kPoseSize[ch][PoseStanding];
+  const int x = geometry::PieceLeft(position, standing) - stride;
+  const int y = geometry::PieceTop(ch, standing);
   CopySurface(window_->view(), window_->boardWithoutPieces);
   for (int f : DrawingOrder()) {
     if (!Visible(f)) continue;
@@ -570,17 +575,19 @@ void QtHost::RefreshBoard() { window_->boardView->Refresh(); }
 
 void QtHost::DiceBoxOpen() {
   MainWindow& f = *window_;
-  f.underOverlay = f.view().copy(300, 60, 200, 180);
+  f.underOverlay = f.view().copy(QRect(geometry::kDiceBoxAt.x, geometry::kDiceBoxAt.y,
+                                       geometry::kDiceBox.w, geometry::kDiceBox.h));
   f.diceBox->image = f.underOverlay;
   f.diceBox->show();
   f.diceBox->Refresh();
 }
 
-void QtHost::DiceBoxFrame(int sheet, int frame, int x, int y) {
+void QtHost::DiceBoxFrame(bool tumbling, int frame, int step) {
   MainWindow& f = *window_;
-  const Size sz = sheet == 0 ? Size{66, 79} : Size{77, 75};
+  const Size sz = tumbling ? Size{77, 75} : Size{66, 79};
+  const geometry::Point at = tumbling ? geometry::DiceTumbling(step) : geometry::DiceAtRest(step);
   CopySurface(f.diceBox->image, f.underOverlay);
-  PutSprite(f.diceBox->image, x, y, sz.w, sz.h, sheets_.dice[sheet == 0 ? 0 : 1], frame);
+  PutSprite(f.diceBox->image, at.x, at.y, sz.w, sz.h, sheets_.dice[tumbling ? 1 : 0], frame);
   f.diceBox->Refresh();
 }
 
@@ -590,19 +597,16 @@ void QtHost::DiceBoxClose() { window_->diceBox->hide(); }
 
 void QtHost::HideEventPicture() { window_->eventPicture->hide(); }
 
-Size QtHost::LoadEventPicture(int n) {
-  window_->pictureSlots[0] = dat_.Get(QStringLiteral("ibent%1").arg(n));
-  return SizeOf(window_->pictureSlots[0], EventFallback(n));
-}
-
-void QtHost::ShowEventPictureAt(int x, int y) {
+void QtHost::ShowEventPicture(int picture, int position, int character) {
   MainWindow& f = *window_;
+  f.pictureSlots[0] = dat_.Get(QStringLiteral("ibent%1").arg(picture));
   const QImage& pic = f.pictureSlots[0];
   if (pic.isNull()) return;  // nothing to show
   const int w = pic.width();
   const int h = pic.height();
-  PlaceScaled(f.eventPicture, QRect(x, y, w, h));
-  f.underOverlay = f.view().copy(x, y, w, h);
+  const geometry::Point at = geometry::EventPictureAt(picture, position, character, {w, h});
+  PlaceScaled(f.eventPicture, QRect(at.x, at.y, w, h));
+  f.underOverlay = f.view().copy(at.x, at.y, w, h);
   f.eventPicture->image = f.underOverlay;
   TransparentBlt(f.eventPicture->image, 0, 0, w, h, pic);
   f.eventPicture->show();
@@ -630,10 +634,10 @@ void QtHost::DrawCardFace(CardBox* c, int item) {
   c->Refresh();
 }
 
-void QtHost::ShowFoundCard(int item, int x, int y) {
+void QtHost::ShowFoundCard(int item, int position, int character) {
   CardBox* c = window_->foundCard;
   DrawCardFace(c, item);
-  MoveScaled(c, QPoint(x, y));
+  MoveScaled(c, QPoint(geometry::FoundCardLeft(position), geometry::FoundCardTop(character)));
   c->show();
   c->raise();
 }

@@ -18,8 +18,8 @@
 #include "state/game.h"
 #include "state/host.h"
 #include "view/boxes.h"
-#include "view/main_window.h"
 #include "view/history_window.h"
+#include "view/main_window.h"
 #include "view/pictures.h"
 #include "view/sound_player.h"
 
@@ -114,7 +114,7 @@ class QtHost final : public QObject, public Host {
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
   void WaitUntil(const std::function<bool()>& done, Wait what) override;
-  void RunBox(Box b) override;
+  void RunBox(const BoxState& box) override;
   void CloseBox(Box b) override;
 
   void ShowMainScreen() override;
@@ -131,20 +131,19 @@ class QtHost final : public QObject, public Host {
 
   void LoadBackground(std::string_view name) override;
   void ComposeScreen() override;
-  void DrawPieceOnCell(int player, int pose, int bubble) override;
-  void DrawWalkStep(int x, int y, int pose, int bubble) override;
+  void DrawPieceOnCell(int player, Pose pose, Bubble bubble) override;
+  void DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) override;
   void RestoreView() override;
   void RefreshBoard() override;
 
   void DiceBoxOpen() override;
-  void DiceBoxFrame(int sheet, int frame, int x, int y) override;
+  void DiceBoxFrame(bool tumbling, int frame, int step) override;
   void DiceBoxClose() override;
 
   void HideEventPicture() override;
-  Size LoadEventPicture(int n) override;
-  void ShowEventPictureAt(int x, int y) override;
+  void ShowEventPicture(int picture, int position, int character) override;
 
-  void ShowFoundCard(int item, int x, int y) override;
+  void ShowFoundCard(int item, int position, int character) override;
   void HideFoundCard() override;
   void ShowStatus(int player) override;
   void ShowHand(int player) override;
@@ -197,6 +196,7 @@ class QtHost final : public QObject, public Host {
   std::array<bool, kTimerCount> held_{};  // ticks that came during one
   std::vector<ActiveWait*> waits_;
   QPointer<ButtonBox> openBox_;
+  const BoxState* openBoxState_ = nullptr;  // the engine's description of it
   Box openBoxKind_ = Box::None;
   double timeScale_ = 1.0;
   bool muted_ = false;

@@ -133,17 +133,17 @@ TEST_F(CellFixture, ItemDrawTableBoundaries) {
 }
 
 TEST_F(CellFixture, FoundCardStandsOverTheFindersCell) {
-  // Left 725 - 80 * (position mod 10); top 200 for A, 160 for B.
+  // The card of the item, on the finder's cell (item, position, character).
   StandOn(0, 13, CellItem);
   rng.PushR(0, 59);  // apple
   g.ResolveCell();
   StandOn(1, 27, CellItem);
   rng.PushR(0, 59);
   g.ResolveCell();
-  EXPECT_TRUE(Logged("ShowFoundCard 1 485 200"));
-  EXPECT_TRUE(Logged("ShowFoundCard 1 165 160"));
+  EXPECT_TRUE(Logged("ShowFoundCard 1 13 0"));
+  EXPECT_TRUE(Logged("ShowFoundCard 1 27 1"));
   // Shown while "を見つけました" is typed, hidden before the card is taken.
-  const long shown = IndexOf(log, "ShowFoundCard 1 485 200");
+  const long shown = IndexOf(log, "ShowFoundCard 1 13 0");
   const long found = IndexOf(log, "msg りんごを見つけました");
   const long hidden = IndexOf(log, "HideFoundCard");
   const long taken = IndexOf(log, "msg りんごを手に入れました");

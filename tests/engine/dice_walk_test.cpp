@@ -72,16 +72,17 @@ TEST_F(GameFixture, WalkFramesAndScreenChange) {
   s.stepsToMove = 2;
   g.MovePiece();
   EXPECT_EQ(s.players[1].position, 10);
-  // First step from column 8: x = 760 - 640 - 35 = 85, y = 180 - 177 = 3.
+  // Four frames a cell, each further on from the cell left (position,
+  // stride, pose).
   std::vector<std::string> walk;
   for (const auto& l : log)
     if (l.rfind("DrawWalkStep", 0) == 0) walk.push_back(l);
   ASSERT_EQ(walk.size(), 8u);
-  EXPECT_EQ(walk[0], "DrawWalkStep 55 3 1 0");
-  EXPECT_EQ(walk[1], "DrawWalkStep 45 3 0 0");
-  EXPECT_EQ(walk[2], "DrawWalkStep 15 3 2 0");
-  EXPECT_EQ(walk[3], "DrawWalkStep 5 3 0 0");
-  EXPECT_EQ(walk[4], "DrawWalkStep -25 3 1 0");
+  EXPECT_EQ(walk[0], "DrawWalkStep 8 30 1 0");
+  EXPECT_EQ(walk[1], "DrawWalkStep 8 40 0 0");
+  EXPECT_EQ(walk[2], "DrawWalkStep 8 70 2 0");
+  EXPECT_EQ(walk[3], "DrawWalkStep 8 80 0 0");
+  EXPECT_EQ(walk[4], "DrawWalkStep 9 30 1 0");
   // Entering cell 10 redraws the next screen; the piece stands at its right edge.
   EXPECT_EQ(s.currentBackground, "back1");
   EXPECT_EQ(sounds, (std::vector<std::string>{"a_run", "a_run"}));
@@ -95,8 +96,8 @@ TEST_F(GameFixture, WalkRedrawsScreenAfterEachTenthCell) {
   for (const auto& l : log)
     if (l.rfind("DrawWalkStep", 0) == 0) walk.push_back(l);
   ASSERT_EQ(walk.size(), 12u);
-  // After crossing into cell 10 the piece restarts from the right edge: 760 - 22.
-  EXPECT_EQ(walk[4], "DrawWalkStep 708 68 1 0");
+  // After crossing into cell 10 the piece walks on from there.
+  EXPECT_EQ(walk[4], "DrawWalkStep 10 30 1 0");
   EXPECT_EQ(s.players[0].position, 12);
   EXPECT_EQ(s.screenCells[0], s.board[10]);
 }
@@ -106,11 +107,11 @@ TEST_F(GameFixture, RedrawPiecesOrderAndVisibility) {
   s.players[0].position = 12;
   s.players[1].position = 15;
   s.players[1].condition = CondAsleep;
-  g.RedrawPieces(1, 4, 2);
+  g.RedrawPieces(PoseReady, BubbleJoy);
   EXPECT_EQ(log, (std::vector<std::string>{"DrawPieceOnCell 1 12 0", "DrawPieceOnCell 0 4 2"}));
   log.clear();
   s.players[1].position = 20;  // another screen
-  g.RedrawPieces(0, 4, 2);
+  g.RedrawPieces();
   EXPECT_EQ(log, (std::vector<std::string>{"DrawPieceOnCell 0 0 0"}));
 }
 

@@ -122,24 +122,10 @@ TEST_F(EventFixture, NoEventOnTheLastCellOfAScreen) {
 
 // ---- event pictures ----
 
-struct PictureCase {
-  int player;
-  int position;
-  int n;
-  int x, y;
-};
-
-TEST(EventPicture, PlacedBesideThePieceBySizeTheHostReports) {
-  struct SizedHost : HeadlessHost {
-    using HeadlessHost::HeadlessHost;
-    Size LoadEventPicture(int n) override {
-      HeadlessHost::LoadEventPicture(n);
-      return {33, 44};
-    }
-  };
+TEST(EventPicture, ShownBesideThePieceOfTheCurrentPlayer) {
   GameState s;
   InitFixedTables(s);
-  SizedHost host(s);
+  HeadlessHost host(s);
   ScriptedRng rng;
   Game g(s, host, rng);
   host.Attach(&g);
@@ -147,28 +133,39 @@ TEST(EventPicture, PlacedBesideThePieceBySizeTheHostReports) {
   host.callLog = &log;
   g.SetUpPlayer(0, 1);
   g.SetUpPlayer(1, 2);
-  // c = 720 - 80 * (position mod 10) is the left edge of the piece's cell.
+  s.players[0].position = 13;
+  s.players[1].position = 27;
+  s.currentPlayer = 1;
+  g.ShowEventPicture(EventSwamp);
+  EXPECT_EQ(log, (std::vector<std::string>{"HideEventPicture", "ShowEventPicture 5 27 1"}));
+  log.clear();
+  g.ShowEventPicture(kNoEventPicture);
+  EXPECT_EQ(log, (std::vector<std::string>{"HideEventPicture"}));
+}
+
+struct PictureCase {
+  int character;
+  int position;
+  int picture;
+  int x, y;
+};
+
+TEST(EventPicture, PlacedBesideThePieceByItsSize) {
+  // A picture of 33 x 44; the piece's cell begins at 720 - 80 * (position mod 10).
   const PictureCase cases[] = {
-      {0, 13, 7, 480 + 44, 40},         // A: the bird above and behind
-      {0, 13, 71, 480, 0},              // A: the bird carrying the piece
-      {0, 13, 10, 480 - 33, 220 - 44},  // obstacles stand on A's baseline
-      {0, 10, 1, 720 - 33, 225},
-      {1, 19, 12, 0 - 33, 180 - 44},  // and on B's
-      {1, 13, 5, 480 - 33, 185},
+      {0, 13, EventBigBird, 480 + 44, 40},         // A: the bird above and behind
+      {0, 13, kBigBirdFlyingPicture, 480, 0},      // A: the bird carrying the piece
+      {0, 13, EventFireWall, 480 - 33, 220 - 44},  // obstacles stand on A's ground line
+      {0, 10, EventHotSpring, 720 - 33, 225},      // the others just below it
+      {1, 19, EventIcicle, 0 - 33, 180 - 44},      // and on B's
+      {1, 13, EventSwamp, 480 - 33, 185},
   };
   for (const auto& c : cases) {
-    log.clear();
-    s.currentPlayer = static_cast<int16_t>(c.player);
-    s.players[c.player].position = static_cast<int16_t>(c.position);
-    g.ShowEventPicture(c.n);
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "HideEventPicture", "LoadEventPicture " + std::to_string(c.n),
-                       "ShowEventPictureAt " + std::to_string(c.x) + " " + std::to_string(c.y)}))
-        << "picture " << c.n;
+    const geometry::Point at =
+        geometry::EventPictureAt(c.picture, c.position, c.character, {33, 44});
+    EXPECT_EQ(at.x, c.x) << "picture " << c.picture;
+    EXPECT_EQ(at.y, c.y) << "picture " << c.picture;
   }
-  log.clear();
-  g.ShowEventPicture(-1);
-  EXPECT_EQ(log, (std::vector<std::string>{"HideEventPicture"}));
 }
 
 // ---- the white monkey ----
@@ -455,8 +452,8 @@ TEST_F(EventFixture, SpringItemIsShownHalfASecondBeforeItIsTaken) {
   Ready(1, 27);
   rng.draws = {0.0, ScriptedRng::For(5, 9), ScriptedRng::For(4, 13)};  // rock
   g.FieldEvent(9);
-  EXPECT_TRUE(Logged("ShowFoundCard 4 165 160"));
-  const auto shown = std::find(log.begin(), log.end(), "ShowFoundCard 4 165 160");
+  EXPECT_TRUE(Logged("ShowFoundCard 4 27 1"));
+  const auto shown = std::find(log.begin(), log.end(), "ShowFoundCard 4 27 1");
   const auto taken = std::find(log.begin(), log.end(), "msg 岩を手に入れました");
   ASSERT_LT(shown, taken);
   EXPECT_NE(std::find(shown, taken, "sound good"), taken);
@@ -626,8 +623,8 @@ TEST_F(EventFixture, BirdCarriesAPastEverythingWithoutEffect) {
   const auto restored = std::find(log.begin(), log.end(), "RestoreView");
   ASSERT_NE(restored, log.end());
   EXPECT_EQ(*(restored + 1), "DrawPieceOnCell 0 -1 0");
-  EXPECT_TRUE(Logged("ShowEventPictureAt 364 40"));  // the bird, k = 5
-  EXPECT_TRUE(Logged("ShowEventPictureAt 320 0"));   // carrying the piece
+  EXPECT_TRUE(Logged("ShowEventPicture 7 55 0"));   // the bird
+  EXPECT_TRUE(Logged("ShowEventPicture 71 55 0"));  // carrying the piece
   EXPECT_TRUE(Logged("DrawPieceOnCell 0 0 0"));
   EXPECT_EQ(log.back(), "HideEventPicture");
 }

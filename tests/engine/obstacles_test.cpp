@@ -204,7 +204,9 @@ TEST_F(ObstacleFixture, FireWallHurtsOthersLookDisappointed) {
     Ready(0, {});
     rng.PushR(0, 4);
     g.FieldEvent(n);
-    const auto picture = std::find(log.begin(), log.end(), "LoadEventPicture " + std::to_string(n));
+    const auto picture = std::find_if(log.begin(), log.end(), [n](const std::string& l) {
+      return l.rfind("ShowEventPicture " + std::to_string(n) + " ", 0) == 0;
+    });
     ASSERT_NE(picture, log.end());
     const auto piece = std::find_if(picture, log.end(), [](const std::string& l) {
       return l.rfind("DrawPieceOnCell", 0) == 0;

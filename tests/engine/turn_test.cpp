@@ -29,7 +29,8 @@ TEST_P(LostTurn, CostsTheTurnAndCountsDown) {
   s.players[p].conditionTurns = static_cast<int16_t>(c.turns);
   g.NextTurn();
   EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
-  EXPECT_TRUE(Logged("LoadEventPicture " + std::to_string(c.picture)));
+  EXPECT_TRUE(Logged("ShowEventPicture " + std::to_string(c.picture) + " " +
+                     std::to_string(s.players[p].position) + " " + std::to_string(c.character)));
   EXPECT_EQ(s.players[p].conditionTurns, c.turns - 1);
   EXPECT_EQ(s.players[p].condition, c.turns == 1 ? 0 : c.condition);
   EXPECT_EQ(s.turnNumber, 2);

@@ -108,18 +108,18 @@ TEST_F(BoardView, BubbleIsDrawnLeftOfThePieceAndErasedExactly) {
   game->DrawBackground(0);
   const QImage before = mainWindow().view().copy();
 
-  host->DrawPieceOnCell(0, 0, 1);
+  host->DrawPieceOnCell(0, PoseStanding, BubbleUrge);
   // A's piece: left 498, top 68; the bubble's right edge touches it.
   ExpectView({{421, 68, WordColour(0, 0), "bubble 1, top left"},
               {497, 93, WordColour(0, 0), "bubble 1, bottom right"},
               {420, 68, PoseColour(1, 0), "B left of the bubble"},
               {421, 94, PoseColour(1, 0), "B under the bubble's lower edge"}});
-  host->DrawPieceOnCell(0, 0, -1);
+  host->DrawPieceOnCell(0, PoseStanding, BubbleRestore);
   EXPECT_EQ(mainWindow().view(), before) << "erasing the bubble restores main";
 
   // Character B's bubble 8 comes from B's sheet, last frame.
   s.currentPlayer = 1;
-  host->DrawPieceOnCell(1, 0, 8);
+  host->DrawPieceOnCell(1, PoseStanding, BubbleSleepOrDelight);
   ExpectView({{760 - 320 - 35 - 77, 3, WordColour(1, 7), "B's bubble 8"}});
 }
 
@@ -127,7 +127,7 @@ TEST_F(BoardView, WalkStepRedrawsFromWork) {
   s.players[0].position = 3;
   s.players[1].position = 5;
   game->DrawBackground(0);
-  host->DrawWalkStep(498 - 70, 68, 2, 4);
+  host->DrawWalkStep(3, 70, PoseWalk2, BubbleSettingOff);  // A stands at 498, 68
   ExpectView({{429, 68, PoseColour(0, 2), "A in pose 2, moved 70 to the left"},
               {540, 150, BackColour(), "A's cell is empty again"},
               {428 - 77 + 1, 69, WordColour(0, 3), "bubble 4 beside the walking piece"},
@@ -145,11 +145,11 @@ TEST_F(BoardView, DiceBoxShowsTheBoardUnderItAndOneFrameAtATime) {
   EXPECT_EQ(box->geometry(), QRect(300, 60, 200, 180));
   EXPECT_EQ(box->image, mainWindow().view().copy(300, 60, 200, 180));
 
-  host->DiceBoxFrame(1, 4, 123, 13);
+  host->DiceBoxFrame(true, 4, 0);  // at 123, 13
   EXPECT_EQ(box->image.pixel(124, 14), SaiColour(1, 4));
   EXPECT_EQ(box->image.pixel(199, 87), SaiColour(1, 4)) << "the 77 x 75 frame's far corner";
   EXPECT_EQ(box->image.pixel(122, 14), mainWindow().view().pixel(422, 74));
-  host->DiceBoxFrame(0, 2, 111, 25);
+  host->DiceBoxFrame(false, 2, 1);  // at 111, 25
   EXPECT_EQ(box->image.pixel(124, 14), mainWindow().view().pixel(424, 74))
       << "the last frame is gone";
   EXPECT_EQ(box->image.pixel(112, 26), SaiColour(0, 2));
@@ -177,15 +177,14 @@ TEST_F(BoardView, EventPictureLiesOverTheBoardBesideThePiece) {
 
   game->ShowEventPicture(-1);
   EXPECT_FALSE(box->isVisible());
-  // A picture that cannot be read is not shown; the engine still gets a size.
-  EXPECT_EQ(host->LoadEventPicture(12), kEventSize[11]);
-  host->ShowEventPictureAt(10, 10);
+  // A picture that cannot be read is not shown.
+  host->ShowEventPicture(EventIcicle, 3, 0);
   EXPECT_FALSE(box->isVisible());
 }
 
 TEST_F(BoardView, FoundCardFaceCopiesTheIconWithoutKey) {
   host->ShowMainScreen();
-  host->ShowFoundCard(Fire, 485, 200);
+  host->ShowFoundCard(Fire, 3, 0);  // A on cell 3
   CardBox* c = mainWindow().foundCard;
   ASSERT_TRUE(c->isVisible());
   EXPECT_EQ(c->parentWidget(), mainWindow().boardView);

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         game.DrawBackground(0);
         host.ShowStatus(0);
         host.ShowMainScreen();
-        game.RedrawPieces(1, 0, 1);
+        game.RedrawPieces(PoseStanding, BubbleUrge);
         host.RefreshBoard();
         game.ShowMessage(s.characterNames[0] + "の番です", 1);
         game.OpenTurnMenu(true, true);
