@@ -114,7 +114,7 @@ void Game::PlayerCard(int a) {
   host.RefreshBoard();
   const int item = A.cards[slot];
   RemoveCard(a, slot);
-  host.ShowHand(a);
+  ShowHand(a);
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
   PlayEffectSound("card");
   DrawActor(a, PoseReady, BubbleNone);
@@ -124,11 +124,11 @@ void Game::PlayerCard(int a) {
     int heal = A.maxHp / 5;
     if (A.maxHp - A.hp < heal) heal = A.maxHp - A.hp;
     AddStat(a, StatHp, heal);
-    host.ShowStatus(a);
+    ShowStatus(a);
     ShowMessage("HPが" + std::to_string(heal) + "回復しました");
   } else if (item == Apple) {
     AddStat(a, StatHp, A.maxHp - A.hp);
-    host.ShowStatus(a);
+    ShowStatus(a);
     ShowMessage("HPが全回復しました");
   } else {
     PlayerAlchemy(a, item);
@@ -212,7 +212,7 @@ void Game::EnemyAttack(int a) {
   PlayerState& T = s.players[t];
   T.hp = static_cast<int16_t>(T.hp - d);
   if (T.hp < 0) T.hp = 0;
-  host.ShowStatus(t);
+  ShowStatus(t);
   if (T.hp == 0 && DefeatPlayer(t)) return;
   SendHome(a);
   DrawActor(a, EnemyAtRest, BubbleNone);
@@ -299,7 +299,7 @@ void Game::Victory() {
       const int amount = RollStatChange(rng, j, first);
       AddStat(i, j, amount);
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
-      host.ShowStatus(i);
+      ShowStatus(i);
       ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ", 1);
       Pause(timing::kRewardPause);
     }

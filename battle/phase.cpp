@@ -59,7 +59,7 @@ void Game::BattlePhase() {
     if (s.battlePending[c] == 1) {
       const PlayerState& C = s.players[c];
       DrawBackground(c);
-      host.ShowStatus(c);
+      ShowStatus(c);
       const int n = R(3);
       int kinds[4] = {kNoEnemy, kNoEnemy, kNoEnemy, kNoEnemy};
       for (int i = 0; i <= n; ++i) kinds[i] = AreaOf(C.position, s.mapScale);
@@ -99,7 +99,7 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     PlayEffectSound("info");
     DrawActor(e, PoseReady, BubbleSettingOff);
     host.RefreshBoard();
-    host.ShowStatus(e);
+    ShowStatus(e);
     ChooseCommand(e);
   }
   s.battlePosition = s.players[cp].position;

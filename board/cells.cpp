@@ -106,7 +106,7 @@ void Game::ItemCell() {
   }
   PlayEffectSound("good");
   AddCard(cp, item);
-  host.ShowHand(cp);
+  ShowHand(cp);
   ShowMessage(ItemName(item) + "を手に入れました");
 }
 
@@ -138,7 +138,7 @@ void Game::StatusCell(bool up) {
   }
   RedrawPieces(PoseStanding, up ? BubbleJoy : BubbleDisappointment);
   host.RefreshBoard();
-  host.ShowStatus(cp);
+  ShowStatus(cp);
   PlayEffectSound(up ? "good" : "bad");
   ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +
               (up ? "上がりました" : "下がりました"));

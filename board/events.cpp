@@ -33,7 +33,7 @@ struct EventScene {
   }
   void ChangeHp(int delta) {
     g.AddStat(cp, StatHp, delta);
-    g.host.ShowStatus(cp);
+    g.ShowStatus(cp);
   }
   // The line of whichever character it befalls.
   void Say(std::string_view lineA, std::string_view lineB) { g.ShowMessage(a ? lineA : lineB); }
@@ -129,7 +129,7 @@ void WhiteMonkey(EventScene& e) {
     const int slot = m >= 2 ? e.g.R(m - 2) + 1 : 0;
     const int item = e.P.cards[slot];
     e.g.RemoveCard(e.cp, slot);
-    e.g.host.ShowHand(e.cp);
+    e.g.ShowHand(e.cp);
     e.g.ShowMessage(ItemName(item) + "を盗まれました");
   } else if ((r < 7 && m < kHandSize) || m == 0) {
     e.g.ShowFoundCardFor(Apple);
@@ -203,7 +203,7 @@ void Squirrel(EventScene& e) {
     return;
   }
   e.g.RemoveCard(e.cp, slot);
-  e.g.host.ShowHand(e.cp);
+  e.g.ShowHand(e.cp);
   e.g.ShowMessage("リスに しいの実をあげました");
   if (e.g.R(9) + 1 >= 8) return;
   e.g.ShowEventPicture(kNoEventPicture);
@@ -289,7 +289,7 @@ void Game::TakeItem(int item) {
   const int cp = s.currentPlayer;
   host.HideFoundCard();
   AddCard(cp, item);
-  host.ShowHand(cp);
+  ShowHand(cp);
   ShowMessage(ItemName(item) + "を手に入れました");
 }
 

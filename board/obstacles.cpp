@@ -96,7 +96,7 @@ void Game::TakeDetour(int n) {
 void Game::ClearObstacle(int slot, std::string_view cleared) {
   const int cp = s.currentPlayer;
   RemoveCard(cp, slot);
-  host.ShowHand(cp);
+  ShowHand(cp);
   host.RestoreView();
   RedrawPieces(PoseReady, BubbleSettingOff);
   host.RefreshBoard();

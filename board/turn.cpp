@@ -10,7 +10,7 @@ namespace perna {
 
 void Game::GameStart() {
   DrawBackground(s.currentPlayer);
-  host.ShowStatus(s.currentPlayer);
+  ShowStatus(s.currentPlayer);
   host.ShowMainScreen();
   host.SetBusyCursor(false);
   if (s.tutorialOn == 1) {
@@ -66,7 +66,7 @@ void Game::ApplyBoardCard(int p) {
     int heal = P.maxHp - P.hp;
     if (item == Acorn && P.maxHp / 5 < heal) heal = P.maxHp / 5;
     AddStat(p, StatHp, heal);
-    host.ShowStatus(p);
+    ShowStatus(p);
     ShowMessage(item == Acorn ? "HPが" + std::to_string(heal) + "回復しました"
                               : std::string("HPが全回復しました"));
     s.battlePending[p] = 0;
@@ -107,7 +107,7 @@ void Game::PlayingTurn(int p) {
 void Game::NextTurn() {
   const int p = s.currentPlayer;
   DrawBackground(p);
-  host.ShowStatus(p);
+  ShowStatus(p);
   PlayEffectSound("info");
   if (s.battleCarriedOver[p] != 1) {
     const int cond = s.players[p].condition;
@@ -116,7 +116,7 @@ void Game::NextTurn() {
     } else {
       PlayingTurn(p);
     }
-    host.ShowStatus(s.currentPlayer);
+    ShowStatus(s.currentPlayer);
   }
   // Pass the turn.
   ++s.turnNumber;

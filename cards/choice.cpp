@@ -29,8 +29,10 @@ int Game::OpenCardChoice(int chooser, int mode) {
   return s.choiceState;
 }
 
-// Steps 3 to 6 of a card click, shared by the mouse and the computer's timer.
-// Returns whether the card was taken.
+// A click on card `index` of the chooser's hand, by the mouse or the
+// computer's timer: the card is taken if the choice's mode allows it, out of
+// the hand at once on the board and in a discard, marked for its action in a
+// battle. Returns whether it was taken.
 static bool PickCard(Game& g, int index) {
   GameState& s = g.s;
   const int chooser = s.chooser;
@@ -44,7 +46,7 @@ static bool PickCard(Game& g, int index) {
   } else {
     g.PlayEffectSound("card");
     g.RemoveCard(chooser, index);
-    g.host.ShowHand(chooser);
+    g.ShowHand(chooser);
   }
   s.messageSkip = 1;
   s.choiceState = ChoiceDone;
@@ -62,7 +64,7 @@ void Game::OnCardClicked(int index) {
 bool Game::CardRaisedOnHover(int index) const {
   // The row shows the hand last passed to ShowHand, which outside a choice
   // need not be the last chooser's. Works at any time, with the last cardMode.
-  int shown = host.ShownHand();
+  int shown = shownHand_;
   if (shown < 0 || shown > 1) shown = s.choiceState == ChoiceWaiting ? s.chooser : s.currentPlayer;
   const PlayerState& hand = s.players[shown];
   if (index < 0 || index >= hand.cardCount) return false;

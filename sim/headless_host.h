@@ -79,15 +79,12 @@ class HeadlessHost : public Host {
   Size LoadEnemyPicture(int slot, int kind) override;
   std::array<Size, 2> LoadEffectPictures(int type) override;
 
-  void ShowStatus(int player) override {
-    shownHand_ = player;
+  void ShowStatus(int player, const StatusView&) override {
     if (callLog) Log("ShowStatus " + std::to_string(player));
   }
-  void ShowHand(int player) override {
-    shownHand_ = player;
+  void ShowHand(int player, const HandView&) override {
     if (callLog) Log("ShowHand " + std::to_string(player));
   }
-  int ShownHand() const override { return shownHand_; }
   void DrawPieceOnCell(int p, Pose pose, Bubble bubble) override;
   void DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) override;
   void DrawBattleScene(std::array<int, 2> heroBubble) override;
@@ -125,7 +122,6 @@ class HeadlessHost : public Host {
   Policy* policy_ = nullptr;
   long long now_ = 0;
   long long seq_ = 0;
-  int shownHand_ = -1;
   std::array<TimerSlot, kTimerCount> timers_{};
   // The earliest due time of a running timer, kNever when none runs.
   static constexpr long long kNever = std::numeric_limits<long long>::max();

@@ -90,6 +90,13 @@ class Game {
   void AddCard(int player, int itemId);
   void RemoveCard(int player, int slot);
 
+  // ---- status panel and hand row ----
+  // The player's status and hand shown; the row shows that hand from then on.
+  void ShowStatus(int player);
+  void ShowHand(int player);
+  // Whose hand the row of cards shows, -1 before any.
+  int ShownHand() const { return shownHand_; }
+
   // ---- message bar ----
   void ShowMessage(std::string_view text, int immediate = 0);
   // A person asks to get on (a click on the bar, Space, Enter): while a
@@ -187,6 +194,7 @@ class Game {
   enum class MessageStage { None, Typing, Reading };
   MessageStage messageStage_ = MessageStage::None;
   bool finishLine_ = false;  // the rest of the message is drawn without waits
+  int shownHand_ = -1;
 
   void PlayingTurn(int p);
   void LostTurn(int p);

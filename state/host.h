@@ -32,6 +32,24 @@ class DeadlockError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A player's hand as the row of cards shows it, left to right.
+struct HandView {
+  int count = 0;
+  std::array<int16_t, kHandSize> cards{};
+};
+
+// What the status panel shows of a player, and the hand row with it.
+struct StatusView {
+  std::string nameLine;  // "COM " for the computer, the name, "(休)" or "(鈍)"
+  int hp = 0;
+  int maxHp = 0;
+  int attack = 0;
+  int alchemy = 0;
+  int agility = 0;
+  std::string place;  // the area and the cell, as "森2-5"
+  HandView hand;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -137,15 +155,13 @@ class Host {
   // The card of `item`, found on the cell of `position` by `character`.
   virtual void ShowFoundCard(int /*item*/, int /*position*/, int /*character*/) {}
   virtual void HideFoundCard() {}
-  virtual void ShowStatus(int /*player*/) {}
-  virtual void ShowHand(int /*player*/) {}
+  // Player's status in the panel and their hand in the row of cards.
+  virtual void ShowStatus(int /*player*/, const StatusView& /*status*/) {}
+  virtual void ShowHand(int /*player*/, const HandView& /*hand*/) {}
   virtual void SetButtonVisible(Button /*b*/, bool /*visible*/) {}
   virtual void SetButtonEnabled(Button /*b*/, bool /*enabled*/) {}
   virtual void SetAnswerCaptions(std::string_view /*first*/, std::string_view /*second*/) {}
   virtual void SetCardsEnabled(bool /*enabled*/) {}
-  // Whose hand the row of cards shows now (ShowStatus and ShowHand set it);
-  // -1 when the host does not keep track.
-  virtual int ShownHand() const { return -1; }
 
   // -- battle scene --
   // Load enemy<kind + 1> into enemy(slot); returns its size.

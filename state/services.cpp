@@ -88,6 +88,27 @@ std::string Game::PositionLabel(int position, int mapScale) {
   return area + std::to_string(t / 10) + "-10";
 }
 
+void Game::ShowStatus(int player) {
+  const PlayerState& p = s.players[player];
+  StatusView v;
+  v.nameLine = StatusNameLine(player);
+  v.hp = p.hp;
+  v.maxHp = p.maxHp;
+  v.attack = p.attack;
+  v.alchemy = p.alchemy;
+  v.agility = p.agility;
+  v.place = PositionLabel(p.position, s.mapScale);
+  v.hand = {p.cardCount, p.cards};
+  shownHand_ = player;
+  host.ShowStatus(player, v);
+}
+
+void Game::ShowHand(int player) {
+  const PlayerState& p = s.players[player];
+  shownHand_ = player;
+  host.ShowHand(player, {p.cardCount, p.cards});
+}
+
 std::string Game::StatusNameLine(int player) const {
   const PlayerState& p = s.players[player];
   std::string line = p.controller == Computer ? "COM " : "";

@@ -27,8 +27,8 @@ QFont SurfaceFont(const char* face, double points, bool bold = false);
 
 // `font` narrowed until every text of `widest` fits `box` in width: first a
 // condensed face (stretch down to 75 %), then smaller sizes of the same
-// family. The boxes of the layout are fixed, so where a value is too wide for
-// its box the text gives way, never the box.
+// family. The window's boxes are fixed, so where a value is too wide for its
+// box the text gives way, never the box.
 QFont FitFont(QFont font, const QStringList& widest, QSize box);
 
 }  // namespace perna::view

@@ -199,7 +199,7 @@ void MainWindow::SetFullScreen(bool on) {
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
-  // Black between the parts of the layout, and around it at full screen.
+  // Black between the window's parts, and around them at full screen.
   QPainter(this).fillRect(rect(), Qt::black);
 }
 

@@ -644,30 +644,27 @@ void QtHost::ShowFoundCard(int item, int position, int character) {
 
 void QtHost::HideFoundCard() { window_->foundCard->hide(); }
 
-void QtHost::ShowStatus(int player) {
+void QtHost::ShowStatus(int player, const StatusView& status) {
   MainWindow& f = *window_;
-  const PlayerState& p = s_.players[player];
-  if (game_) f.statusPanel->setCaption(Q(game_->StatusNameLine(player)));
-  f.hpLabel->setText(Number(p.hp));
-  f.maxHpLabel->setText(Number(p.maxHp));
-  f.statLabels[0]->setText(Number(p.attack));
-  f.statLabels[1]->setText(Number(p.alchemy));
-  f.statLabels[2]->setText(Number(p.agility));
-  f.positionLabel->setText(Q(Game::PositionLabel(p.position, s_.mapScale)));
-  ShowHand(player);
+  f.statusPanel->setCaption(Q(status.nameLine));
+  f.hpLabel->setText(Number(status.hp));
+  f.maxHpLabel->setText(Number(status.maxHp));
+  f.statLabels[0]->setText(Number(status.attack));
+  f.statLabels[1]->setText(Number(status.alchemy));
+  f.statLabels[2]->setText(Number(status.agility));
+  f.positionLabel->setText(Q(status.place));
+  ShowHand(player, status.hand);
 }
 
-void QtHost::ShowHand(int player) {
+void QtHost::ShowHand(int /*player*/, const HandView& hand) {
   MainWindow& f = *window_;
-  shownHand_ = player;
   // Raised left to right, each card lies over its left neighbour.
   for (int i = 0; i < kHandSize; ++i) {
     f.handRow[i]->hide();
     f.handRow[i]->raise();
   }
-  const PlayerState& p = s_.players[player];
-  for (int j = 0; j < p.cardCount && j < kHandSize; ++j) {
-    DrawCardFace(f.handRow[j], p.cards[j]);
+  for (int j = 0; j < hand.count && j < kHandSize; ++j) {
+    DrawCardFace(f.handRow[j], hand.cards[j]);
     f.handRow[j]->show();
   }
 }

@@ -145,13 +145,12 @@ class QtHost final : public QObject, public Host {
 
   void ShowFoundCard(int item, int position, int character) override;
   void HideFoundCard() override;
-  void ShowStatus(int player) override;
-  void ShowHand(int player) override;
+  void ShowStatus(int player, const StatusView& status) override;
+  void ShowHand(int player, const HandView& hand) override;
   void SetButtonVisible(Button b, bool visible) override;
   void SetButtonEnabled(Button b, bool enabled) override;
   void SetAnswerCaptions(std::string_view first, std::string_view second) override;
   void SetCardsEnabled(bool enabled) override;
-  int ShownHand() const override { return shownHand_; }
 
   Size LoadEnemyPicture(int slot, int kind) override;
   void DrawBattleScene(std::array<int, 2> heroBubble) override;
@@ -203,7 +202,6 @@ class QtHost final : public QObject, public Host {
   bool quitting_ = false;
   bool busy_ = false;
   bool shown_ = false;
-  int shownHand_ = -1;  // whose cards the hand row shows
   QFont messageFont_;
   QFont cardFont_;
   SoundPlayer sound_;

@@ -257,7 +257,7 @@ class MainWindowKeysTest : public QObject {
     s.players[0].cardCount = 0;
     for (int id : {Rock, Acorn, Fire, Water, Metal, Apple, Move1, GoldCoin, SilverCoin, Move6})
       g.screen->game.AddCard(0, id);
-    g.screen->host.ShowHand(0);
+    g.screen->game.ShowHand(0);
     s.chooser = 0;
     s.cardMode = CardUseBoard;
     s.choiceState = ChoiceWaiting;

@@ -38,7 +38,7 @@ struct ChoiceFixture : GameFixture {
     s.chooser = static_cast<int16_t>(p);
     s.cardMode = static_cast<int16_t>(mode);
     s.choiceState = ChoiceWaiting;
-    host.ShowHand(p);
+    g.ShowHand(p);
   }
 };
 
@@ -113,11 +113,11 @@ TEST_F(ChoiceFixture, HoverFollowsTheHandTheRowShows) {
   s.cardMode = CardUseBattle;
   s.chooser = 1;  // the last choice was player 1's
   s.choiceState = ChoiceDone;
-  host.ShowStatus(0);  // the next turn shows player 0
+  g.ShowStatus(0);  // the next turn shows player 0
   EXPECT_FALSE(g.CardRaisedOnHover(0));
   EXPECT_TRUE(g.CardRaisedOnHover(1));
   EXPECT_FALSE(g.CardRaisedOnHover(2)) << "no card in that slot";
-  host.ShowStatus(1);
+  g.ShowStatus(1);
   EXPECT_TRUE(g.CardRaisedOnHover(0));
   EXPECT_FALSE(g.CardRaisedOnHover(1));
   s.cardMode = CardUseBoard;  // any time, with the last mode

@@ -112,7 +112,7 @@ TEST_F(Boxes, CommandBoxLayoutAndChoice) {
 TEST_F(Boxes, WhileABoxAsksTheRestOfTheWindowTakesNoClicksAndTheKeysStayInIt) {
   s.players[0].cardCount = 0;
   game->AddCard(0, Apple);
-  host->ShowHand(0);
+  game->ShowHand(0);
   MainWindow& w = mainWindow();
   const QPoint onCard = w.handRow[0]->geometry().center();
   ASSERT_EQ(w.childAt(onCard), w.handRow[0]) << "before the menu the card takes clicks";
@@ -144,7 +144,7 @@ TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsOnlyWhenNoBoxAsks) {
   QTest::keyClick(&w, Qt::Key_F11);
   ASSERT_TRUE(w.fullScreen());
   EXPECT_TRUE(remembered);
-  // The offscreen screen is 800 x 600: 1x, centred, the layout's sizes kept.
+  // The offscreen screen is 800 x 600: 1x, centred, the window's sizes kept.
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.height() > 502; }));
   const QPoint origin((w.width() - 800) / 2, (w.height() - 502) / 2);
   EXPECT_EQ(w.boardView->geometry(), QRect(origin, QSize(800, 300)));

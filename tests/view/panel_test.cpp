@@ -42,7 +42,7 @@ TEST_F(Panel, StatusShowsThePlayersValuesAndPlace) {
     p.alchemy = 88;
     p.agility = 0;
     s.mapScale = c.mapScale;
-    host->ShowStatus(1);
+    game->ShowStatus(1);
     EXPECT_EQ(f.statusPanel->caption(), QString::fromUtf8(c.caption));
     EXPECT_EQ(f.positionLabel->text(), QString::fromUtf8(c.place)) << c.caption;
     EXPECT_EQ(f.hpLabel->text(), QStringLiteral("123"));
@@ -59,7 +59,7 @@ TEST_F(Panel, HandRowShowsTheCardsEachOverItsLeftNeighbour) {
   PlayerState& p = s.players[0];
   p.cardCount = 10;
   for (int i = 0; i < 10; ++i) p.cards[i] = static_cast<int16_t>((i * 5) % kItemCount);
-  host->ShowStatus(0);
+  game->ShowStatus(0);
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(f.handRow[i]->isVisible()) << i;
     EXPECT_EQ(f.handRow[i]->geometry(), QRect(8 + 56 * i, 384, 70, 100));
@@ -74,12 +74,12 @@ TEST_F(Panel, HandRowShowsTheCardsEachOverItsLeftNeighbour) {
 
   // A card taken out: the rest close up, the last place is hidden.
   game->RemoveCard(0, 3);
-  host->ShowHand(0);
+  game->ShowHand(0);
   EXPECT_FALSE(f.handRow[9]->isVisible());
   EXPECT_EQ(f.handRow[3]->image.pixel(30, 30), ItemColour(p.cards[3]));
 
   p.cardCount = 0;
-  host->ShowHand(0);
+  game->ShowHand(0);
   for (int i = 0; i < 10; ++i) EXPECT_FALSE(f.handRow[i]->isVisible()) << i;
 }
 
@@ -91,7 +91,7 @@ TEST_F(Panel, HoverRaisesOnlyACardThatCanBePicked) {
   p.cards = {Rock, Acorn, Move2};
   s.chooser = 0;
   s.cardMode = CardUseBoard;
-  host->ShowHand(0);
+  game->ShowHand(0);
   auto hover = [&](int i) {
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), f.handRow[i]->mapToGlobal(QPointF(10, 10)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -107,20 +107,20 @@ TEST_F(Panel, HoverRaisesOnlyACardThatCanBePicked) {
   hover(0);
   EXPECT_EQ(f.childAt(overlap01), f.handRow[0]);
   // Showing the hand again puts every card back over its left neighbour.
-  host->ShowHand(0);
+  game->ShowHand(0);
   EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
   EXPECT_EQ(f.childAt(overlap12), f.handRow[2]);
 }
 
 // Every value label shows the widest value it can hold whole: the narrowed
-// face must fit the label's box (the box itself keeps the layout's size).
+// face must fit the label's box (the box itself keeps its size).
 TEST_F(Panel, ValueLabelsShowTheirWidestValueWhole) {
   MainWindow& f = mainWindow();
   const QStringList numbers = {"999", "-99", "-12", "150", "100"};
   const QStringList places = {"海岸4-10", "森4-10", "山4-10", "洞窟4-10", "洞窟1-1"};
   struct Case {
     QLabel* label;
-    QRect box;  // the layout's place, unchanged
+    QRect box;  // its place in the window, unchanged
     QStringList widest;
   };
   const Case cases[] = {
@@ -144,7 +144,7 @@ TEST_F(Panel, ValueLabelsShowTheirWidestValueWhole) {
   PlayerState& p = s.players[0];
   p.hp = -12;
   p.maxHp = 150;
-  host->ShowStatus(0);
+  game->ShowStatus(0);
   EXPECT_EQ(f.hpLabel->text(), QStringLiteral("-12"));
   EXPECT_EQ(f.maxHpLabel->text(), QStringLiteral("150"));
 }
@@ -183,8 +183,8 @@ TEST_F(Panel, HoverFollowsTheShownHand) {
   s.players[0].cards = {Acorn, Rock};
   s.players[1].cardCount = 2;
   s.players[1].cards = {Rock, Acorn};
-  host->ShowStatus(1);
-  EXPECT_EQ(host->ShownHand(), 1);
+  game->ShowStatus(1);
+  EXPECT_EQ(game->ShownHand(), 1);
   auto hover = [&](int i) {
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), f.handRow[i]->mapToGlobal(QPointF(10, 10)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -195,7 +195,7 @@ TEST_F(Panel, HoverFollowsTheShownHand) {
   EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
   hover(1);  // player 1's acorn
   EXPECT_EQ(f.childAt(overlap01), f.handRow[1]);
-  host->ShowStatus(0);
+  game->ShowStatus(0);
   hover(0);  // player 0's acorn: raised over card 1
   EXPECT_EQ(f.childAt(overlap01), f.handRow[0]);
 }
@@ -224,7 +224,7 @@ TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
   PlayerState& p = s.players[0];
   p.cardCount = 2;
   p.cards = {Rock, Apple};
-  host->ShowHand(0);
+  game->ShowHand(0);
   // The person's click on the apple: the rock cannot be used on the board.
   host->onWaitStarted = [&](Wait w) {
     ASSERT_EQ(w, Wait::CardChoice);

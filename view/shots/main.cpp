@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       "board_turn", Wait::TurnMenu,
       [&] {
         game.DrawBackground(0);
-        host.ShowStatus(0);
+        game.ShowStatus(0);
         host.ShowMainScreen();
         game.RedrawPieces(PoseStanding, BubbleUrge);
         host.RefreshBoard();
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
       "event", Wait::Question,
       [&] {
         game.DrawBackground(0);
-        host.ShowStatus(0);
+        game.ShowStatus(0);
         game.FieldEvent(13);
       },
       [&] { Click(f.answerButtons[1]); });
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
       "discard", Wait::CardChoice,
       [&] {
         game.DrawBackground(0);
-        host.ShowStatus(0);
+        game.ShowStatus(0);
         game.ResolveCell();
       },
       [&] { Click(f.cancelCardButton); });
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
       "battle", Wait::BattleCommandBox,
       [&] {
         game.DrawBackground(0);
-        host.ShowStatus(0);
+        game.ShowStatus(0);
         game.BattlePhase();
       },
       [&] { Click(host.battleCommandBox()->buttons[0]); },
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     });
   };
   game.DrawBackground(0);
-  host.ShowStatus(0);
+  game.ShowStatus(0);
   game.BattlePhase();
   host.onWaitStarted = nullptr;
   host.onSound = nullptr;
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   a.agility = 100;
   a.position = 159;
   s.mapScale = 4;
-  host.ShowStatus(0);
+  game.ShowStatus(0);
   const QString panel = QDir(out).filePath(QStringLiteral("status_panel.png"));
   if (!f.statusPanel->grab().save(panel)) {
     std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(panel));
