@@ -106,7 +106,7 @@ TEST_F(WindowScaleTest, ClicksLandWhereTheControlsAreDrawn) {
   MainWindow& w = mainWindow();
   s.players[0].cardCount = 0;
   for (int item : {Apple, Acorn, Apple, Acorn}) game->AddCard(0, item);
-  host->ShowHand(0);
+  game->ShowHand(0);
   std::vector<int> clicked;
   for (CardBox* card : w.handRow) {
     QObject::connect(card, &CardBox::clicked, [&](int i) { clicked.push_back(i); });

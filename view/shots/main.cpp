@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
       "main_x2", Wait::TurnMenu,
       [&] {
         game.DrawBackground(0);
-        host.ShowStatus(0);
-        game.RedrawPieces(1, 0, 1);
+        game.ShowStatus(0);
+        game.RedrawPieces(PoseStanding, BubbleUrge);
         host.RefreshBoard();
         game.ShowMessage(s.characterNames[0] + "の番です", 1);
         game.OpenTurnMenu(true, true);
