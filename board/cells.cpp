@@ -95,6 +95,7 @@ void Game::ItemCell() {
   host.RefreshBoard();
   ShowMessage(ItemName(item) + "を見つけました");
   if (s.players[cp].cardCount == kHandSize) {
+    foundItem = item;
     FullHandDiscard();
   } else {
     s.choiceState = ChoiceDone;

@@ -105,6 +105,7 @@ void Game::TakeItem(int item) {
 
 void Game::FieldEvent(int n) {
   if (n < 1 || n > kFieldEventCount) return;
+  fieldEvent = n;
   const int cp = s.currentPlayer;
   PlayerState& P = s.players[cp];
   const bool a = P.character == 0;

@@ -117,10 +117,17 @@ void Game::NextTurn() {
     }
     host.ShowStatus(s.currentPlayer);
   }
-  // Pass the turn.
+  PassTurn();
+}
+
+void Game::PassTurn() {
   ++s.turnNumber;
   s.currentPlayer = s.currentPlayer == 1 ? 0 : 1;
   if (s.currentPlayer == s.firstPlayer) BattlePhase();
+  EndTurn();
+}
+
+void Game::EndTurn() {
   if (onCheckpoint) onCheckpoint("turn");
   bool over = false;
   WinnerCheck(over);

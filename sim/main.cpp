@@ -374,10 +374,10 @@ GameResult PlayOne(const Run& run, long long i) {
   }
   // Its continuations have their own seeds, apart from the game's draws.
   std::array<std::unique_ptr<StrongMind>, 2> minds;
+  const std::array<bool, 2> strong = run.replay ? run.replay->strong : o.strong;
   for (int p = 0; p < 2; ++p) {
-    if (!o.strong[p]) continue;
-    minds[p] =
-        std::make_unique<StrongMind>(GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
+    if (!strong[p]) continue;
+    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(seed, p));
     g.minds[p] = minds[p].get();
   }
   std::ostringstream trace;
@@ -420,7 +420,9 @@ GameResult PlayOne(const Run& run, long long i) {
       const NewGameSetup setup{true, !o.player0Random, true, o.mapScale, o.tutorial};
       g.SetUpNewGame(setup);
       if (!o.recordFile.empty()) {
-        if (!writer.Open(o.recordFile, NewGameRecord(seed, setup, s))) {
+        GameRecord header = NewGameRecord(seed, setup, s);
+        header.strong = o.strong;
+        if (!writer.Open(o.recordFile, header)) {
           throw std::runtime_error("cannot write the record " + o.recordFile);
         }
         g.onInput = [&writer](const Input& in) { writer.Add(in); };
@@ -554,7 +556,7 @@ int main(int argc, char** argv) {
             << " \"battles\": {\"fought\": " << c.battlesFought << ", \"won\": " << c.battlesWon
             << ", \"wiped\": " << c.battlesWiped << ", \"interrupted\": " << c.battlesInterrupted
             << ", \"joint\": " << c.battlesJoint << ", \"boss_won\": " << c.bossesWon << "},\n"
-            << (o.strong[0] || o.strong[1]
+            << (o.strong[0] || o.strong[1] || (record && (record->strong[0] || record->strong[1]))
                     ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
                     : std::string())
             << " \"elapsed_ms\": " << ms << "}\n";

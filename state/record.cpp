@@ -217,8 +217,12 @@ std::string FormatRecordHeader(const GameRecord& r) {
   }
   out << "carry guides=";
   for (int16_t g : r.carried.tutorialShown) out << (g ? '1' : '0');
-  out << " battle-guide=" << r.carried.battleTutorialShown << " com-card=" << r.carried.computerCardSlot
-      << "\n";
+  out << " battle-guide=" << r.carried.battleTutorialShown
+      << " com-card=" << r.carried.computerCardSlot << "\n";
+  // Only a game with the stronger computer has this line.
+  if (r.strong[0] || r.strong[1]) {
+    out << "strong players=" << (r.strong[0] ? (r.strong[1] ? "0,1" : "0") : "1") << "\n";
+  }
   return out.str();
 }
 
@@ -345,6 +349,17 @@ std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error)
         break;
       }
       default: {
+        if (w[0] == "strong") {
+          Fields f;
+          const auto players =
+              f.Parse(w, 1) && f.items.size() == 1 ? f.Get("players") : std::nullopt;
+          if (!r.inputs.empty() || r.strong[0] || r.strong[1] || !players ||
+              (players != "0" && players != "1" && players != "0,1")) {
+            return fail("expected \"strong players=0|1|0,1\" once, before the inputs");
+          }
+          r.strong = {*players != "1", *players != "0"};
+          continue;
+        }
         std::string why;
         const std::optional<Input> in = ParseInput(w, why);
         if (!in) return fail(why);

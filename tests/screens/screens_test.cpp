@@ -197,6 +197,8 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     fresh.setWindowScale(4);  // no such scale: ignored
     fresh.setVolume(0);
     fresh.setVolume(101);  // louder than recorded: ignored
+    EXPECT_FALSE(fresh.strongComputer());
+    fresh.setStrongComputer(true);
     fresh.setSoundOn(false);
     fresh.setFullScreen(true);
     fresh.setMessageSpeed(3);
@@ -209,6 +211,7 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     EXPECT_TRUE(again.fullScreen());
     EXPECT_EQ(again.volume(), 0);
     EXPECT_EQ(again.windowScale(), 2);
+    EXPECT_TRUE(again.strongComputer());
   }
   for (const char* speed : {"9", "0", "fast", ""}) {
     QFile f(file);
