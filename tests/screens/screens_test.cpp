@@ -430,7 +430,7 @@ TEST(Screens, FramesClearTheirCaptionsAndOneFaceEverywhere) {
           << name << " " << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
   }
-  EXPECT_EQ(frames, 7) << "settings 1, set-up 3, slots 3";
+  EXPECT_EQ(frames, 8) << "settings 2, set-up 3, slots 3";
 }
 
 // The slot screen's values show whole at their widest.
