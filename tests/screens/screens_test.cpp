@@ -487,7 +487,7 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
       {&title, {312, 192}, title.newButton},
       {&setup, {312, 447}, setup.mapLengthButtons[2]},
       {&slotScreen, {312, 305}, slotScreen.turnLabels[1]},
-      {&settings, {312, 216}, settings.speedButtons[2]},
+      {&settings, {312, 265}, settings.speedButtons[2]},
   };
   std::vector<std::pair<QRect, double>> design;
   for (const Window& w : windows) {
@@ -549,7 +549,7 @@ TEST(WindowScale, ChosenInTheSettingsBox) {
   QTest::keyClick(&box, Qt::Key_3, Qt::ControlModifier);
   EXPECT_EQ(view::WindowScale::Instance().factor(), 3);
   EXPECT_TRUE(box.scaleButtons[3]->isChecked());
-  EXPECT_EQ(box.size(), QSize(936, 648));
+  EXPECT_EQ(box.size(), QSize(936, 795));
   // Clicked where it is drawn at x3.
   QTest::mouseClick(box.scaleButtons[2], Qt::LeftButton, {}, QPoint(12, 24));
   EXPECT_TRUE(box.scaleButtons[2]->isChecked());
