@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "screens/keys_help.h"
 #include "screens/user_settings.h"
+#include "sim/lookahead.h"
 #include "sim/replay.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
@@ -119,8 +121,10 @@ void Program::OnNewGame(int mode) {
 void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   // A fresh main screen has no background loaded yet.
   state_.currentBackground.clear();
-  // The old screen goes first: it holds the old game's generator.
+  // The old screen goes first: it holds the old game's generator; then the
+  // minds its game used.
   main_.reset();
+  minds_ = {};
   gameSeed_ = seed ? *seed : nextSeed_++;
   rng_ = std::make_unique<Mt19937Rng>(gameSeed_);
   main_ = std::make_unique<view::MainScreen>(state_, *rng_, assetDir_);
@@ -140,6 +144,23 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   };
   main_->game.fastComputerTurns = userSettings && userSettings->fastComputerTurns();
   if (onMainScreenCreated) onMainScreenCreated();
+}
+
+bool Program::StrongChosen() const { return userSettings && userSettings->strongComputer(); }
+
+std::array<bool, 2> Program::AttachMinds(std::array<bool, 2> strong) {
+  std::array<bool, 2> attached{};
+  Game& game = main_->game;
+  for (int p = 0; p < 2; ++p) {
+    if (!strong[p] || state_.players[p].controller != Computer) continue;
+    // It thinks on a thread of its own while the computer's timer runs, so
+    // the window never waits for it.
+    minds_[p] = std::make_unique<StrongMind>(StrongMindSeed(gameSeed_, p), kRolloutsPerOption,
+                                             /*thinkAhead=*/true);
+    game.minds[p] = minds_[p].get();
+    attached[p] = true;
+  }
+  return attached;
 }
 
 void Program::StartRecord(GameRecord header) {
@@ -169,6 +190,7 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
   CreateMainScreen(r.seed);
   Game& game = main_->game;
   StartFromRecord(game, *replayRecord_);
+  AttachMinds(replayRecord_->strong);
   replay_ = std::make_unique<ReplayPolicy>(*replayRecord_, game);
   view::QtHost& host = main_->host;
   host.onWaitStarted = [this, delayMs](Wait w) {
@@ -230,7 +252,9 @@ void Program::OnSetupOk(const SetupChoice& c) {
   if (onGameSetUp) onGameSetUp(main_->game);
   const NewGameSetup setup{c.character0IsPlayer0, state_.players[0].controller == Computer,
                            state_.players[1].controller == Computer, c.mapScale, c.tutorial};
-  StartRecord(NewGameRecord(gameSeed_, setup, state_));
+  GameRecord header = NewGameRecord(gameSeed_, setup, state_);
+  header.strong = AttachMinds({StrongChosen(), StrongChosen()});
+  StartRecord(header);
   DeleteLater(setup_);
   RunGame();
 }
@@ -259,6 +283,7 @@ void Program::OnLoad(const SavedGame& g) {
   header.resumed = EncodeSaveRecord(g);
   header.tutorialOn = state_.tutorialOn;
   header.carried = CaptureCarriedOver(state_);
+  header.strong = AttachMinds({StrongChosen(), StrongChosen()});
   StartRecord(header);
   RunGame();
 }
@@ -284,6 +309,7 @@ void Program::OpenSettings() {
   box.fastComputerTurns->setChecked(main_->game.fastComputerTurns);
   view::SoundPlayer& sound = main_->host.sound();
   box.volumeSlider->setValue(static_cast<int>(std::lround(sound.volume() * 100)));
+  (StrongChosen() ? box.strongComputerButton : box.normalComputerButton)->setChecked(true);
   box.exec();
   settings_ = nullptr;
   window.SetFullScreen(box.fullScreenCheck->isChecked());
@@ -294,6 +320,9 @@ void Program::OpenSettings() {
     userSettings->setMessageSpeed(state_.messageSpeed);
     userSettings->setFastComputerTurns(main_->game.fastComputerTurns);
     userSettings->setVolume(box.volumeSlider->value());
+    // The game being played keeps the computer it began with (its record
+    // says which); the choice holds from the next game.
+    userSettings->setStrongComputer(box.strongComputerButton->isChecked());
     userSettings->sync();
   }
 }
@@ -301,6 +330,7 @@ void Program::OpenSettings() {
 void Program::ReturnToTitle() {
   // Runs from the event loop with no engine frame active.
   main_.reset();
+  minds_ = {};
   rng_.reset();
   ShowTitle();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ struct MainScreen;
 }
 class UserSettings;
 class ReplayPolicy;
+class StrongMind;
 
 class Program : public QObject {
   Q_OBJECT
@@ -82,6 +84,10 @@ class Program : public QObject {
   void OnLoadClicked();
   void OnLoad(const SavedGame& g);
   void CreateMainScreen(std::optional<uint64_t> seed = std::nullopt);
+  // Gives the computer players of the new game the stronger computer's mind
+  // where `strong` says so; returns the seats that have it (for the record).
+  std::array<bool, 2> AttachMinds(std::array<bool, 2> strong);
+  bool StrongChosen() const;
   void GiveRecordedInput(Wait w);
   void StartRecord(GameRecord header);
   void RunGame();
@@ -107,6 +113,8 @@ class Program : public QObject {
   SettingsScreen* settings_ = nullptr;
   std::unique_ptr<view::MainScreen> main_;
   QWidget* keysHelp_ = nullptr;
+  // The stronger computer of each seat of the game on the main screen.
+  std::array<std::unique_ptr<StrongMind>, 2> minds_;
 };
 
 }  // namespace perna

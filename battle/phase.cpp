@@ -32,6 +32,7 @@ int AskCommand(Game& g, int e) {
   if (P.controller == Computer) {
     s.box.enabled = {};
     g.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
+    if (ComputerMind* mind = g.minds[e]) mind->Foresee(g, Decision::BattleCommand);
   }
   g.host.RunBox(s.box);
   return s.menuChoice;
@@ -51,8 +52,22 @@ void Game::SendHome(int actor) {
   v.y = static_cast<int16_t>(home.y);
 }
 
-void Game::BattlePhase() {
-  for (int c = 0; c < 2; ++c) {
+void Game::BattlePhase() { BattleVisits(0); }
+
+bool Game::BattlePhaseStops() const {
+  return s.players[0].position == 0 || s.players[1].position == 0 || OnCellOf(s, 0, 1);
+}
+
+void Game::AfterBattle(int c) {
+  if (!BattlePhaseStops()) {
+    s.currentPlayer = static_cast<int16_t>(1 - c);
+    BattleVisits(c + 1);
+  }
+  EndTurn();
+}
+
+void Game::BattleVisits(int from) {
+  for (int c = from; c < 2; ++c) {
     // A fall in the last battle may have switched currentPlayer; each visit
     // belongs to its own player, or a battle would run on the other's flags.
     s.currentPlayer = static_cast<int16_t>(c);
@@ -77,9 +92,10 @@ void Game::BattlePhase() {
       }
       ++counters.battlesFought;
       if (joint) ++counters.battlesJoint;
+      battleVisit = c;
       BattleRound(s.battleCarriedOver[c], kinds[0], kinds[1], kinds[2], kinds[3]);
       host.WaitUntil([this] { return s.battleActive != 1; }, Wait::BattlePhase);
-      if (s.players[0].position == 0 || s.players[1].position == 0 || OnCellOf(s, 0, 1)) return;
+      if (BattlePhaseStops()) return;
     }
     // The player after the one visited, whatever a fall did to currentPlayer.
     s.currentPlayer = static_cast<int16_t>(1 - c);
@@ -94,7 +110,12 @@ void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
     ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
     s.battleTutorialShown = 1;
   }
-  for (int e = 0; e < 2; ++e) {
+  AskCommands(0);
+}
+
+void Game::AskCommands(int first) {
+  const int cp = s.currentPlayer;
+  for (int e = first; e < 2; ++e) {
     if (!OnCellOf(s, e, cp)) continue;
     PlayEffectSound("info");
     DrawActor(e, PoseReady, BubbleSettingOff);

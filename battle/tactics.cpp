@@ -20,7 +20,8 @@ void Game::OnBattleCommandChosen(int button) {
 void Game::OnComputerCommandTimer() {
   host.StopTimer(Timer::ComputerCommand);
   if (s.box.kind != Box::BattleCommandBox) return;
-  ComputerTactics();
+  ComputerMind* mind = minds[s.battleAsked];
+  if (!mind || !mind->ChooseBattleCommand(*this)) ComputerTactics();
   s.box.kind = Box::None;
   host.CloseBox(Box::BattleCommandBox);
 }

@@ -93,6 +93,7 @@ void Game::ItemCell() {
   host.RefreshBoard();
   ShowMessage(ItemName(item) + "を見つけました");
   if (s.players[cp].cardCount == kHandSize) {
+    foundItem = item;
     FullHandDiscard();
   } else {
     s.choiceState = ChoiceDone;

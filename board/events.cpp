@@ -295,6 +295,7 @@ void Game::TakeItem(int item) {
 
 void Game::FieldEvent(int n) {
   if (n < 1 || n > kFieldEventCount) return;
+  fieldEvent = n;
   PlayerState& P = s.players[s.currentPlayer];
   ++counters.events[P.character == 0 ? 0 : 1][n - 1];
   EventScene scene{*this, n};

@@ -11,6 +11,7 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
   if (s.players[s.currentPlayer].controller == Computer) {
     s.box.enabled = {};
     StartTimer(Timer::ComputerMenu, timing::kComputerBox);
+    if (ComputerMind* mind = minds[s.currentPlayer]) mind->Foresee(*this, Decision::TurnMenu);
   }
   if (onCheckpoint) onCheckpoint("menu");
   host.RunBox(s.box);

@@ -118,10 +118,17 @@ void Game::NextTurn() {
     }
     ShowStatus(s.currentPlayer);
   }
-  // Pass the turn.
+  PassTurn();
+}
+
+void Game::PassTurn() {
   ++s.turnNumber;
   s.currentPlayer = s.currentPlayer == 1 ? 0 : 1;
   if (s.currentPlayer == s.firstPlayer) BattlePhase();
+  EndTurn();
+}
+
+void Game::EndTurn() {
   if (onCheckpoint) onCheckpoint("turn");
   if (WinnerCheck()) return;
   StartTimer(Timer::NextTurn, timing::kNextTurn);

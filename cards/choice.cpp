@@ -14,6 +14,7 @@ int Game::OpenCardChoice(int chooser, int mode) {
     // During a computer's discard a person may still say "やめる".
     if (mode != CardDiscard) host.SetButtonEnabled(Button::CancelCard, false);
     StartTimer(Timer::ComputerCard, timing::kComputerCard);
+    if (mode == CardDiscard && minds[chooser]) minds[chooser]->Foresee(*this, Decision::Discard);
   }
   s.cardMode = static_cast<int16_t>(mode);
   host.SetButtonVisible(Button::CancelCard, true);
@@ -85,6 +86,7 @@ void Game::OnCardChoiceCancelled() {
 void Game::OnComputerCardTimer() {
   host.StopTimer(Timer::ComputerCard);
   if (s.choiceState != ChoiceWaiting) return;
+  if (s.cardMode == CardDiscard && minds[s.chooser]) minds[s.chooser]->ChooseDiscard(*this);
   PickCard(*this, s.computerCardSlot);
 }
 
@@ -97,6 +99,7 @@ int Game::AskQuestion(std::string_view first, std::string_view second, int comAn
     host.SetButtonEnabled(Button::Answer1, false);
     s.computerAnswer = static_cast<int16_t>(comAnswer);
     StartTimer(Timer::ComputerAnswer, timing::kComputerAnswer);
+    if (minds[s.currentPlayer]) minds[s.currentPlayer]->Foresee(*this, Decision::Answer);
   }
   host.SetButtonVisible(Button::Answer0, true);
   host.SetButtonVisible(Button::Answer1, true);
@@ -126,6 +129,7 @@ void Game::OnAnswerChosen(int index) {
 void Game::OnComputerAnswerTimer() {
   host.StopTimer(Timer::ComputerAnswer);
   if (!s.questionOpen || s.choiceState != ChoiceWaiting) return;
+  if (minds[s.currentPlayer]) minds[s.currentPlayer]->ChooseAnswer(*this);
   s.choiceState = s.computerAnswer == 0 ? ChoiceDone : ChoiceCancelled;
 }
 

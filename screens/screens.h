@@ -167,6 +167,10 @@ class SettingsScreen : public QDialog {
   QLabel* volumeLabel;
   // The window scale: indexes 1..3 are x1..x3. "OK" applies the one chosen.
   std::array<QRadioButton*, 4> scaleButtons{};
+  // The computer's strength, "ふつう" or "つよい"; the program keeps it
+  // after "OK" for the games that follow.
+  QRadioButton* normalComputerButton;
+  QRadioButton* strongComputerButton;
 
   void OkClicked();
   void AboutClicked();

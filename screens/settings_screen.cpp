@@ -15,10 +15,13 @@
 #include "view/window_scale.h"
 
 namespace perna {
+namespace {
+// Where the computer's strength block begins, below the other controls.
+constexpr int kStrengthTop = 216;
+}  // namespace
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
-  setFixedSize(312, 216);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
@@ -40,6 +43,15 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   // Below the box's own controls, which keep their places.
   fullScreenCheck = new QCheckBox(QStringLiteral("全画面表示 (F11)"), this);
   fullScreenCheck->setGeometry(8, 144, 297, 17);
+  // The computer's strength, in a block of its own at the bottom.
+  auto* strengthFrame = new view::CaptionFrame(QStringLiteral("コンピュータの強さ"), this);
+  strengthFrame->setGeometry(8, kStrengthTop, 297, 41);
+  normalComputerButton = new QRadioButton(QStringLiteral("ふつう"), strengthFrame);
+  normalComputerButton->setGeometry(32, 16, 81, 17);
+  strongComputerButton = new QRadioButton(QStringLiteral("つよい"), strengthFrame);
+  strongComputerButton->setGeometry(160, 16, 81, 17);
+  normalComputerButton->setChecked(true);
+  setFixedSize(312, kStrengthTop + 49);
   setTabOrder(okButton, aboutButton);
   setTabOrder(aboutButton, soundCheck);
   setTabOrder(soundCheck, speedButtons[3]);
@@ -93,7 +105,8 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   setTabOrder(fastComputerTurns, scaleButtons[1]);
   setTabOrder(scaleButtons[1], scaleButtons[2]);
   setTabOrder(scaleButtons[2], scaleButtons[3]);
-
+  setTabOrder(scaleButtons[3], normalComputerButton);
+  setTabOrder(normalComputerButton, strongComputerButton);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
   showAbout = [this](const QString& text) {

@@ -12,6 +12,7 @@ const QString kFullScreen = QStringLiteral("window/fullScreen");
 const QString kFastTurns = QStringLiteral("window/fastComputerTurns");
 const QString kVolume = QStringLiteral("sound/volume");
 const QString kWindowScale = QStringLiteral("window/scale");
+const QString kStrongComputer = QStringLiteral("game/strongComputer");
 }  // namespace
 
 QString UserSettings::DefaultFile() {
@@ -53,6 +54,11 @@ int UserSettings::volume() const {
 void UserSettings::setVolume(int percent) {
   if (percent >= 0 && percent <= 100) settings_.setValue(kVolume, percent);
 }
+bool UserSettings::strongComputer() const {
+  return settings_.value(kStrongComputer, false).toBool();
+}
+
+void UserSettings::setStrongComputer(bool on) { settings_.setValue(kStrongComputer, on); }
 
 int UserSettings::windowScale() const {
   bool ok = false;

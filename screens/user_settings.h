@@ -43,6 +43,10 @@ class UserSettings {
   // Default 100.
   int volume() const;
   void setVolume(int percent);
+  // The computer plays as the stronger computer (つよい) rather than with the
+  // game's own tactics (ふつう), from the next game on. Default off.
+  bool strongComputer() const;
+  void setStrongComputer(bool on);
 
   // The scale of every window, 1..3; 0 (the default) when never chosen.
   int windowScale() const;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/lookahead.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "sim/headless_host.h"
@@ -12,58 +13,180 @@
 namespace perna {
 namespace {
 
-// Plays `option` once at the first turn menu of its player, then steps aside.
+// Plays `option` once at the first decision of its kind, then steps aside.
 class FirstChoice final : public ComputerMind {
  public:
-  explicit FirstChoice(MenuOption o) : option_(o) {}
+  FirstChoice(Decision kind, Option o) : kind_(kind), option_(o) {}
   bool ChooseTurnMenu(Game& g) override {
-    if (used_) return false;
-    used_ = true;
-    g.s.menuChoice = static_cast<int16_t>(option_.menuChoice);
-    if (option_.menuChoice == MenuCard)
-      g.s.computerCardSlot = static_cast<int16_t>(option_.cardSlot);
+    if (!Take(Decision::TurnMenu)) return false;
+    g.s.menuChoice = static_cast<int16_t>(option_.choice);
+    if (option_.choice == MenuCard) g.s.computerCardSlot = static_cast<int16_t>(option_.slot);
+    return true;
+  }
+  bool ChooseAnswer(Game& g) override {
+    if (!Take(Decision::Answer)) return false;
+    g.s.computerAnswer = static_cast<int16_t>(option_.choice);
     return true;
   }
 
  private:
-  MenuOption option_;
+  bool Take(Decision kind) {
+    if (used_ || kind != kind_) return false;
+    used_ = true;
+    return true;
+  }
+  Decision kind_;
+  Option option_;
   bool used_ = false;
 };
 
+// What a continuation cut short counts, in cells of the board: all of a
+// player's hit points, one card, one lost turn (about one roll of the dice).
+constexpr double kHpCells = 5.0;
+constexpr double kCardCells = 0.5;
+constexpr double kTurnCells = 3.5;
+
 bool OnGoal(const GameState& s, int p) { return s.board[s.players[p].position] == CellGoal; }
+
+// A player's progress in cells: the position, and what it carries into
+// the rest of the race (hit points, cards, turns it will lose).
+double Progress(const GameState& s, int p) {
+  const PlayerState& P = s.players[p];
+  double cells = P.position;
+  if (P.maxHp > 0) cells += kHpCells * P.hp / P.maxHp;
+  cells += kCardCells * P.cardCount;
+  if (P.condition >= CondAsleep && P.condition <= CondDetourIce) {
+    cells -= kTurnCells * P.conditionTurns;
+  }
+  if (s.battleCarriedOver[p] == 1) cells -= kTurnCells;
+  return cells;
+}
 
 double Result(const GameState& s, int p) {
   const bool mine = OnGoal(s, p);
   const bool theirs = OnGoal(s, 1 - p);
   if (mine || theirs) return mine && theirs ? 0.5 : (mine ? 1.0 : 0.0);
-  // Cut short: the lead on the board, as a share of the map, kept inside
+  // Cut short: the lead in progress, as a share of the map, kept inside
   // (0, 1) so that a finished game always counts for more.
   const double length = 40.0 * s.mapScale;
-  const double lead = (s.players[p].position - s.players[1 - p].position) / length;
+  const double lead = (Progress(s, p) - Progress(s, 1 - p)) / length;
   return 0.5 + 0.45 * std::clamp(lead, -1.0, 1.0);
 }
 
-// Standard errors by which an option must beat the game's own choice.
-constexpr double kSignificance = 2.0;
+// Standard errors by which an option must beat the game's own choice: one
+// keeps the tactics where options hardly differ, and measured stronger than
+// none or two.
+constexpr double kSignificance = 1.0;
+
+int ItemAt(const GameState& s, int p, int slot) {
+  const PlayerState& P = s.players[p];
+  return slot >= 0 && slot < P.cardCount ? int{P.cards[slot]} : -1;
+}
+
+// Two options that do the same thing (two copies of one card).
+bool Same(const GameState& s, const DecisionPoint& d, const Option& a, const Option& b) {
+  if (a.choice != b.choice) return false;
+  const bool card = d.kind == Decision::Discard ||
+                    (d.kind == Decision::TurnMenu && a.choice == MenuCard) ||
+                    (d.kind == Decision::BattleCommand && a.choice == CommandCard);
+  return !card || ItemAt(s, d.player, a.slot) == ItemAt(s, d.player, b.slot);
+}
+
+// Each kind of card in p's hand that `mode` allows, by its first slot.
+std::vector<int> CardKinds(const GameState& s, int p, int mode) {
+  std::vector<int> slots;
+  std::array<bool, kItemCount> seen{};
+  const PlayerState& P = s.players[p];
+  for (int slot = 0; slot < P.cardCount; ++slot) {
+    const int item = P.cards[slot];
+    if (item < 0 || item >= kItemCount || seen[item] || !Game::Pickable(mode, item)) continue;
+    seen[item] = true;
+    slots.push_back(slot);
+  }
+  return slots;
+}
+
+// The processor time of the calling thread, ms: what a decision costs on one
+// core, whatever else the machine is doing.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 }  // namespace
 
-std::vector<MenuOption> TurnMenuOptions(const GameState& s, int p) {
-  std::vector<MenuOption> options{{MenuDice, -1}};
-  const PlayerState& P = s.players[p];
-  std::array<bool, kItemCount> seen{};
-  for (int slot = 0; slot < P.cardCount; ++slot) {
-    const int item = P.cards[slot];
-    if (item < 0 || item >= kItemCount || seen[item] || !Game::Pickable(CardUseBoard, item)) {
-      continue;
-    }
-    seen[item] = true;
-    options.push_back({MenuCard, slot});
+DecisionPoint PointOf(const Game& g, Decision kind) {
+  DecisionPoint d;
+  d.kind = kind;
+  switch (kind) {
+    case Decision::TurnMenu:
+    case Decision::Answer:
+      d.player = g.s.currentPlayer;
+      break;
+    case Decision::BattleCommand:
+      d.player = g.s.battleAsked;
+      break;
+    case Decision::Discard:
+      d.player = g.s.chooser;
+      break;
+  }
+  d.battleVisit = g.battleVisit;
+  d.fieldEvent = g.fieldEvent;
+  d.foundItem = g.foundItem;
+  return d;
+}
+
+std::vector<Option> OptionsAt(const GameState& s, const DecisionPoint& d) {
+  std::vector<Option> options;
+  const int p = d.player;
+  switch (d.kind) {
+    case Decision::TurnMenu:
+      options.push_back({MenuDice, -1});
+      for (int slot : CardKinds(s, p, CardUseBoard)) options.push_back({MenuCard, slot});
+      break;
+    case Decision::BattleCommand:
+      options.push_back({CommandAttack, -1});
+      options.push_back({CommandAlchemy, -1});
+      for (int slot : CardKinds(s, p, CardUseBattle)) options.push_back({CommandCard, slot});
+      break;
+    case Decision::Discard:
+      for (int slot : CardKinds(s, p, CardDiscard)) options.push_back({0, slot});
+      break;
+    case Decision::Answer:
+      options.push_back({0, -1});
+      options.push_back({1, -1});
+      break;
   }
   return options;
 }
 
-double PlayForward(const GameState& at, int p, MenuOption first, uint64_t seed, int maxTurns) {
+Option TacticsChoice(const GameState& at, const DecisionPoint& d) {
+  switch (d.kind) {
+    case Decision::TurnMenu:
+    case Decision::BattleCommand: {
+      // The tactics only read the state and set the choice: run them on a copy.
+      GameState s = at;
+      HeadlessHost host(s);
+      Mt19937Rng rng(0);
+      Game g(s, host, rng);
+      if (d.kind == Decision::TurnMenu) {
+        g.ComputerMenuChoice();
+        return {s.menuChoice, s.menuChoice == MenuCard ? int{s.computerCardSlot} : -1};
+      }
+      g.ComputerTactics();
+      return {s.menuChoice, s.menuChoice == CommandCard ? int{s.computerCardSlot} : -1};
+    }
+    case Decision::Discard:
+      return {0, at.computerCardSlot};
+    case Decision::Answer:
+      return {at.computerAnswer == 0 ? 0 : 1, -1};
+  }
+  return {};
+}
+
+double PlayForward(const GameState& at, const DecisionPoint& d, Option first, uint64_t seed,
+                   int maxTurns) {
   GameState s = at;
   // The game's tactics play both sides of a continuation.
   for (PlayerState& P : s.players) P.controller = Computer;
@@ -72,54 +195,88 @@ double PlayForward(const GameState& at, int p, MenuOption first, uint64_t seed, 
   Mt19937Rng rng(seed);
   Game g(s, host, rng);
   host.Attach(&g);
-  FirstChoice forced(first);
-  g.minds[p] = &forced;
-  // The turn starts again from the top: nothing before its menu draws or
-  // changes the rules' state, and the copy has no host waits to resume.
+  FirstChoice forced(d.kind, first);
+  const int p = d.player;
   const int stopAt = s.turnNumber + maxTurns;
-  g.NextTurn();
+  // Each decision resumes the copy where the game would go on after it; the
+  // copy has no host waits to return to, so the engine is entered again at
+  // the top of the step that holds the decision, or just after it.
+  switch (d.kind) {
+    case Decision::TurnMenu:
+      // Nothing before the turn menu draws or changes the rules' state.
+      g.minds[p] = &forced;
+      g.NextTurn();
+      break;
+    case Decision::BattleCommand: {
+      s.battleCommand[p] = static_cast<int16_t>(first.choice);
+      if (first.choice == CommandCard) {
+        s.battleCardSlot[p] = static_cast<int16_t>(first.slot);
+        s.chosenItem = static_cast<int16_t>(ItemAt(s, p, first.slot));
+      }
+      s.choiceState = ChoiceDone;
+      g.AskCommands(p + 1);
+      while (s.battleActive == 1) {
+        if (!host.FireNext()) throw DeadlockError("deadlock: a continuation's battle stopped");
+      }
+      g.AfterBattle(d.battleVisit);
+      break;
+    }
+    case Decision::Discard:
+      g.RemoveCard(p, first.slot);
+      g.AddCard(p, d.foundItem);
+      s.choiceState = ChoiceDone;
+      g.PassTurn();
+      break;
+    case Decision::Answer:
+      // Nothing in a field event draws or changes the state before its
+      // question: the event is played again with the answer forced.
+      s.questionOpen = false;
+      s.choiceState = ChoiceDone;
+      g.minds[p] = &forced;
+      g.FieldEvent(d.fieldEvent);
+      g.PassTurn();
+      break;
+  }
   while (!s.gameOver && s.turnNumber < stopAt) {
     if (!host.FireNext()) throw DeadlockError("deadlock: a continuation stopped with no timer");
   }
   return Result(s, p);
 }
 
-bool StrongMind::ChooseTurnMenu(Game& g) {
-  const GameState& s = g.s;
-  const int p = s.currentPlayer;
-  const std::vector<MenuOption> options = TurnMenuOptions(s, p);
-  if (options.size() < 2) return false;
-  const auto start = std::chrono::steady_clock::now();
-  // The same continuation seeds for every option, so options are compared on
-  // the same luck.
-  const uint64_t baseSeed = GameSeed(seed_, static_cast<uint64_t>(s.turnNumber) * 2 + p);
+Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int rollouts,
+             std::vector<Scored>* scores) {
+  const Option tactics = TacticsChoice(s, d);
   // The game's own choice goes first and keeps a tie.
-  g.ComputerMenuChoice();
-  const MenuOption tactics{s.menuChoice, s.menuChoice == MenuCard ? int{s.computerCardSlot} : -1};
-  std::vector<MenuOption> order{tactics};
-  for (const MenuOption& o : options) {
-    if (!(o == tactics)) order.push_back(o);
+  std::vector<Option> order{tactics};
+  for (const Option& o : OptionsAt(s, d)) {
+    bool known = false;
+    for (const Option& k : order) known = known || Same(s, d, k, o);
+    if (!known) order.push_back(o);
   }
-  // Each option against the game's own choice, continuation by continuation:
-  // leave the tactics only for an option that is better by more than chance.
-  std::vector<double> base(static_cast<size_t>(rollouts_));
-  MenuOption best = tactics;
+  if (scores) scores->clear();
+  if (order.size() < 2) return tactics;
+  // The same budget whatever the number of options, within limits.
+  const int n = std::max(kMinRollouts, rollouts * 2 / static_cast<int>(order.size()));
+  // The same continuation seeds for every option, so options are compared on
+  // the same luck; each option against the game's own choice, continuation
+  // by continuation: leave the tactics only for an option better by more
+  // than chance.
+  std::vector<double> base(static_cast<size_t>(n));
+  Option best = tactics;
   double bestGain = 0;
-  lastScores_.clear();
-  for (const MenuOption& o : order) {
+  for (const Option& o : order) {
     double sum = 0;
     double sumSq = 0;
     double total = 0;
-    for (int k = 0; k < rollouts_; ++k) {
-      const double r = PlayForward(s, p, o, GameSeed(baseSeed, static_cast<uint64_t>(k)));
+    for (int k = 0; k < n; ++k) {
+      const double r = PlayForward(s, d, o, GameSeed(seed, static_cast<uint64_t>(k)));
       if (o == tactics) base[static_cast<size_t>(k)] = r;
-      const double d = r - base[static_cast<size_t>(k)];
-      sum += d;
-      sumSq += d * d;
+      const double diff = r - base[static_cast<size_t>(k)];
+      sum += diff;
+      sumSq += diff * diff;
       total += r;
     }
-    lastScores_.push_back({o, total / rollouts_});
-    const double n = rollouts_;
+    if (scores) scores->push_back({o, total / n});
     const double gain = sum / n;
     const double spread = std::sqrt(std::max(0.0, sumSq / n - gain * gain) / n);
     if (gain > kSignificance * spread && gain > bestGain) {
@@ -127,10 +284,114 @@ bool StrongMind::ChooseTurnMenu(Game& g) {
       best = o;
     }
   }
-  g.s.menuChoice = static_cast<int16_t>(best.menuChoice);
-  if (best.menuChoice == MenuCard) g.s.computerCardSlot = static_cast<int16_t>(best.cardSlot);
-  decisionMs_.push_back(
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  return best;
+}
+
+uint64_t StrongMindSeed(uint64_t gameSeed, int player) {
+  return GameSeed(gameSeed ^ 0x57A0'57A0ULL, static_cast<uint64_t>(player));
+}
+
+// A decision being thought about on a thread of its own.
+struct StrongMind::Pending {
+  DecisionPoint point;
+  GameState state;
+  uint64_t seed = 0;
+  std::future<Option> result;
+  std::vector<Scored> scores;
+  double ms = 0;
+};
+
+StrongMind::StrongMind(uint64_t seed, int rollouts, bool thinkAhead)
+    : seed_(seed), rollouts_(rollouts), thinkAhead_(thinkAhead) {}
+
+StrongMind::~StrongMind() {
+  if (pending_ && pending_->result.valid()) pending_->result.wait();
+}
+
+uint64_t StrongMind::SeedFor(const GameState& s, const DecisionPoint& d) const {
+  // From the decision's place in the game alone, so a game resumed from a
+  // save or a record thinks the same.
+  const uint64_t where =
+      (static_cast<uint64_t>(s.battleTurn) << 8) | (static_cast<uint64_t>(d.kind) << 3) |
+      (static_cast<uint64_t>(d.battleVisit & 1) << 2) |
+      (static_cast<uint64_t>(s.battleActive & 1) << 1) | static_cast<uint64_t>(d.player & 1);
+  return GameSeed(GameSeed(seed_, static_cast<uint64_t>(s.turnNumber)), where);
+}
+
+void StrongMind::Foresee(Game& g, Decision kind) {
+  if (!thinks_[static_cast<int>(kind)]) return;
+  if (pending_ && pending_->result.valid()) pending_->result.wait();
+  // The decision is taken on the state as its timer starts, thought about
+  // now (on a thread) or when the timer fires, so both ways decide alike.
+  auto p = std::make_unique<Pending>();
+  p->point = PointOf(g, kind);
+  p->state = g.s;
+  p->seed = SeedFor(g.s, p->point);
+  if (thinkAhead_) {
+    Pending* raw = p.get();
+    const int rollouts = rollouts_;
+    p->result = std::async(std::launch::async, [raw, rollouts] {
+      const double start = ThreadCpuMs();
+      const Option o = Think(raw->state, raw->point, raw->seed, rollouts, &raw->scores);
+      raw->ms = ThreadCpuMs() - start;
+      return o;
+    });
+  }
+  pending_ = std::move(p);
+}
+
+bool StrongMind::Decide(Game& g, Decision kind, Option& out) {
+  if (!thinks_[static_cast<int>(kind)]) return false;
+  const DecisionPoint d = PointOf(g, kind);
+  std::unique_ptr<Pending> p = std::move(pending_);
+  // The state of the decision whose timer started last, if this is it.
+  if (p && p->point.kind == kind && p->point.player == d.player &&
+      p->state.turnNumber == g.s.turnNumber && p->state.battleTurn == g.s.battleTurn) {
+    if (p->result.valid()) {
+      out = p->result.get();
+    } else {
+      const double start = ThreadCpuMs();
+      out = Think(p->state, p->point, p->seed, rollouts_, &p->scores);
+      p->ms = ThreadCpuMs() - start;
+    }
+    lastScores_ = p->scores;
+    if (lastScores_.size() > 1) decisionMs_.push_back(p->ms);
+    return true;
+  }
+  if (p && p->result.valid()) p->result.wait();
+  const double start = ThreadCpuMs();
+  out = Think(g.s, d, SeedFor(g.s, d), rollouts_, &lastScores_);
+  if (lastScores_.size() > 1) decisionMs_.push_back(ThreadCpuMs() - start);
+  return true;
+}
+
+bool StrongMind::ChooseTurnMenu(Game& g) {
+  Option o;
+  if (!Decide(g, Decision::TurnMenu, o)) return false;
+  g.s.menuChoice = static_cast<int16_t>(o.choice);
+  if (o.choice == MenuCard) g.s.computerCardSlot = static_cast<int16_t>(o.slot);
+  return true;
+}
+
+bool StrongMind::ChooseBattleCommand(Game& g) {
+  Option o;
+  if (!Decide(g, Decision::BattleCommand, o)) return false;
+  g.s.menuChoice = static_cast<int16_t>(o.choice);
+  if (o.choice == CommandCard) g.s.computerCardSlot = static_cast<int16_t>(o.slot);
+  return true;
+}
+
+bool StrongMind::ChooseDiscard(Game& g) {
+  Option o;
+  if (!Decide(g, Decision::Discard, o)) return false;
+  g.s.computerCardSlot = static_cast<int16_t>(o.slot);
+  return true;
+}
+
+bool StrongMind::ChooseAnswer(Game& g) {
+  Option o;
+  if (!Decide(g, Decision::Answer, o)) return false;
+  g.s.computerAnswer = static_cast<int16_t>(o.choice);
   return true;
 }
 

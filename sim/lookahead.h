@@ -2,10 +2,12 @@
 // The stronger computer ("つよい"): at a decision it tries each option the
 // rules allow by playing the game forward many times on a copy of the state,
 // with the game's own tactics for both players, and keeps the option that
-// wins most often, when it beats the game's own choice by more than chance.
+// does best, when it beats the game's own choice by more than its noise.
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "state/game.h"
@@ -13,54 +15,106 @@
 
 namespace perna {
 
-// A turn menu decision: the dice, or the card in `cardSlot`.
-struct MenuOption {
-  int menuChoice = MenuDice;
-  int cardSlot = -1;
-  friend bool operator==(const MenuOption&, const MenuOption&) = default;
+// Where a decision is asked, beyond the state itself.
+struct DecisionPoint {
+  Decision kind = Decision::TurnMenu;
+  int player = 0;       // who decides
+  int battleVisit = 0;  // BattleCommand: whose battle the phase is visiting
+  int fieldEvent = 0;   // Answer: the field event asking
+  int foundItem = -1;   // Discard: the item the full hand has found
 };
 
-// Continuations per option of a decision.
-inline constexpr int kRolloutsPerOption = 64;
-// Game turns a continuation plays at most before its position is scored.
-inline constexpr int kRolloutTurns = 400;
+// One option of a decision. TurnMenu: MenuDice, or MenuCard with its slot;
+// BattleCommand: CommandAttack, CommandAlchemy, or CommandCard with its slot;
+// Discard: the slot thrown away (choice 0); Answer: 0 the first button, 1 the
+// second.
+struct Option {
+  int choice = 0;
+  int slot = -1;
+  friend bool operator==(const Option&, const Option&) = default;
+};
 
-// The options of player p at the turn menu: the dice first, then each kind
-// of card the hand can use on the board (its first copy).
-std::vector<MenuOption> TurnMenuOptions(const GameState& s, int p);
+// Continuations per option of a decision with two options; a decision with
+// more options has fewer per option, but never fewer than kMinRollouts.
+inline constexpr int kRolloutsPerOption = 96;
+inline constexpr int kMinRollouts = 48;
+// Game turns a continuation plays before its position is scored: a few
+// turns of each player. Longer continuations add more luck than they tell
+// (measured in docs/computer.md).
+inline constexpr int kRolloutTurns = 6;
 
-// Plays the game forward from `at` (player p's turn menu is open) with
-// `first` as p's choice and the game's tactics everywhere else, on a copy of
-// the state and with a generator of its own seeded with `seed`. Returns p's
+// The decision the state `s` of game `g` is waiting for from player p.
+DecisionPoint PointOf(const Game& g, Decision kind);
+
+// The options the rules allow at `d`: for the turn menu and battle commands,
+// each kind of usable card once (its first copy); for a discard, each kind
+// of card in the hand once.
+std::vector<Option> OptionsAt(const GameState& s, const DecisionPoint& d);
+
+// What the game's own tactics choose at `d` (computed on a copy).
+Option TacticsChoice(const GameState& s, const DecisionPoint& d);
+
+// Plays the game forward from `at` (waiting for decision `d`) with `first` as
+// the decision and the game's tactics everywhere else, on a copy of the state
+// and with a generator of its own seeded with `seed`. Returns d.player's
 // result: 1 a win, 0 a loss, 0.5 a tie; a continuation cut short after
 // `maxTurns` game turns scores by the lead on the board, strictly between 0
 // and 1.
-double PlayForward(const GameState& at, int p, MenuOption first, uint64_t seed,
+double PlayForward(const GameState& at, const DecisionPoint& d, Option first, uint64_t seed,
                    int maxTurns = kRolloutTurns);
+
+// Each option with its mean result, the game's own choice first.
+struct Scored {
+  Option option;
+  double score;
+};
+
+// The option to take at `d`: the tactics' choice unless another option beats
+// it by more than chance over the same continuations.
+Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int rollouts,
+             std::vector<Scored>* scores = nullptr);
+
+// The seed of the stronger computer's continuations for `player` of the game
+// seeded with `gameSeed`: a record of the game replays its thinking.
+uint64_t StrongMindSeed(uint64_t gameSeed, int player);
 
 class StrongMind final : public ComputerMind {
  public:
   // `seed` makes its continuations; the game's generator is never drawn.
-  explicit StrongMind(uint64_t seed, int rollouts = kRolloutsPerOption)
-      : seed_(seed), rollouts_(rollouts) {}
+  // With `thinkAhead` it starts thinking on a thread of its own as the
+  // computer's timer starts (the window), else when the timer fires.
+  explicit StrongMind(uint64_t seed, int rollouts = kRolloutsPerOption, bool thinkAhead = false);
+  ~StrongMind() override;
 
   bool ChooseTurnMenu(Game& g) override;
+  bool ChooseBattleCommand(Game& g) override;
+  bool ChooseDiscard(Game& g) override;
+  bool ChooseAnswer(Game& g) override;
+  void Foresee(Game& g, Decision kind) override;
 
-  // Each option of the last decision with its mean result, the game's own
-  // choice first.
-  struct Scored {
-    MenuOption option;
-    double score;
-  };
+  // The decisions it thinks about (all by default; the others are the
+  // tactics'), to measure what each is worth.
+  void ThinkAbout(Decision kind, bool on) { thinks_[static_cast<int>(kind)] = on; }
+
   const std::vector<Scored>& lastScores() const { return lastScores_; }
-  // The wall-clock time of each decision that had more than one option, ms.
+  // The processor time (of the thread that thought) of each decision that
+  // had more than one option, ms.
   const std::vector<double>& decisionMs() const { return decisionMs_; }
 
  private:
+  // The option for the decision g is waiting for, or false to leave it to
+  // the tactics.
+  bool Decide(Game& g, Decision kind, Option& out);
+  uint64_t SeedFor(const GameState& s, const DecisionPoint& d) const;
+
   uint64_t seed_;
   int rollouts_;
+  bool thinkAhead_;
+  bool thinks_[4] = {true, true, true, true};
   std::vector<Scored> lastScores_;
   std::vector<double> decisionMs_;
+  struct Pending;
+  std::unique_ptr<Pending> pending_;
 };
 
 }  // namespace perna

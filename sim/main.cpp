@@ -378,20 +378,22 @@ void SetUpGame(const Run& run, uint64_t seed, Game& g, RecordWriter& writer) {
   const NewGameSetup setup{true, !o.player0Random, true, o.mapScale, o.tutorial};
   g.SetUpNewGame(setup);
   if (o.recordFile.empty()) return;
-  if (!writer.Open(o.recordFile, NewGameRecord(seed, setup, g.s))) {
+  GameRecord header = NewGameRecord(seed, setup, g.s);
+  header.strong = o.strong;
+  if (!writer.Open(o.recordFile, header)) {
     throw std::runtime_error("cannot write the record " + o.recordFile);
   }
   g.onInput = [&writer](const Input& in) { writer.Add(in); };
 }
 
-// The stronger computer for the players --player0/--player1 give it. Its
-// continuations have their own seeds, apart from the game's draws.
-std::array<std::unique_ptr<StrongMind>, 2> StrongMinds(const Options& o, long long i, Game& g) {
+// The stronger computer for the players given it (--player0/--player1 or the
+// record). Its continuations have their own seeds, apart from the game's draws.
+std::array<std::unique_ptr<StrongMind>, 2> StrongMinds(const std::array<bool, 2>& strong,
+                                                       uint64_t seed, Game& g) {
   std::array<std::unique_ptr<StrongMind>, 2> minds;
   for (int p = 0; p < 2; ++p) {
-    if (!o.strong[p]) continue;
-    minds[p] =
-        std::make_unique<StrongMind>(GameSeed(o.seed ^ (0x57A0ULL + p), static_cast<uint64_t>(i)));
+    if (!strong[p]) continue;
+    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(seed, p));
     g.minds[p] = minds[p].get();
   }
   return minds;
@@ -451,7 +453,8 @@ GameResult PlayOne(const Run& run, long long i) {
   } else if (o.player0Random) {
     host.SetPolicy(&person);
   }
-  const std::array<std::unique_ptr<StrongMind>, 2> minds = StrongMinds(o, i, g);
+  const std::array<std::unique_ptr<StrongMind>, 2> minds =
+      StrongMinds(run.replay ? run.replay->strong : o.strong, seed, g);
   std::ostringstream trace;
   InvariantChecker checker;
   Watch(o, i, host, trace, checker, g);
@@ -572,7 +575,7 @@ void PrintReport(const Options& o, const Totals& t, long long ms) {
             << " \"battles\": {\"fought\": " << c.battlesFought << ", \"won\": " << c.battlesWon
             << ", \"wiped\": " << c.battlesWiped << ", \"interrupted\": " << c.battlesInterrupted
             << ", \"joint\": " << c.battlesJoint << ", \"boss_won\": " << c.bossesWon << "},\n"
-            << (o.strong[0] || o.strong[1]
+            << (o.strong[0] || o.strong[1] || (record && (record->strong[0] || record->strong[1]))
                     ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
                     : std::string())
             << " \"elapsed_ms\": " << ms << "}\n";

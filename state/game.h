@@ -44,13 +44,29 @@ struct NewGameSetup {
 
 class Game;
 
+// The decisions a computer player makes.
+enum class Decision { TurnMenu, BattleCommand, Discard, Answer };
+
 // Makes a computer player's decisions in place of the game's tactics (the
-// stronger computer). Returning false leaves a decision to the tactics.
+// stronger computer). Each Choose... is called when the computer's own timer
+// for that decision fires, after the tactics' draws; returning false leaves
+// the decision to the tactics.
 class ComputerMind {
  public:
   virtual ~ComputerMind() = default;
   // At the turn menu: sets menuChoice, and computerCardSlot for a card.
   virtual bool ChooseTurnMenu(Game& g) = 0;
+  // At the battle command box of s.battleAsked: sets menuChoice, and
+  // computerCardSlot for a card.
+  virtual bool ChooseBattleCommand(Game& /*g*/) { return false; }
+  // The card to throw away from a full hand: sets computerCardSlot.
+  virtual bool ChooseDiscard(Game& /*g*/) { return false; }
+  // The answer to the open question of field event Game::fieldEvent: sets
+  // computerAnswer (0 the first button, 1 the second).
+  virtual bool ChooseAnswer(Game& /*g*/) { return false; }
+  // The computer's timer for a decision has just started: a mind may start
+  // thinking about it (the state stays as it is until the timer fires).
+  virtual void Foresee(Game& /*g*/, Decision /*kind*/) {}
 };
 
 class Game {
@@ -69,6 +85,12 @@ class Game {
   // Called for every input of a person that the handlers accepted, in order
   // (the game's record).
   std::function<void(const Input&)> onInput;
+  // Where the engine is, for a mind that plays a decision forward: the field
+  // event being played, the item a full hand has found, and the player whose
+  // battle the battle phase is visiting. Not part of the saved game.
+  int fieldEvent = 0;
+  int foundItem = -1;
+  int battleVisit = 0;
 
   // ---- randomness ----
   double Rnd() { return rng.Rnd(); }
@@ -120,6 +142,14 @@ class Game {
   // ---- turn controller ----
   void GameStart();
   void NextTurn();
+  // The end of a game turn: pass it, the battle phase after a cycle, the
+  // winner check and the next turn's timer.
+  void PassTurn();
+  // The battle phase from the visit of player `from`.
+  void BattleVisits(int from);
+  // The rest of the battle phase once the battle of visit `c` has ended,
+  // then the end of the game turn.
+  void AfterBattle(int c);
   void OnNextTurnTimer();
   void OnBackToTitle();
   void BattlePhase();
@@ -170,6 +200,8 @@ class Game {
 
   // ---- battle ----
   void BattleRound(int resume, int kind0, int kind1, int kind2, int kind3);
+  // The commands of the participants from `first` on, then the first action.
+  void AskCommands(int first);
   void OnNextBattleTurnTimer();
   void OnBattleActionTimer();
   int NextActor() const;
@@ -202,6 +234,8 @@ class Game {
   // Ends the game once a piece stands on the goal; returns whether it did.
   bool WinnerCheck();
   void DrawPieces(bool posed, Pose pose, Bubble bubble);
+  void EndTurn();
+  bool BattlePhaseStops() const;
   void ItemCell();
   void StatusCell(bool up);
   void FullHandDiscard();

@@ -219,6 +219,10 @@ std::string FormatRecordHeader(const GameRecord& r) {
   for (int16_t g : r.carried.tutorialShown) out << (g ? '1' : '0');
   out << " battle-guide=" << r.carried.battleTutorialShown
       << " com-card=" << r.carried.computerCardSlot << "\n";
+  // Only a game with the stronger computer has this line.
+  if (r.strong[0] || r.strong[1]) {
+    out << "strong players=" << (r.strong[0] ? (r.strong[1] ? "0,1" : "0") : "1") << "\n";
+  }
   return out.str();
 }
 
@@ -329,7 +333,20 @@ std::string ParseCarryLine(const std::vector<std::string_view>& w, GameRecord& r
   return {};
 }
 
+// The players of the stronger computer, once, before the inputs.
+std::string ParseStrongLine(const std::vector<std::string_view>& w, GameRecord& r) {
+  Fields f;
+  const auto players = f.Parse(w, 1) && f.items.size() == 1 ? f.Get("players") : std::nullopt;
+  if (!r.inputs.empty() || r.strong[0] || r.strong[1] || !players ||
+      (players != "0" && players != "1" && players != "0,1")) {
+    return "expected \"strong players=0|1|0,1\" once, before the inputs";
+  }
+  r.strong = {*players != "1", *players != "0"};
+  return {};
+}
+
 std::string ParseInputLine(const std::vector<std::string_view>& w, int lineNo, GameRecord& r) {
+  if (w[0] == "strong") return ParseStrongLine(w, r);
   std::string why;
   const std::optional<Input> in = ParseInput(w, why);
   if (!in) return why;

@@ -65,6 +65,9 @@ struct GameRecord {
   std::optional<SaveRecord> resumed;  // a game resumed from a save
   int16_t tutorialOn = 0;             // with a resumed game (not saved)
   CarriedOver carried;
+  // The computer players that were the stronger computer (つよい); its
+  // thinking follows from the seed and the seat.
+  std::array<bool, 2> strong{};
   std::vector<Input> inputs;
   std::vector<int> inputLines;  // the file line of each input, for messages
 };

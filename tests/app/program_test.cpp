@@ -370,6 +370,72 @@ TEST(Program, ReplaysARecordInTheWindowToItsEnd) {
   EXPECT_EQ(p.replayNote(), "") << "every input fitted and none was left over";
 }
 
+// With "つよい" remembered, a new game's computer thinks with the stronger
+// computer's mind; its record says so and replays in the simulator; a
+// choice of "ふつう" in the settings box is kept for the next game, not this.
+TEST(Program, StrongComputerIsChosenInTheSettingsAndRecorded) {
+  QTemporaryDir dir;
+  UserSettings remembered(dir.path() + "/settings.ini");
+  remembered.setStrongComputer(true);
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 515);
+  p.timeScale = 0;
+  p.muted = true;
+  p.userSettings = &remembered;
+  p.recordsDir = dir.path() + "/records";
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
+  p.setup()->guideCheck->setChecked(false);
+
+  bool strongShown = false;
+  p.onModalShown = [&](QWidget* w) {
+    SettingsScreen* box = p.settingsScreen();
+    if (w != box) return;
+    strongShown = box->strongComputerButton->isChecked();
+    QTest::mouseClick(box->normalComputerButton, Qt::LeftButton, {}, QPoint(4, 8));
+    Click(box->okButton);
+  };
+  std::unique_ptr<Driver> driver;
+  int quitTurn = 0;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus == 2) Click(menu->buttons[3]);  // 設定, then roll
+      if (driver->menus < 12) return false;
+      quitTurn = p.state().turnNumber;
+      Click(menu->buttons[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 120000));
+  EXPECT_TRUE(strongShown);
+  EXPECT_EQ(p.main()->game.minds[0], nullptr) << "player 0 is the person";
+  EXPECT_NE(p.main()->game.minds[1], nullptr) << "the game keeps the computer it began with";
+  EXPECT_FALSE(UserSettings(dir.path() + "/settings.ini").strongComputer());
+
+  const std::string path = (p.recordsDir + "/" + p.recordFile()).toStdString();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\nstrong players=1\n"), std::string::npos) << text.str();
+  const std::string err = (dir.path() + "/err").toStdString();
+  const std::string cmd =
+      std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  std::ifstream errIn(err);
+  std::stringstream said;
+  said << errIn.rdbuf();
+  EXPECT_NE(
+      said.str().find("the game was quit (\"終了\") at turn " + std::to_string(quitTurn) + ":"),
+      std::string::npos)
+      << said.str();
+}
+
 // Only the 20 most recent records are kept.
 TEST(Program, KeepsTheTwentyMostRecentRecords) {
   QTemporaryDir dir;

@@ -8,7 +8,8 @@
 namespace perna::test {
 namespace {
 
-// Player 1, the computer, at its turn menu with the stronger computer's mind.
+// Player 1, the computer, with the stronger computer's mind; it is player
+// 1's turn in the first cycle.
 struct Lookahead : GameFixture {
   StrongMind mind{12345};
 
@@ -21,7 +22,15 @@ struct Lookahead : GameFixture {
     s.players[p].cardCount = 0;
     for (int id : items) g.AddCard(p, id);
   }
-  double ScoreOf(MenuOption o) const {
+  void Stats(int p, int hp, int maxHp, int attack, int alchemy, int agility) {
+    PlayerState& P = s.players[p];
+    P.hp = static_cast<int16_t>(hp);
+    P.maxHp = static_cast<int16_t>(maxHp);
+    P.attack = static_cast<int16_t>(attack);
+    P.alchemy = static_cast<int16_t>(alchemy);
+    P.agility = static_cast<int16_t>(agility);
+  }
+  double ScoreOf(Option o) const {
     for (const auto& sc : mind.lastScores())
       if (sc.option == o) return sc.score;
     ADD_FAILURE() << "option not scored";
@@ -29,13 +38,38 @@ struct Lookahead : GameFixture {
   }
 };
 
-TEST_F(Lookahead, OptionsAreTheDiceAndEachKindOfBoardCard) {
-  Hand(1, {Fire, Move2, Acorn, Move2, Apple});
-  const std::vector<MenuOption> expected = {
-      {MenuDice, -1}, {MenuCard, 1}, {MenuCard, 2}, {MenuCard, 4}};
-  EXPECT_EQ(TurnMenuOptions(s, 1), expected);
+TEST_F(Lookahead, OptionsAreWhatTheRulesAllowEachKindOfCardOnce) {
+  Hand(1, {Fire, Move2, Acorn, Move2, Apple, GoldCoin, Fire});
+  struct Case {
+    Decision kind;
+    std::vector<Option> options;
+  };
+  const Case cases[] = {
+      {Decision::TurnMenu, {{MenuDice, -1}, {MenuCard, 1}, {MenuCard, 2}, {MenuCard, 4}}},
+      {Decision::BattleCommand,
+       {{CommandAttack, -1},
+        {CommandAlchemy, -1},
+        {CommandCard, 0},
+        {CommandCard, 2},
+        {CommandCard, 4}}},
+      {Decision::Discard, {{0, 0}, {0, 1}, {0, 2}, {0, 4}, {0, 5}}},
+      {Decision::Answer, {{0, -1}, {1, -1}}},
+  };
+  for (const Case& c : cases) {
+    DecisionPoint d;
+    d.kind = c.kind;
+    d.player = 1;
+    EXPECT_EQ(OptionsAt(s, d), c.options) << static_cast<int>(c.kind);
+  }
+  // Without a card for the board the dice are the only choice: no thinking.
   Hand(1, {Fire, Water});
-  EXPECT_EQ(TurnMenuOptions(s, 1).size(), 1u);
+  DecisionPoint menu;
+  menu.player = 1;
+  EXPECT_EQ(OptionsAt(s, menu).size(), 1u);
+  s.players[1].hp = s.players[1].maxHp;
+  mind.ChooseTurnMenu(g);
+  EXPECT_TRUE(mind.lastScores().empty());
+  EXPECT_TRUE(mind.decisionMs().empty());
 }
 
 TEST_F(Lookahead, PlaysTheMoveCardThatReachesTheGoal) {
@@ -59,14 +93,106 @@ TEST_F(Lookahead, PlaysTheMoveCardThatReachesTheGoal) {
   EXPECT_LT(ScoreOf({MenuDice, -1}), 0.8);
 }
 
-TEST_F(Lookahead, SameSeedSameResult) {
+TEST_F(Lookahead, HealsRatherThanRollIntoACertainWipeOut) {
+  // Every cell a roll can reach holds a strong enemy that strikes first for
+  // more than player 1's 55 hit points, and less than its full 100; player
+  // 1's alchemy then ends the battle. Its ordinary enemies do no harm. The
+  // second apple heals it after such a battle (the tactics do that).
+  s.players[1].position = 50;
+  s.players[0].position = 5;
+  for (int c = 51; c <= 56; ++c) s.board[c] = CellBoss1;
+  const int boss = CellBoss1 - 2;
+  s.enemyHp[1] = 1;
+  s.enemyAttack[1] = 0;
+  s.enemyAgility[1] = 0;
+  s.enemyHp[boss] = 1;
+  s.enemyAttack[boss] = 60;
+  s.enemyAgility[boss] = 1000;
+  Stats(1, 55, 100, 1, 100, 10);
+  Hand(1, {Apple, Apple});
+
+  g.ComputerMenuChoice();
+  ASSERT_EQ(s.menuChoice, MenuDice) << "the game's tactics roll at half their hit points";
+
+  ASSERT_TRUE(mind.ChooseTurnMenu(g));
+  EXPECT_EQ(s.menuChoice, MenuCard);
+  EXPECT_EQ(s.computerCardSlot, 0);
+  EXPECT_GT(ScoreOf({MenuCard, 0}), ScoreOf({MenuDice, -1}));
+  EXPECT_EQ(rng.used, 0);
+}
+
+// Player 1 alone in the forest against four enemies it outpaces: its attack
+// fells one and the other three then strike for more than its 60 hit points;
+// its alchemy, a little weaker than the attack, fells all four at once.
+struct LookaheadBattle : Lookahead {
+  LookaheadBattle() {
+    s.players[1].position = 35;
+    s.players[0].position = 20;
+    Stats(1, 60, 100, 12, 16, 50);
+    Hand(1, {});
+    const EnemySlot pack{1, 10, 20, 5};
+    s.enemySlots[1] = {pack, pack, pack, pack};
+    s.battleActive = 1;
+    s.battleTurn = 0;
+    s.battlePosition = 35;
+    s.battleAsked = 1;
+    g.battleVisit = 1;
+    s.playerView[0].done = 1;
+    s.playerView[1].done = 0;
+    for (ActorView& v : s.enemyView) v.done = 0;
+  }
+};
+
+TEST_F(LookaheadBattle, CastsAlchemyOnAPackThatWouldWipeItOut) {
+  g.ComputerTactics();
+  ASSERT_EQ(s.menuChoice, CommandAttack) << "the game's tactics attack: 12 against 11";
+  ASSERT_TRUE(mind.ChooseBattleCommand(g));
+  EXPECT_EQ(s.menuChoice, CommandAlchemy);
+  EXPECT_GT(ScoreOf({CommandAlchemy, -1}), ScoreOf({CommandAttack, -1}));
+  EXPECT_EQ(rng.used, 0);
+}
+
+TEST_F(LookaheadBattle, TheBoxTimerAsksTheMind) {
+  // From the top of the battle turn: the command box, the computer's timer,
+  // the mind's choice, and the first action's timer.
+  g.BattleRound(1, 0, 0, 0, 0);
+  EXPECT_EQ(s.battleCommand[1], CommandAlchemy);
+  EXPECT_TRUE(host.TimerRunning(Timer::BattleAction));
+  EXPECT_EQ(rng.used, 0);
+}
+
+TEST_F(Lookahead, SameSeedSameResultAndTheGameGeneratorUntouched) {
   s.players[1].position = 40;
   s.players[0].position = 50;
   Hand(1, {Move3, Acorn});
-  const double a = PlayForward(s, 1, {MenuCard, 0}, 99);
-  const double b = PlayForward(s, 1, {MenuCard, 0}, 99);
+  const DecisionPoint d = PointOf(g, Decision::TurnMenu);
+  const double a = PlayForward(s, d, {MenuCard, 0}, 99);
+  const double b = PlayForward(s, d, {MenuCard, 0}, 99);
   EXPECT_EQ(a, b);
+  EXPECT_EQ(Think(s, d, 7, 16), Think(s, d, 7, 16));
   EXPECT_EQ(rng.used, 0);
+}
+
+// Whole games: thinking on a thread of its own as the timers start (the
+// window) decides exactly as thinking when they fire (perna-sim), and the
+// game's generator gives the same draws in both.
+TEST(StrongMindGames, ThinkingAheadOnAThreadPlaysTheSameGame) {
+  std::vector<std::string> traces[2];
+  for (int ahead = 0; ahead < 2; ++ahead) {
+    GameState s;
+    InitFixedTables(s);
+    HeadlessHost host(s);
+    Mt19937Rng rng(GameSeed(77, 0));
+    Game g(s, host, rng);
+    host.Attach(&g);
+    host.onMessage = [&](std::string_view m) { traces[ahead].emplace_back(m); };
+    StrongMind mind(StrongMindSeed(GameSeed(77, 0), 1), 24, ahead == 1);
+    g.minds[1] = &mind;
+    SetUpNewGame(g, {2, false, false});
+    ASSERT_TRUE(host.PlayGame(2000));
+    EXPECT_FALSE(mind.decisionMs().empty());
+  }
+  EXPECT_EQ(traces[0], traces[1]);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   r.carried.tutorialShown = {0, 0, 1, 0, 1, 0, 0, 1};
   r.carried.battleTutorialShown = 1;
   r.carried.computerCardSlot = 9;
+  r.strong = {false, true};
   using K = Input::Kind;
   r.inputs = {{K::Menu, 1, 0, 2, 0},
               {K::Card, 1, 0, 9, CardUseBoard},
@@ -56,8 +57,9 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   EXPECT_EQ(back->seed, r.seed);
   EXPECT_EQ(back->setup, r.setup);
   EXPECT_EQ(back->carried, r.carried);
+  EXPECT_EQ(back->strong, r.strong);
   EXPECT_EQ(back->inputs, r.inputs);
-  EXPECT_EQ(back->inputLines.front(), 5);
+  EXPECT_EQ(back->inputLines.front(), 6);
 
   // A game resumed from a save keeps the save's bytes and the guide setting.
   GameRecord resumed;
@@ -82,6 +84,9 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   EXPECT_EQ(back2->resumed, resumed.resumed);
   EXPECT_EQ(back2->tutorialOn, 1);
   EXPECT_FALSE(back2->setup);
+  // Without the stronger computer the header has no line for it.
+  EXPECT_EQ(FormatRecordHeader(resumed).find("strong"), std::string::npos);
+  EXPECT_EQ(back2->strong, (std::array<bool, 2>{}));
 }
 
 struct BadRecord {
@@ -109,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadRecord{"Empty", "", "line 1: the record ends before the format line"},
         BadRecord{"NotARecord", "DATA0\n", "line 1: not a game record"},
+        BadRecord{"StrongPlayerUnknown", kHead + "strong players=2\n",
+                  "line 5: expected \"strong players=0|1|0,1\""},
+        BadRecord{"StrongTwice", kHead + "strong players=0\nstrong players=1\n", "line 6:"},
+        BadRecord{"StrongAfterAnInput", kHead + "1 menu 0 1\nstrong players=1\n", "line 6:"},
         BadRecord{"OtherVersion", "perna-record 2\n", "line 1: a record of format version 2"},
         BadRecord{"NoSeed", "perna-record 1\n", "line 2: the record ends before the seed"},
         BadRecord{"SeedTooBig", "perna-record 1\nseed 18446744073709551616\n", "line 2:"},

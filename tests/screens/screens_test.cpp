@@ -197,6 +197,8 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     fresh.setWindowScale(4);  // no such scale: ignored
     fresh.setVolume(0);
     fresh.setVolume(101);  // louder than recorded: ignored
+    EXPECT_FALSE(fresh.strongComputer());
+    fresh.setStrongComputer(true);
     fresh.setSoundOn(false);
     fresh.setFullScreen(true);
     fresh.setMessageSpeed(3);
@@ -209,6 +211,7 @@ TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
     EXPECT_TRUE(again.fullScreen());
     EXPECT_EQ(again.volume(), 0);
     EXPECT_EQ(again.windowScale(), 2);
+    EXPECT_TRUE(again.strongComputer());
   }
   for (const char* speed : {"9", "0", "fast", ""}) {
     QFile f(file);
@@ -427,7 +430,7 @@ TEST(Screens, FramesClearTheirCaptionsAndOneFaceEverywhere) {
           << name << " " << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
   }
-  EXPECT_EQ(frames, 7) << "settings 1, set-up 3, slots 3";
+  EXPECT_EQ(frames, 8) << "settings 2, set-up 3, slots 3";
 }
 
 // The slot screen's values show whole at their widest.
@@ -484,7 +487,7 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
       {&title, {312, 192}, title.newButton},
       {&setup, {312, 447}, setup.mapLengthButtons[2]},
       {&slotScreen, {312, 305}, slotScreen.turnLabels[1]},
-      {&settings, {312, 216}, settings.speedButtons[2]},
+      {&settings, {312, 265}, settings.speedButtons[2]},
   };
   std::vector<std::pair<QRect, double>> design;
   for (const Window& w : windows) {
@@ -546,7 +549,7 @@ TEST(WindowScale, ChosenInTheSettingsBox) {
   QTest::keyClick(&box, Qt::Key_3, Qt::ControlModifier);
   EXPECT_EQ(view::WindowScale::Instance().factor(), 3);
   EXPECT_TRUE(box.scaleButtons[3]->isChecked());
-  EXPECT_EQ(box.size(), QSize(936, 648));
+  EXPECT_EQ(box.size(), QSize(936, 795));
   // Clicked where it is drawn at x3.
   QTest::mouseClick(box.scaleButtons[2], Qt::LeftButton, {}, QPoint(12, 24));
   EXPECT_TRUE(box.scaleButtons[2]->isChecked());

@@ -222,10 +222,14 @@ TEST_P(SimRecords, ReplayPrintsWhatTheRecordedRunPrinted) {
   EXPECT_EQ(replayTrace.status, 0) << replayTrace.err;
   EXPECT_EQ(replayTrace.err, "");
   EXPECT_EQ(replayTrace.out, trace.out);
-  // The same report, but for the seed: a replay names the game's own.
+  // The same report, but for the seed: a replay names the game's own; and
+  // for the stronger computer's thinking times, which are measured.
   const SimRun replayReport = RunSim({"--replay", file});
   const auto body = [](const std::string& json) {
-    return WithoutElapsed(json).substr(json.find('\n'));
+    std::string b = WithoutElapsed(json).substr(json.find('\n'));
+    const size_t times = b.find(" \"strong_decision_ms\"");
+    if (times != std::string::npos) b.erase(times, b.find('\n', times) - times);
+    return b;
   };
   EXPECT_EQ(body(replayReport.out), body(report.out));
 }
@@ -234,7 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Games, SimRecords,
                          testing::Values(RecordedGame{{"--seed", "77", "--player0", "random"}},
                                          RecordedGame{{"--seed", "5", "--player0", "random",
                                                        "--map", "long", "--tutorial"}},
-                                         RecordedGame{{"--seed", "9", "--map", "short"}}));
+                                         RecordedGame{{"--seed", "9", "--map", "short"}},
+                                         RecordedGame{{"--seed", "77", "--map", "short",
+                                                       "--player1", "strong"}}));
 
 TEST(SimJobs, ReportIsTheSameWhateverTheNumberOfWorkers) {
   const std::vector<std::string> run = {"--games",   "300",    "--map",  "short",
