@@ -551,7 +551,8 @@ bool PlayAll(const Run& run, Totals& t) {
   return true;
 }
 
-void PrintReport(const Options& o, const Totals& t, long long ms) {
+void PrintReport(const Run& run, const Totals& t, long long ms) {
+  const Options& o = run.o;
   const Counters& c = t.c;
   char mean[32];
   std::snprintf(mean, sizeof mean, "%.2f", o.games ? double(t.turnsSum) / double(o.games) : 0.0);
@@ -575,7 +576,8 @@ void PrintReport(const Options& o, const Totals& t, long long ms) {
             << " \"battles\": {\"fought\": " << c.battlesFought << ", \"won\": " << c.battlesWon
             << ", \"wiped\": " << c.battlesWiped << ", \"interrupted\": " << c.battlesInterrupted
             << ", \"joint\": " << c.battlesJoint << ", \"boss_won\": " << c.bossesWon << "},\n"
-            << (o.strong[0] || o.strong[1] || (record && (record->strong[0] || record->strong[1]))
+            << (o.strong[0] || o.strong[1] ||
+                        (run.replay && (run.replay->strong[0] || run.replay->strong[1]))
                     ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
                     : std::string())
             << " \"elapsed_ms\": " << ms << "}\n";
@@ -600,6 +602,6 @@ int main(int argc, char** argv) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
-  if (!o.trace) PrintReport(o, t, ms);
+  if (!o.trace) PrintReport(run, t, ms);
   return 0;
 }
