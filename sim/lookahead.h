@@ -43,7 +43,7 @@ inline constexpr int kMinRollouts = 48;
 // (measured in docs/computer.md).
 inline constexpr int kRolloutTurns = 6;
 
-// The decision the state `s` of game `g` is waiting for from player p.
+// The decision of kind `kind` that game `g` is waiting for, and who makes it.
 DecisionPoint PointOf(const Game& g, Decision kind);
 
 // The options the rules allow at `d`: for the turn menu and battle commands,
