@@ -90,6 +90,10 @@ QtHost::QtHost(GameState& s, QString dataDir)
 
 QtHost::~QtHost() {
   for (QTimer* t : timers_) t->stop();
+  // The window's children send events while it is taken apart; none may
+  // reach eventFilter, which reads the window.
+  window_->messageBar->removeEventFilter(this);
+  window_->removeEventFilter(this);
 }
 
 void QtHost::SetDataDir(QString dir) {

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/program.h"
 #include "tests/desktop/x_tools.h"
@@ -45,7 +47,7 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   p.timeScale = 0;
   p.muted = true;
 
-  enum class Step { Title, Players, Setup, FirstRoll, Playing, Saving, Quitting, Done };
+  enum class Step { Title, FirstRoll, Playing, Saving, Quitting, Done };
   Step step = Step::Title;
   int rolledTurn = 0;
   QStringList typed;
@@ -54,28 +56,37 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
     TypeKey(key);
   };
 
-  // The title, the set-up screen and the turn menu after saving: typed once
-  // each has the focus.
+  // A key typed just as a new window takes the focus can be lost to the
+  // window manager on a loaded machine; a person would press it again, and
+  // so does the test, once nothing has come of it for three seconds.
+  QString lastWanted;
+  QElapsedTimer sinceTyped;
+  const auto want = [&](const QString& what, const QString& key) {
+    if (what == lastWanted && sinceTyped.isValid() && sinceTyped.elapsed() < 3000) return;
+    lastWanted = what;
+    sinceTyped.start();
+    type(key);
+  };
+
+  // The title, the set-up screen and the way out: typed when each has the
+  // focus.
   QTimer screens;
   screens.setInterval(50);
   QObject::connect(&screens, &QTimer::timeout, [&] {
     QWidget* focus = QApplication::focusWidget();
-    if (step == Step::Title && focus == p.title().newButton) {
-      step = Step::Players;
-      type("Return");  // NEW
-    } else if (step == Step::Players && focus == p.title().modeButtons[0]) {
-      step = Step::Setup;
-      type("Return");  // 1P
-    } else if (step == Step::Setup && p.setup() && p.setup()->isActiveWindow()) {
-      step = Step::FirstRoll;
-      screens.stop();
-      type("Return");  // OK: the game starts
-    } else if (step == Step::Quitting && !p.saveScreen() && p.main() && focus &&
-               focus->parentWidget() == p.main()->host.turnMenu()) {
+    if (!p.main() && p.title().isVisible() && focus == p.title().newButton) {
+      want("NEW", "Return");
+    } else if (!p.main() && p.title().isVisible() && focus == p.title().modeButtons[0]) {
+      want("1P", "Return");
+    } else if (!p.main() && p.setup() && p.setup()->isActiveWindow()) {
+      want("OK", "Return");  // the game starts
+    } else if (step == Step::Quitting && p.saveScreen() && p.saveScreen()->isActiveWindow()) {
+      want("BACK", "Escape");
+    } else if ((step == Step::Quitting || step == Step::Done) && !p.saveScreen() && p.main() &&
+               focus && focus->parentWidget() == p.main()->host.turnMenu()) {
       // Back at the turn menu, which has the keys again.
+      want("終了", "5");
       step = Step::Done;
-      screens.stop();
-      type("5");  // 終了
     }
   });
 
@@ -84,6 +95,7 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
     host.onWaitStarted = [&](Wait w) {
       const GameState& s = p.state();
       if (!PersonAsked(s, w)) return;
+      if (w == Wait::TurnMenu && step == Step::Title) step = Step::FirstRoll;
       // Typed from the loop, once the box or the buttons are up.
       QTimer::singleShot(20, &host, [&, w] {
         if (w == Wait::TurnMenu && step == Step::FirstRoll) {
@@ -102,14 +114,21 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   p.onModalShown = [&](QWidget* box) {
     if (box != p.saveScreen() || step != Step::Saving) return;
     ASSERT_TRUE(QTest::qWaitForWindowActive(box, 10000)) << "the slot screen never had the keys";
-    type("1");       // DATA1
-    type("Return");  // OK
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.store().Exists(0); }, 10000))
+    // Each key again if nothing came of it (see `want`).
+    const auto typeUntil = [&](const QString& key, const std::function<bool()>& done) {
+      for (int tries = 0; tries < 3 && !done(); ++tries) {
+        type(key);
+        QTest::qWaitFor(done, 3000);
+      }
+      return done();
+    };
+    ASSERT_TRUE(typeUntil("1", [&] { return p.saveScreen()->okButton->isEnabled(); }))
+        << "\"1\" never chose DATA1";
+    ASSERT_TRUE(typeUntil("Return", [&] { return p.store().Exists(0); }))
         << "DATA1 was never written";
-    type("Escape");  // BACK: the box closes once this returns
-    step = Step::Quitting;
-    screens.start();
+    step = Step::Quitting;  // BACK, once this returns and the box can close
   };
+
   QTimer limit;
   limit.setSingleShot(true);
   QObject::connect(&limit, &QTimer::timeout, [&] {
