@@ -33,7 +33,9 @@ QImage Capture(QtHost& host) {
   QWidget& form = host.mainWindow();
   // Active, as a person sees it: the focused button shows its mark.
   form.activateWindow();
-  QTest::qWaitForWindowActive(&form, 2000);
+  if (!QTest::qWaitForWindowActive(&form, 2000)) {
+    std::fprintf(stderr, "perna-view-shots: the window is not active; no focus mark shows\n");
+  }
   QPixmap shot = form.grab();
   QPainter p(&shot);
   for (QWidget* w : QApplication::topLevelWidgets()) {
