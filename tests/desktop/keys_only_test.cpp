@@ -118,7 +118,7 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
     const auto typeUntil = [&](const QString& key, const std::function<bool()>& done) {
       for (int tries = 0; tries < 3 && !done(); ++tries) {
         type(key);
-        QTest::qWaitFor(done, 3000);
+        if (QTest::qWaitFor(done, 3000)) break;
       }
       return done();
     };
