@@ -19,15 +19,6 @@ constexpr const char* kOrigin = "perna_origin";
 constexpr const char* kCovers = "perna_coversWindow";
 constexpr const char* kDesignPixmap = "perna_designPixmap";
 
-QFont Times(QFont f, int n) {
-  if (f.pointSizeF() > 0) {
-    f.setPointSizeF(f.pointSizeF() * n);
-  } else if (f.pixelSize() > 0) {
-    f.setPixelSize(f.pixelSize() * n);
-  }
-  return f;
-}
-
 // The font `w` has at 1x: its own as built, or the one it inherits.
 QFont DesignFont(const QWidget* w) {
   const QVariant kept = w->property(kDesignFont);
@@ -51,15 +42,15 @@ void Lay(QWidget* w, int n, QPoint offset) {
   // style sheet a widget keeps the font it was polished with.
   const QFont designFont = DesignFont(w);
   w->setProperty(kDesignFont, designFont);
-  w->setFont(Times(designFont, n));
+  w->setFont(ScaledFont(designFont, n));
   if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) {
     if (!label->property(kDesignPixmap).isValid())
       label->setProperty(kDesignPixmap, label->pixmap());
-    const QPixmap design = label->property(kDesignPixmap).value<QPixmap>();
+    const QPixmap picture = label->property(kDesignPixmap).value<QPixmap>();
     // Nearest neighbour: every pixel of the picture becomes an n x n square.
     label->setPixmap(
-        n == 1 ? design
-               : design.scaled(design.size() * n, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        n == 1 ? picture
+               : picture.scaled(picture.size() * n, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   }
   if (auto* box = qobject_cast<ImageBox*>(w)) box->scale = n;
   if (auto* frame = qobject_cast<StatusFrame*>(w)) frame->scale = n;
@@ -69,6 +60,15 @@ void Lay(QWidget* w, int n, QPoint offset) {
 }
 
 }  // namespace
+
+QFont ScaledFont(QFont f, int n) {
+  if (f.pointSizeF() > 0) {
+    f.setPointSizeF(f.pointSizeF() * n);
+  } else if (f.pixelSize() > 0) {
+    f.setPixelSize(f.pixelSize() * n);
+  }
+  return f;
+}
 
 int ScaleOf(const QWidget* w) {
   const QVariant v = w->window()->property(kScale);
@@ -81,7 +81,7 @@ void ScaleContents(QWidget* window, int scale, QPoint origin) {
   // The window's own font is what its children without a font of their own
   // inherit (the buttons).
   if (!window->property(kDesignFont).isValid()) window->setProperty(kDesignFont, window->font());
-  window->setFont(Times(window->property(kDesignFont).value<QFont>(), scale));
+  window->setFont(ScaledFont(window->property(kDesignFont).value<QFont>(), scale));
   for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!c->isWindow()) Lay(c, scale, origin);
   }

@@ -6,6 +6,7 @@
 // a label's picture).
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 
@@ -27,6 +28,9 @@ void MoveScaled(QWidget* w, QPoint at);
 
 // The scale the window of `w` is laid out at (1 when never scaled).
 int ScaleOf(const QWidget* w);
+
+// `f` at n times its size, in points or in pixels as it was given.
+QFont ScaledFont(QFont f, int n);
 
 // A widget that covers its whole window whatever the scale (the cover under
 // a box that asks something).

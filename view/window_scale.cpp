@@ -22,15 +22,6 @@ constexpr const char* kApplied = "perna_windowScale";
 constexpr const char* kOwnScale = "perna_windowOwnScale";
 constexpr const char* kDesignFont = "perna_windowDesignFont";
 
-QFont Times(QFont f, int n) {
-  if (f.pointSizeF() > 0) {
-    f.setPointSizeF(f.pointSizeF() * n);
-  } else if (f.pixelSize() > 0) {
-    f.setPixelSize(f.pixelSize() * n);
-  }
-  return f;
-}
-
 // A window whose layout places its widgets (the version box, the keys, the
 // message history) needs larger fonts; its layout follows them.
 void ScaleFonts(QWidget* window, int n) {
@@ -39,7 +30,7 @@ void ScaleFonts(QWidget* window, int n) {
   for (QWidget* w : all) {
     if (w != window && (w->isWindow() || !w->testAttribute(Qt::WA_SetFont))) continue;
     if (!w->property(kDesignFont).isValid()) w->setProperty(kDesignFont, w->font());
-    w->setFont(Times(w->property(kDesignFont).value<QFont>(), n));
+    w->setFont(ScaledFont(w->property(kDesignFont).value<QFont>(), n));
   }
   // A table sized to its contents is sized to them again.
   for (auto* table : window->findChildren<QTableView*>()) {

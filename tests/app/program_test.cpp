@@ -83,6 +83,54 @@ struct Driver {
   }
 };
 
+// The simulator replays the window's record at `path` to the turn where the
+// person quit, and says so.
+void ExpectSimulatorReplaysToTheQuit(const std::string& path, int quitTurn, const QString& work) {
+  const std::string err = (work + "/err").toStdString();
+  const std::string cmd =
+      std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  std::ifstream errIn(err);
+  std::stringstream said;
+  said << errIn.rdbuf();
+  EXPECT_NE(
+      said.str().find("the game was quit (\"終了\") at turn " + std::to_string(quitTurn) + ":"),
+      std::string::npos)
+      << said.str();
+}
+
+// From the title to the set-up screen of a 1P game on the short map.
+void OpenShortGameSetup(Program& p, bool guide) {
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
+  p.setup()->guideCheck->setChecked(guide);
+}
+
+// Starts the set-up game; the person opens 設定 at the second turn menu,
+// rolls at every other, and quits (終了) at menu `quitAt`. Returns the turn
+// quit at, once the window is quitting.
+int RollThenQuit(Program& p, int quitAt, std::unique_ptr<Driver>& driver, int timeoutMs) {
+  int quitTurn = 0;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus == 2) Click(menu->buttons[3]);  // 設定, then roll
+      if (driver->menus < quitAt) return false;
+      quitTurn = p.state().turnNumber;
+      Click(menu->buttons[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, timeoutMs));
+  return quitTurn;
+}
+
 TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
   QTemporaryDir saves;
   Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 20261213);
@@ -283,12 +331,7 @@ TEST(Program, RecordOfAWindowGameReplaysInTheSimulator) {
   p.timeScale = 0;
   p.muted = true;
   p.recordsDir = dir.path() + "/records";
-  p.Start();
-  Click(p.title().newButton);
-  Click(p.title().modeButtons[0]);
-  ASSERT_NE(p.setup(), nullptr);
-  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
-  p.setup()->guideCheck->setChecked(true);
+  OpenShortGameSetup(p, true);
 
   // The settings box shows the game's seed and record; the sound goes off.
   QString info;
@@ -300,20 +343,8 @@ TEST(Program, RecordOfAWindowGameReplaysInTheSimulator) {
     Click(box->okButton);
   };
   std::unique_ptr<Driver> driver;
-  int quitTurn = 0;
-  p.onMainScreenCreated = [&] {
-    driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::TurnMenu* menu) {
-      if (driver->menus == 2) Click(menu->buttons[3]);  // 設定, then roll
-      if (driver->menus < 5) return false;
-      quitTurn = p.state().turnNumber;
-      Click(menu->buttons[4]);  // 終了
-      return true;
-    };
-    driver->Attach();
-  };
-  Click(p.setup()->okButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+  const int quitTurn = RollThenQuit(p, 5, driver, 60000);
+  ASSERT_TRUE(p.main() && p.main()->host.quitting());
   EXPECT_GT(quitTurn, 5);
   EXPECT_EQ(p.gameSeed(), 4242u);
   EXPECT_TRUE(info.contains("4242")) << info.toStdString();
@@ -331,18 +362,7 @@ TEST(Program, RecordOfAWindowGameReplaysInTheSimulator) {
   EXPECT_NE(text.str().find(std::to_string(quitTurn) + " quit 0\n"), std::string::npos)
       << text.str();
 
-  const std::string err = (dir.path() + "/err").toStdString();
-  const std::string cmd =
-      std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
-  const int raw = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
-  std::ifstream errIn(err);
-  std::stringstream said;
-  said << errIn.rdbuf();
-  EXPECT_NE(
-      said.str().find("the game was quit (\"終了\") at turn " + std::to_string(quitTurn) + ":"),
-      std::string::npos)
-      << said.str();
+  ExpectSimulatorReplaysToTheQuit(path, quitTurn, dir.path());
 }
 
 // The checked-in record of a person against the computer, played back in
@@ -382,12 +402,7 @@ TEST(Program, StrongComputerIsChosenInTheSettingsAndRecorded) {
   p.muted = true;
   p.userSettings = &remembered;
   p.recordsDir = dir.path() + "/records";
-  p.Start();
-  Click(p.title().newButton);
-  Click(p.title().modeButtons[0]);
-  ASSERT_NE(p.setup(), nullptr);
-  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
-  p.setup()->guideCheck->setChecked(false);
+  OpenShortGameSetup(p, false);
 
   bool strongShown = false;
   p.onModalShown = [&](QWidget* w) {
@@ -398,20 +413,8 @@ TEST(Program, StrongComputerIsChosenInTheSettingsAndRecorded) {
     Click(box->okButton);
   };
   std::unique_ptr<Driver> driver;
-  int quitTurn = 0;
-  p.onMainScreenCreated = [&] {
-    driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::TurnMenu* menu) {
-      if (driver->menus == 2) Click(menu->buttons[3]);  // 設定, then roll
-      if (driver->menus < 12) return false;
-      quitTurn = p.state().turnNumber;
-      Click(menu->buttons[4]);  // 終了
-      return true;
-    };
-    driver->Attach();
-  };
-  Click(p.setup()->okButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 120000));
+  const int quitTurn = RollThenQuit(p, 12, driver, 120000);
+  ASSERT_TRUE(p.main() && p.main()->host.quitting());
   EXPECT_TRUE(strongShown);
   EXPECT_EQ(p.main()->game.minds[0], nullptr) << "player 0 is the person";
   EXPECT_NE(p.main()->game.minds[1], nullptr) << "the game keeps the computer it began with";
@@ -422,18 +425,7 @@ TEST(Program, StrongComputerIsChosenInTheSettingsAndRecorded) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\nstrong players=1\n"), std::string::npos) << text.str();
-  const std::string err = (dir.path() + "/err").toStdString();
-  const std::string cmd =
-      std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
-  const int raw = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
-  std::ifstream errIn(err);
-  std::stringstream said;
-  said << errIn.rdbuf();
-  EXPECT_NE(
-      said.str().find("the game was quit (\"終了\") at turn " + std::to_string(quitTurn) + ":"),
-      std::string::npos)
-      << said.str();
+  ExpectSimulatorReplaysToTheQuit(path, quitTurn, dir.path());
 }
 
 // Only the 20 most recent records are kept.
