@@ -13,26 +13,38 @@
 namespace perna {
 namespace {
 
+// Writes option `o` of a decision of kind `kind` where the engine reads the
+// computer's choice.
+void Apply(GameState& s, Decision kind, const Option& o) {
+  switch (kind) {
+    case Decision::TurnMenu:
+    case Decision::BattleCommand: {
+      s.menuChoice = static_cast<int16_t>(o.choice);
+      const int card = kind == Decision::TurnMenu ? int{MenuCard} : int{CommandCard};
+      if (o.choice == card) s.computerCardSlot = static_cast<int16_t>(o.slot);
+      break;
+    }
+    case Decision::Discard:
+      s.computerCardSlot = static_cast<int16_t>(o.slot);
+      break;
+    case Decision::Answer:
+      s.computerAnswer = static_cast<int16_t>(o.choice);
+      break;
+  }
+}
+
 // Plays `option` once at the first decision of its kind, then steps aside.
 class FirstChoice final : public ComputerMind {
  public:
   FirstChoice(Decision kind, Option o) : kind_(kind), option_(o) {}
-  bool ChooseTurnMenu(Game& g) override {
-    if (!Take(Decision::TurnMenu)) return false;
-    g.s.menuChoice = static_cast<int16_t>(option_.choice);
-    if (option_.choice == MenuCard) g.s.computerCardSlot = static_cast<int16_t>(option_.slot);
-    return true;
-  }
-  bool ChooseAnswer(Game& g) override {
-    if (!Take(Decision::Answer)) return false;
-    g.s.computerAnswer = static_cast<int16_t>(option_.choice);
-    return true;
-  }
+  bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
+  bool ChooseAnswer(Game& g) override { return Take(g, Decision::Answer); }
 
  private:
-  bool Take(Decision kind) {
+  bool Take(Game& g, Decision kind) {
     if (used_ || kind != kind_) return false;
     used_ = true;
+    Apply(g.s, kind, option_);
     return true;
   }
   Decision kind_;
@@ -45,7 +57,6 @@ class FirstChoice final : public ComputerMind {
 constexpr double kHpCells = 5.0;
 constexpr double kCardCells = 0.5;
 constexpr double kTurnCells = 3.5;
-
 bool OnGoal(const GameState& s, int p) { return s.board[s.players[p].position] == CellGoal; }
 
 // A player's progress in cells: the position, and what it carries into
@@ -340,8 +351,9 @@ void StrongMind::Foresee(Game& g, Decision kind) {
   pending_ = std::move(p);
 }
 
-bool StrongMind::Decide(Game& g, Decision kind, Option& out) {
+bool StrongMind::Decide(Game& g, Decision kind) {
   if (!thinks_[static_cast<int>(kind)]) return false;
+  Option out;
   const DecisionPoint d = PointOf(g, kind);
   std::unique_ptr<Pending> p = std::move(pending_);
   // The state of the decision whose timer started last, if this is it.
@@ -356,43 +368,19 @@ bool StrongMind::Decide(Game& g, Decision kind, Option& out) {
     }
     lastScores_ = p->scores;
     if (lastScores_.size() > 1) decisionMs_.push_back(p->ms);
-    return true;
+  } else {
+    if (p && p->result.valid()) p->result.wait();
+    const double start = ThreadCpuMs();
+    out = Think(g.s, d, SeedFor(g.s, d), rollouts_, &lastScores_);
+    if (lastScores_.size() > 1) decisionMs_.push_back(ThreadCpuMs() - start);
   }
-  if (p && p->result.valid()) p->result.wait();
-  const double start = ThreadCpuMs();
-  out = Think(g.s, d, SeedFor(g.s, d), rollouts_, &lastScores_);
-  if (lastScores_.size() > 1) decisionMs_.push_back(ThreadCpuMs() - start);
+  Apply(g.s, kind, out);
   return true;
 }
 
-bool StrongMind::ChooseTurnMenu(Game& g) {
-  Option o;
-  if (!Decide(g, Decision::TurnMenu, o)) return false;
-  g.s.menuChoice = static_cast<int16_t>(o.choice);
-  if (o.choice == MenuCard) g.s.computerCardSlot = static_cast<int16_t>(o.slot);
-  return true;
-}
-
-bool StrongMind::ChooseBattleCommand(Game& g) {
-  Option o;
-  if (!Decide(g, Decision::BattleCommand, o)) return false;
-  g.s.menuChoice = static_cast<int16_t>(o.choice);
-  if (o.choice == CommandCard) g.s.computerCardSlot = static_cast<int16_t>(o.slot);
-  return true;
-}
-
-bool StrongMind::ChooseDiscard(Game& g) {
-  Option o;
-  if (!Decide(g, Decision::Discard, o)) return false;
-  g.s.computerCardSlot = static_cast<int16_t>(o.slot);
-  return true;
-}
-
-bool StrongMind::ChooseAnswer(Game& g) {
-  Option o;
-  if (!Decide(g, Decision::Answer, o)) return false;
-  g.s.computerAnswer = static_cast<int16_t>(o.choice);
-  return true;
-}
+bool StrongMind::ChooseTurnMenu(Game& g) { return Decide(g, Decision::TurnMenu); }
+bool StrongMind::ChooseBattleCommand(Game& g) { return Decide(g, Decision::BattleCommand); }
+bool StrongMind::ChooseDiscard(Game& g) { return Decide(g, Decision::Discard); }
+bool StrongMind::ChooseAnswer(Game& g) { return Decide(g, Decision::Answer); }
 
 }  // namespace perna

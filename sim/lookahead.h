@@ -102,9 +102,9 @@ class StrongMind final : public ComputerMind {
   const std::vector<double>& decisionMs() const { return decisionMs_; }
 
  private:
-  // The option for the decision g is waiting for, or false to leave it to
-  // the tactics.
-  bool Decide(Game& g, Decision kind, Option& out);
+  // Takes the decision g is waiting for (the option written where the
+  // engine reads it), or false to leave it to the tactics.
+  bool Decide(Game& g, Decision kind);
   uint64_t SeedFor(const GameState& s, const DecisionPoint& d) const;
 
   uint64_t seed_;
