@@ -57,6 +57,10 @@ class FirstChoice final : public ComputerMind {
 constexpr double kHpCells = 5.0;
 constexpr double kCardCells = 0.5;
 constexpr double kTurnCells = 3.5;
+// A cut-short continuation's lead is counted in units of this many cells per
+// square root of a cell of the race left to run: one unit scores 0.84.
+constexpr double kLeadSpread = 2.0;
+
 bool OnGoal(const GameState& s, int p) { return s.board[s.players[p].position] == CellGoal; }
 
 // A player's progress in cells: the position, and what it carries into
@@ -73,16 +77,6 @@ double Progress(const GameState& s, int p) {
   return cells;
 }
 
-double Result(const GameState& s, int p) {
-  const bool mine = OnGoal(s, p);
-  const bool theirs = OnGoal(s, 1 - p);
-  if (mine || theirs) return mine && theirs ? 0.5 : (mine ? 1.0 : 0.0);
-  // Cut short: the lead in progress, as a share of the map, kept inside
-  // (0, 1) so that a finished game always counts for more.
-  const double length = 40.0 * s.mapScale;
-  const double lead = (Progress(s, p) - Progress(s, 1 - p)) / length;
-  return 0.5 + 0.45 * std::clamp(lead, -1.0, 1.0);
-}
 
 // Standard errors by which an option must beat the game's own choice: one
 // keeps the tactics where options hardly differ, and measured stronger than
@@ -126,6 +120,21 @@ double ThreadCpuMs() {
 }
 
 }  // namespace
+
+double ContinuationScore(const GameState& s, int p) {
+  const bool mine = OnGoal(s, p);
+  const bool theirs = OnGoal(s, 1 - p);
+  if (mine || theirs) return mine && theirs ? 0.5 : (mine ? 1.0 : 0.0);
+  // Cut short: the lead in progress against the race left to run. The luck
+  // still to come (rolls, battles) grows with the distance left, so one lead
+  // is worth more near the goal than at the start. Kept inside (0, 1) so
+  // that a finished game always counts for more.
+  const double goal = 40.0 * s.mapScale - 1;
+  const double left =
+      std::max(8.0, goal - 0.5 * (s.players[0].position + s.players[1].position));
+  const double lead = Progress(s, p) - Progress(s, 1 - p);
+  return 0.5 + 0.45 * std::tanh(lead / (kLeadSpread * std::sqrt(left)));
+}
 
 DecisionPoint PointOf(const Game& g, Decision kind) {
   DecisionPoint d;
@@ -251,7 +260,7 @@ double PlayForward(const GameState& at, const DecisionPoint& d, Option first, ui
   while (!s.gameOver && s.turnNumber < stopAt) {
     if (!host.FireNext()) throw DeadlockError("deadlock: a continuation stopped with no timer");
   }
-  return Result(s, p);
+  return ContinuationScore(s, p);
 }
 
 Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int rollouts,

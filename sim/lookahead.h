@@ -57,11 +57,14 @@ Option TacticsChoice(const GameState& s, const DecisionPoint& d);
 // Plays the game forward from `at` (waiting for decision `d`) with `first` as
 // the decision and the game's tactics everywhere else, on a copy of the state
 // and with a generator of its own seeded with `seed`. Returns d.player's
-// result: 1 a win, 0 a loss, 0.5 a tie; a continuation cut short after
-// `maxTurns` game turns scores by the lead on the board, strictly between 0
-// and 1.
+// result, ContinuationScore after the game ends or `maxTurns` game turns.
 double PlayForward(const GameState& at, const DecisionPoint& d, Option first, uint64_t seed,
                    int maxTurns = kRolloutTurns);
+
+// p's score of a continuation that stopped at `s`: 1 a win, 0 a loss, 0.5 a
+// tie; a game not over scores by p's lead against the race left to run,
+// strictly between 0 and 1.
+double ContinuationScore(const GameState& s, int p);
 
 // Each option with its mean result, the game's own choice first.
 struct Scored {

@@ -121,6 +121,29 @@ TEST_F(Lookahead, HealsRatherThanRollIntoACertainWipeOut) {
   EXPECT_EQ(rng.used, 0);
 }
 
+TEST_F(Lookahead, ALeadCountsForMoreNearTheGoal) {
+  // Player 1 six cells ahead of player 0 on the 120 cells of a normal map,
+  // the two alike in all else.
+  Hand(0, {});
+  Hand(1, {});
+  auto leadOfSixFrom = [&](int behind) {
+    s.players[0].position = static_cast<int16_t>(behind);
+    s.players[1].position = static_cast<int16_t>(behind + 6);
+    return ContinuationScore(s, 1);
+  };
+  const double early = leadOfSixFrom(10);
+  const double late = leadOfSixFrom(100);
+  EXPECT_GT(early, 0.5);
+  EXPECT_GT(late, early + 0.1) << "six cells decide more with twenty cells left than with a hundred";
+  EXPECT_DOUBLE_EQ(ContinuationScore(s, 0), 1 - late);
+  // However large the lead, a game not over scores below a win.
+  s.players[0].position = 0;
+  s.players[1].position = 118;
+  EXPECT_LT(ContinuationScore(s, 1), 1.0);
+  s.players[1].position = 119;
+  EXPECT_EQ(ContinuationScore(s, 1), 1.0);
+}
+
 // Player 1 alone in the forest against four enemies it outpaces: its attack
 // fells one and the other three then strike for more than its 60 hit points;
 // its alchemy, a little weaker than the attack, fells all four at once.
