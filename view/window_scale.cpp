@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTableView>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -37,6 +39,40 @@ void ScaleFonts(QWidget* window, int n) {
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
   }
+}
+
+// The style's own sizes for the parts of a control it draws itself (the box
+// of a check box, a radio button's circle, a slider's handle, a scroll bar),
+// times the scale of the control's window: laid out larger, a control draws
+// them larger too.
+class ScaledStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int size = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+      case PM_SliderThickness:
+      case PM_SliderLength:
+      case PM_SliderControlThickness:
+      case PM_ScrollBarExtent:
+      case PM_ScrollBarSliderMin:
+        return widget ? size * ScaleOf(widget) : size;
+      default:
+        return size;
+    }
+  }
+};
+
+// Tool tips are windows of their own: they follow the scale by their font.
+void ScaleToolTips(int n) {
+  static const QFont design = QToolTip::font();
+  QToolTip::setFont(ScaledFont(design, n));
 }
 
 }  // namespace
@@ -76,12 +112,16 @@ WindowScale& WindowScale::Instance() {
   return *scale;
 }
 
-WindowScale::WindowScale() { qApp->installEventFilter(this); }
+WindowScale::WindowScale() {
+  qApp->installEventFilter(this);
+  qApp->setStyle(new ScaledStyle);  // the application owns it
+}
 
 void WindowScale::SetFactor(int factor) {
   factor = std::clamp(factor, 1, kLargestWindowScale);
   if (factor == factor_) return;
   factor_ = factor;
+  ScaleToolTips(factor_);
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) Apply(w);
   }
@@ -101,6 +141,7 @@ void WindowScale::Apply(QWidget* window) {
   const bool fixed = window->minimumSize() == window->maximumSize();
   if (!window->property(kDesignSize).isValid()) window->setProperty(kDesignSize, window->size());
   if (window->layout()) {
+    NoteScaleOf(window, n);
     ScaleFonts(window, n);
   } else {
     ScaleContents(window, n);

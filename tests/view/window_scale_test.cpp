@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 #include <QWindow>
 
@@ -159,6 +163,120 @@ TEST_F(WindowScaleTest, PicturesAreExactPixelSquares) {
     }
     EXPECT_EQ(wrong, 0) << "at x" << n;
   }
+}
+
+// Text written on a picture (the message bar, a card's name) is written again
+// at the scale: an enlarged bitmap would show every pixel as a uniform n x n
+// square and keep its 1x strokes, while text set at n times the size has
+// strokes across square edges and about n * n times the lit pixels. The
+// picture under it is still enlarged pixel by pixel.
+TEST_F(WindowScaleTest, TextOnPicturesIsSetAtTheScale) {
+  MainWindow& w = mainWindow();
+  game->ShowMessage("あいうえお森の中で", 1);
+  s.players[0].cardCount = 0;
+  game->AddCard(0, Apple);
+  game->ShowHand(0);
+  struct Part {
+    const char* what;
+    ImageBox* box;
+    QRect text;     // where the text is, in the picture's pixels
+    QRect picture;  // a part without text
+  };
+  const Part parts[] = {
+      {"message bar", w.messageBar, QRect(0, 0, 160, 18), QRect()},
+      {"card name", w.handRow[0], QRect(6, 72, 50, 20), QRect(5, 5, 60, 60)},
+  };
+  auto lit = [](QRgb c, QRgb ground) { return std::abs(qGray(c) - qGray(ground)) > 96; };
+  for (const Part& part : parts) {
+    const QImage one = part.box->image;
+    const QRgb ground = one.pixel(part.text.bottomRight());
+    int litAtOne = 0;
+    for (int y = part.text.top(); y <= part.text.bottom(); ++y) {
+      for (int x = part.text.left(); x <= part.text.right(); ++x) litAtOne += lit(one.pixel(x, y), ground);
+    }
+    ASSERT_GT(litAtOne, 10) << part.what << ": no text at 1x";
+    for (int n : {2, 3}) {
+      WindowScale::Instance().SetFactor(n);
+      const QImage shown = part.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown.size(), one.size() * n) << part.what;
+      int mixedSquares = 0;
+      int litShown = 0;
+      for (int y = part.text.top(); y <= part.text.bottom(); ++y) {
+        for (int x = part.text.left(); x <= part.text.right(); ++x) {
+          bool mixed = false;
+          for (int dy = 0; dy < n; ++dy) {
+            for (int dx = 0; dx < n; ++dx) {
+              const QRgb c = shown.pixel(n * x + dx, n * y + dy);
+              mixed |= c != shown.pixel(n * x, n * y);
+              litShown += lit(c, ground);
+            }
+          }
+          mixedSquares += mixed;
+        }
+      }
+      EXPECT_GT(mixedSquares, 10) << part.what << " at x" << n << ": an enlarged bitmap";
+      EXPECT_GT(litShown, litAtOne * n * n / 2) << part.what << " at x" << n;
+      EXPECT_LT(litShown, litAtOne * n * n * 2) << part.what << " at x" << n;
+      int wrong = 0;
+      for (int y = part.picture.top(); y <= part.picture.bottom(); ++y) {
+        for (int x = part.picture.left(); x <= part.picture.right(); ++x) {
+          wrong += shown.pixel(n * x + n - 1, n * y + n - 1) != one.pixel(x, y);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << part.what << " at x" << n << ": the picture under the text";
+    }
+    WindowScale::Instance().SetFactor(1);
+  }
+  // Drawn over anew, the picture drops the text kept for the larger scales.
+  w.messageBar->image.fill(Qt::black);
+  WindowScale::Instance().SetFactor(2);
+  const QImage cleared = w.messageBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int litLeft = 0;
+  for (int y = 0; y < cleared.height(); ++y) {
+    for (int x = 0; x < cleared.width(); ++x) litLeft += (cleared.pixel(x, y) & 0xFFFFFF) != 0;
+  }
+  EXPECT_EQ(litLeft, 0);
+}
+
+// Parts the style draws by itself, the box of a check box and tool tips,
+// grow with the window too: a x1 box beside x2 text looks broken.
+TEST(WindowScaleControls, CheckBoxesAndToolTipsGrowWithTheWindow) {
+  QWidget window;
+  window.resize(300, 100);
+  auto* box = new QCheckBox(QStringLiteral("音を鳴らす"), &window);
+  box->setGeometry(10, 10, 200, 24);
+  box->setToolTip(QStringLiteral("音"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto indicator = [&] {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  };
+  const QRect atOne = indicator();
+  const QFont tipAtOne = QToolTip::font();
+  ASSERT_GT(atOne.width(), 4);
+  for (int n : {2, 3}) {
+    WindowScale::Instance().SetFactor(n);
+    ASSERT_EQ(box->size(), QSize(200, 24) * n);
+    const QRect at = indicator();
+    EXPECT_EQ(at.size(), atOne.size() * n) << "x" << n;
+    // The box is drawn at that size: its far edge differs from the ground.
+    const QImage shown = box->grab().toImage();
+    const QRgb ground = shown.pixel(shown.width() - 1, 0);
+    int drawn = 0;
+    for (int y = at.top(); y <= at.bottom(); ++y) drawn += shown.pixel(at.right(), y) != ground;
+    EXPECT_GT(drawn, at.height() / 2) << "x" << n;
+    const QFont tip = QToolTip::font();
+    if (tipAtOne.pointSizeF() > 0) {
+      EXPECT_DOUBLE_EQ(tip.pointSizeF(), tipAtOne.pointSizeF() * n);
+    } else {
+      EXPECT_EQ(tip.pixelSize(), tipAtOne.pixelSize() * n);
+    }
+  }
+  WindowScale::Instance().SetFactor(1);
+  EXPECT_EQ(indicator(), atOne);
+  EXPECT_EQ(QToolTip::font(), tipAtOne);
 }
 
 // Full screen picks its own largest scale; leaving it goes back to the
