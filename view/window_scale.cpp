@@ -77,23 +77,34 @@ void ScaleToolTips(int n) {
 
 }  // namespace
 
+QRect GrownInPlace(QRect was, QSize size, QMargins frame, QRect area) {
+  QRect r(QPoint(), size);
+  r.moveCenter(was.center());
+  const QRect outer = r.marginsAdded(frame);
+  const int dx = std::max(area.left() - outer.left(), std::min(0, area.right() - outer.right()));
+  const int dy = std::max(area.top() - outer.top(), std::min(0, area.bottom() - outer.bottom()));
+  return r.translated(dx, dy);
+}
+
+QMargins FrameMargins(const QWidget* window) {
+  const QRect inner = window->geometry();
+  const QRect outer = window->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
 void ResizeWindow(QWidget* window, QSize size, bool fixed) {
-  const QPoint centre = window->geometry().center();
+  const QRect was = window->geometry();
+  const QMargins frame = FrameMargins(window);
   const bool shown = window->isVisible();
   if (fixed) {
     window->setFixedSize(size);
   } else {
     window->resize(size);
   }
-  if (!shown) return;
-  QRect r(QPoint(), size);
-  r.moveCenter(centre);
-  if (const QScreen* screen = window->screen()) {
-    const QRect area = screen->availableGeometry();
-    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
-    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
-  }
-  window->move(r.topLeft());
+  const QScreen* screen = window->screen();
+  if (!shown || !screen) return;
+  window->setGeometry(GrownInPlace(was, size, frame, screen->availableGeometry()));
 }
 
 int LargestFittingScale(QSize layout, QSize available) {

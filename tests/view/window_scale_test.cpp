@@ -43,6 +43,30 @@ TEST(WindowScaleFit, LargestThatFitsEightyPercent) {
   }
 }
 
+// A window grown to a new scale keeps its centre, then moves, frame and
+// all, into the screen's free area; one larger than the area shows its top
+// left (its title bar and the board's start).
+TEST(WindowScaleFit, GrowsInPlaceAndStaysOnTheScreen) {
+  const QRect area(0, 0, 1920, 1080);
+  const QMargins frame(1, 22, 1, 1);  // a title bar above, thin borders
+  struct Case {
+    const char* what;
+    QRect was;
+    QSize size;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {"centred: stays centred", {560, 289, 800, 502}, {1600, 1004}, {160, 38, 1600, 1004}},
+      {"near the right: pushed left", {1100, 300, 800, 502}, {1600, 1004}, {319, 49, 1600, 1004}},
+      {"at the top: the title bar stays on", {500, 22, 800, 502}, {1600, 1004}, {100, 22, 1600, 1004}},
+      {"shrinking keeps the centre", {160, 38, 1600, 1004}, {800, 502}, {560, 289, 800, 502}},
+      {"larger than the screen: top left shown", {560, 289, 800, 502}, {2400, 1506}, {1, 22, 2400, 1506}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GrownInPlace(c.was, c.size, frame, area), c.placed) << c.what;
+  }
+}
+
 class WindowScaleTest : public ViewFixture {
  protected:
   WindowScaleTest() { host->ShowMainScreen(); }
