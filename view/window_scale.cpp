@@ -62,6 +62,8 @@ class ScaledStyle : public QProxyStyle {
       case PM_SliderControlThickness:
       case PM_ScrollBarExtent:
       case PM_ScrollBarSliderMin:
+        // Some metrics are asked for with the option alone.
+        if (!widget && option) widget = qobject_cast<const QWidget*>(option->styleObject);
         return widget ? size * ScaleOf(widget) : size;
       default:
         return size;

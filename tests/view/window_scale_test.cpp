@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
+#include <functional>
+#include <vector>
 #include <QTimer>
 #include <QWindow>
 
@@ -262,35 +267,69 @@ TEST_F(WindowScaleTest, TextOnPicturesIsSetAtTheScale) {
   EXPECT_EQ(litLeft, 0);
 }
 
-// Parts the style draws by itself, the box of a check box and tool tips,
-// grow with the window too: a x1 box beside x2 text looks broken.
-TEST(WindowScaleControls, CheckBoxesAndToolTipsGrowWithTheWindow) {
+// Parts the style draws by itself, the box of a check box, a radio button's
+// circle, a slider's handle, and tool tips, grow with the window too: a x1
+// box beside x2 text looks broken.
+TEST(WindowScaleControls, StyleDrawnPartsAndToolTipsGrowWithTheWindow) {
   QWidget window;
-  window.resize(300, 100);
-  auto* box = new QCheckBox(QStringLiteral("音を鳴らす"), &window);
-  box->setGeometry(10, 10, 200, 24);
-  box->setToolTip(QStringLiteral("音"));
+  window.resize(300, 120);
+  auto* check = new QCheckBox(QStringLiteral("音を鳴らす"), &window);
+  check->setGeometry(10, 10, 200, 24);
+  auto* radio = new QRadioButton(QStringLiteral("速い"), &window);
+  radio->setGeometry(10, 40, 200, 24);
+  auto* slider = new QSlider(Qt::Horizontal, &window);
+  slider->setGeometry(10, 70, 200, 24);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  auto indicator = [&] {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  struct Part {
+    const char* what;
+    QWidget* control;
+    std::function<QRect()> drawnAt;
   };
-  const QRect atOne = indicator();
+  auto button = [](QAbstractButton* b, QStyle::SubElement part) {
+    return [b, part] {
+      QStyleOptionButton option;
+      option.initFrom(b);
+      return b->style()->subElementRect(part, &option, b);
+    };
+  };
+  const Part parts[] = {
+      {"check box", check, button(check, QStyle::SE_CheckBoxIndicator)},
+      {"radio button", radio, button(radio, QStyle::SE_RadioButtonIndicator)},
+      {"slider handle", slider,
+       [slider] {
+         QStyleOptionSlider option;
+         option.initFrom(slider);
+         option.orientation = Qt::Horizontal;
+         option.maximum = 100;
+         return slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                QStyle::SC_SliderHandle, slider);
+       }},
+  };
+  std::vector<QRect> atOne;
+  for (const Part& part : parts) {
+    atOne.push_back(part.drawnAt());
+    ASSERT_GT(atOne.back().width(), 4) << part.what;
+  }
   const QFont tipAtOne = QToolTip::font();
-  ASSERT_GT(atOne.width(), 4);
   for (int n : {2, 3}) {
     WindowScale::Instance().SetFactor(n);
-    ASSERT_EQ(box->size(), QSize(200, 24) * n);
-    const QRect at = indicator();
-    EXPECT_EQ(at.size(), atOne.size() * n) << "x" << n;
-    // The box is drawn at that size: its far edge differs from the ground.
-    const QImage shown = box->grab().toImage();
-    const QRgb ground = shown.pixel(shown.width() - 1, 0);
-    int drawn = 0;
-    for (int y = at.top(); y <= at.bottom(); ++y) drawn += shown.pixel(at.right(), y) != ground;
-    EXPECT_GT(drawn, at.height() / 2) << "x" << n;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      ASSERT_EQ(parts[i].control->size(), QSize(200, 24) * n) << parts[i].what;
+      const QRect at = parts[i].drawnAt();
+      EXPECT_EQ(at.size(), atOne[i].size() * n) << parts[i].what << " at x" << n;
+      // Drawn at that size: across its middle it spans most of the width.
+      const QImage shown = parts[i].control->grab().toImage();
+      const QRgb ground = shown.pixel(shown.width() - 1, 0);
+      int first = -1;
+      int last = -1;
+      for (int x = at.left(); x <= at.right(); ++x) {
+        if (shown.pixel(x, at.center().y()) == ground) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      EXPECT_GE(last - first + 1, at.width() * 4 / 5) << parts[i].what << " at x" << n;
+    }
     const QFont tip = QToolTip::font();
     if (tipAtOne.pointSizeF() > 0) {
       EXPECT_DOUBLE_EQ(tip.pointSizeF(), tipAtOne.pointSizeF() * n);
@@ -299,7 +338,7 @@ TEST(WindowScaleControls, CheckBoxesAndToolTipsGrowWithTheWindow) {
     }
   }
   WindowScale::Instance().SetFactor(1);
-  EXPECT_EQ(indicator(), atOne);
+  for (size_t i = 0; i < std::size(parts); ++i) EXPECT_EQ(parts[i].drawnAt(), atOne[i]) << parts[i].what;
   EXPECT_EQ(QToolTip::font(), tipAtOne);
 }
 
