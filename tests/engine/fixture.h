@@ -69,6 +69,13 @@ inline auto Card(int slot) {
     return true;
   };
 }
+inline auto Answer(int button) {
+  return [button](Game& g, Wait w) {
+    if (w != Wait::Question) return false;
+    g.OnAnswerChosen(button);
+    return true;
+  };
+}
 inline auto Cancel() {
   return [](Game& g, Wait w) {
     if (w != Wait::CardChoice) return false;
@@ -114,6 +121,16 @@ struct GameFixture : ::testing::Test {
     s.board[88] = CellBoss2;
     s.board[118] = CellBoss3;
     s.board[119] = CellGoal;
+  }
+
+  // Player p's hand is exactly `ids`, and what it holds.
+  void SetHand(int p, const std::vector<int>& ids) {
+    s.players[p].cardCount = 0;
+    for (int id : ids) g.AddCard(p, id);
+  }
+  std::vector<int> Hand(int p) const {
+    const PlayerState& P = s.players[p];
+    return {P.cards.begin(), P.cards.begin() + P.cardCount};
   }
 
   bool Logged(const std::string& line) const {
