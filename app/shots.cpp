@@ -58,12 +58,7 @@ int main(int argc, char** argv) {
   HeadlessHost host(s);
   Mt19937Rng rng(5);
   Game g(s, host, rng);
-  g.SetUpPlayer(0, 1);
-  g.SetUpPlayer(1, 2);
-  s.players[1].controller = Computer;
-  s.mapScale = 3;
-  s.messageSpeed = 1;
-  s.soundOn = 1;
+  g.SetUpPlayers({});
   s.turnNumber = 42;
   g.MakeBoard();
   s.players[0].position = 47;

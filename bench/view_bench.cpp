@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QWindow>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,21 +34,11 @@ struct Bench {
     InitFixedTables(s);
     host.SetTimeScale(0);
     host.SetMuted(true);
-    g.SetUpPlayer(0, 1);
-    g.SetUpPlayer(1, 2);
-    s.players[1].controller = Computer;
-    s.mapScale = 3;
-    s.messageSpeed = 1;
-    s.turnNumber = 1;
-    g.MakeBoard();
-    g.ResetPlayVariables();
+    g.SetUpNewGame({});
     host.ShowMainScreen();
     // Repaints reach the screen only once the window is exposed.
-    QElapsedTimer wait;
-    wait.start();
-    while (!(host.mainWindow().windowHandle() && host.mainWindow().windowHandle()->isExposed()) &&
-           wait.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QTest::qWaitForWindowExposed(&host.mainWindow(), 5000)) {
+      std::fprintf(stderr, "perna-bench-view: the window was never exposed; repaints are not measured\n");
     }
   }
 

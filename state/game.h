@@ -103,6 +103,8 @@ class Game {
   void ResetPlayVariables();
   // A whole new game, in the set-up screen's order, board included.
   void SetUpNewGame(const NewGameSetup& o);
+  // The same without the board (a test or a tool lays its own cells).
+  void SetUpPlayers(const NewGameSetup& o);
 
   // ---- shared services ----
   void PlayEffectSound(std::string_view name);

@@ -108,13 +108,7 @@ struct GameFixture : ::testing::Test {
       if (!broken.empty()) ADD_FAILURE() << "invariant broken after a " << where << ": " << broken;
     };
     // A normal map with every cell empty, both players set up, player 1 the computer.
-    g.SetUpPlayer(0, 1);
-    g.SetUpPlayer(1, 2);
-    s.players[1].controller = Computer;
-    s.mapScale = 3;
-    s.messageSpeed = 1;
-    s.soundOn = 1;
-    s.turnNumber = 1;
+    g.SetUpPlayers({});
     s.board.fill(CellEmpty);
     s.board[0] = CellStart;
     s.board[58] = CellBoss1;
