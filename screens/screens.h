@@ -96,6 +96,11 @@ class SetupScreen : public QWidget {
 
  private:
   void Select(QRadioButton* b);
+  // Character c's frame: name, strengths, portrait and who plays it.
+  void BuildCharacterFrame(int c);
+  void BuildMapAndGuide();
+  // The players each mode starts with, and the choices it rules out.
+  void ApplyPresets(int mode);
 };
 
 // ---- save slots ----
@@ -141,6 +146,10 @@ class SlotScreen : public QDialog {
 
  private:
   void Paint(int slot, bool selected);
+  // DATA(i + 1)'s frame with what it shows of a saved game.
+  void BuildSlotFrame(int i);
+  // One player's name, place and hit points in slot i's frame (side 0 left).
+  void BuildPlayerLines(QWidget* frame, int i, int side);
   Mode mode_;
   const SaveStore& store_;
   GameState& state_;
@@ -187,6 +196,13 @@ class SettingsScreen : public QDialog {
   void reject() override { OkClicked(); }
 
  private:
+  // The controls, each group in its place; the constructor keeps the order
+  // they are built in, which is the order Tab would take without its own.
+  void BuildGameSettings();   // sound, message speed, OK, ABOUT, full screen
+  void BuildStrengthFrame();  // the computer's strength
+  void BuildFastComputerTurns();
+  void BuildVolume();
+  void BuildWindowScale();
   GameState& state_;
 };
 
