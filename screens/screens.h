@@ -27,6 +27,9 @@ class Game;
 
 QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック"
 
+// Shows a text in a modal message box titled `title` over `parent`, with "OK".
+std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title);
+
 // ---- the title screen ----
 class TitleScreen : public QWidget {
   Q_OBJECT

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -40,11 +39,7 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   setTabOrder(normalComputerButton, strongComputerButton);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
-  showAbout = [this](const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), text, QMessageBox::Ok,
-                    this);
-    box.exec();
-  };
+  showAbout = MessageBoxOver(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
 
   soundCheck->setChecked(state_.soundOn == 1);
   volumeSlider->setEnabled(soundCheck->isChecked());

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 
@@ -65,11 +64,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   backButton->setAutoDefault(false);
   connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
   connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
-  showError = [this](const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ペルナ スゴロク"), text, QMessageBox::Ok,
-                    this);
-    box.exec();
-  };
+  showError = MessageBoxOver(this, QStringLiteral("ペルナ スゴロク"));
   RefreshSlots();
 }
 

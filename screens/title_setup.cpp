@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,13 @@ QFont GameFont(double pointSize, bool bold) {
   f.setPointSizeF(pointSize);
   f.setBold(bold);
   return f;
+}
+
+std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title) {
+  return [parent, title](const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+  };
 }
 
 namespace {
