@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 
 #include "state/game.h"
@@ -194,7 +195,8 @@ void MainWindow::SetFullScreen(bool on) {
   if (on == fullScreen_) return;
   fullScreen_ = on;
   if (on) {
-    normalPos_ = geometry().topLeft();
+    normalGeometry_ = geometry();
+    normalFrame_ = FrameMargins(this);
     // The fixed size would hold the window at 800 x 502.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -204,8 +206,12 @@ void MainWindow::SetFullScreen(bool on) {
     setFixedSize(WindowedSize());
     // Back where it was, placed by the client area: the window manager's own
     // restore and the new size request otherwise race, and the frame is not
-    // back yet to place the window by its frame.
-    if (normalPos_) setGeometry(QRect(*normalPos_, WindowedSize()));
+    // back yet to place the window by its frame. A scale chosen meanwhile
+    // grows it in place.
+    if (normalGeometry_ && screen()) {
+      setGeometry(GrownInPlace(*normalGeometry_, WindowedSize(), normalFrame_,
+                               screen()->availableGeometry()));
+    }
   }
   Relayout();
   if (onFullScreenChanged) onFullScreenChanged(on);

@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -87,7 +89,9 @@ class MainWindow : public QWidget {
   void Relayout();
   bool fullScreen_ = false;
   QPoint lastOrigin_;
-  std::optional<QPoint> normalPos_;  // where the window was before full screen
+  // Where the window was before full screen, and its frame's margins.
+  std::optional<QRect> normalGeometry_;
+  QMargins normalFrame_;
 };
 
 }  // namespace perna::view

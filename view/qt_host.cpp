@@ -447,18 +447,13 @@ void QtHost::PlaySound(std::string_view name) {
 void QtHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
   history_.append(Q(text));
-  window_->messageBar->image.fill(Qt::black);
-  window_->messageBar->Refresh();
+  ImageBox* bar = window_->messageBar;
+  bar->SetPicture(BlankSurface(bar->image.width(), bar->image.height()));
+  bar->Refresh();
 }
 
 void QtHost::MessageChar(std::string_view ch, int x, int y) {
-  QImage& img = window_->messageBar->image;
-  {
-    QPainter p(&img);
-    p.setFont(messageFont_);
-    p.setPen(Qt::white);
-    p.drawText(QRect(x, y, 64, 64), Qt::AlignLeft | Qt::AlignTop, Q(ch));
-  }
+  window_->messageBar->AddText({QRect(x, y, 64, 64), Q(ch), messageFont_, Qt::white});
   window_->messageBar->Refresh();
 }
 
@@ -612,17 +607,11 @@ void QtHost::DrawCardFace(CardBox* c, int item) {
   QImage face = BlankSurface(kCardFrame.w, kCardFrame.h);
   CopyRect(face, 0, 0, sheets_.cardFrame, 0, 0, kCardFrame.w, kCardFrame.h);
   CopyRect(face, 5, 5, sheets_.items, 0, 60 * item, 60, 60);
-  {
-    QPainter p(&face);
-    // The next card of the row covers all but the left 56 pixels: the name
-    // is narrowed to be read in them.
-    const QString name = Q(ItemName(item));
-    const QRect text(6, 72, kCardShownWidth - 6, kCardFrame.h - 72);
-    p.setFont(FitFont(cardFont_, {name}, text.size()));
-    p.setPen(Qt::black);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
-  }
-  c->image = face;
+  c->SetPicture(face);
+  // The next card of the row covers all but the left 56 pixels: the name
+  // is narrowed to be read in them.
+  c->AddText({QRect(6, 72, kCardShownWidth - 6, kCardFrame.h - 72), Q(ItemName(item)), cardFont_,
+              Qt::black, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, true});
   c->setToolTip(Q(ItemText(item)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   c->Refresh();
 }

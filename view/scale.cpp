@@ -75,6 +75,8 @@ int ScaleOf(const QWidget* w) {
   return v.isValid() ? v.toInt() : 1;
 }
 
+void NoteScaleOf(QWidget* window, int scale) { window->setProperty(kScale, scale); }
+
 void ScaleContents(QWidget* window, int scale, QPoint origin) {
   window->setProperty(kScale, scale);
   window->setProperty(kOrigin, origin);

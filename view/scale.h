@@ -28,6 +28,8 @@ void MoveScaled(QWidget* w, QPoint at);
 
 // The scale the window of `w` is laid out at (1 when never scaled).
 int ScaleOf(const QWidget* w);
+// Records the scale of a window that its layout sizes (no ScaleContents).
+void NoteScaleOf(QWidget* window, int scale);
 
 // `f` at n times its size, in points or in pixels as it was given.
 QFont ScaledFont(QFont f, int n);

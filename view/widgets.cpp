@@ -4,9 +4,38 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "view/fonts.h"
+#include "view/scale.h"
+
 namespace perna::view {
 
+void DrawTextRun(QPainter& p, const TextRun& run, int scale) {
+  const QRect at(run.rect.topLeft() * scale, run.rect.size() * scale);
+  QFont font = ScaledFont(run.font, scale);
+  if (run.narrowToFit) font = FitFont(font, {run.text}, at.size());
+  p.setFont(font);
+  p.setPen(run.colour);
+  p.drawText(at, run.flags, run.text);
+}
+
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void ImageBox::SetPicture(const QImage& picture) {
+  image = picture;
+  underText_ = picture;
+  text_.clear();
+  withTextKey_ = 0;
+}
+
+void ImageBox::AddText(const TextRun& run) {
+  if (text_.empty()) underText_ = image;
+  {
+    QPainter p(&image);
+    DrawTextRun(p, run, 1);
+  }
+  text_.push_back(run);
+  withTextKey_ = image.cacheKey();
+}
 
 void ImageBox::Refresh() {
   if (isVisible()) repaint();
@@ -20,9 +49,16 @@ void ImageBox::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     return;
   }
-  // At a larger scale every pixel of the image becomes a square of pixels.
+  // At a larger scale every pixel of the image becomes a square of pixels,
+  // and text is written again at the scale. Text is kept only while the
+  // image is the one it was written on.
   const QSize shown = image.size() * scale;
-  p.drawImage(QRect(QPoint(0, 0), shown), image);
+  const bool sharpText = scale > 1 && !text_.empty() && image.cacheKey() == withTextKey_;
+  p.drawImage(QRect(QPoint(0, 0), shown), sharpText ? underText_ : image);
+  if (sharpText) {
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const TextRun& run : text_) DrawTextRun(p, run, scale);
+  }
   if (shown.width() < width() || shown.height() < height()) {
     p.fillRect(QRect(shown.width(), 0, width() - shown.width(), height()), Qt::black);
     p.fillRect(QRect(0, shown.height(), width(), height() - shown.height()), Qt::black);

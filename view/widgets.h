@@ -3,24 +3,57 @@
 // surface, a hand card, and the status frame.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+#include <vector>
+
+class QPainter;
 
 namespace perna::view {
 
-// Shows `image` at its own size in logical pixels. On a high-density screen
-// it is scaled with the window, nearest neighbour, so pixel art stays sharp.
+// Text written on a picture, in the picture's own pixels.
+struct TextRun {
+  QRect rect;
+  QString text;
+  QFont font;  // at 1x
+  QColor colour;
+  int flags = Qt::AlignLeft | Qt::AlignTop;
+  bool narrowToFit = false;  // narrowed (FitFont) to the rect's width
+};
+
+// Draws `run` at `scale` times its size: the font is scaled, not the glyphs'
+// pixels, so the text is sharp at every scale.
+void DrawTextRun(QPainter& p, const TextRun& run, int scale);
+
+// Shows `image` at `scale` times its size, every pixel an n x n square, so
+// pixel art stays sharp. Text added with AddText is also kept apart from the
+// picture under it: at a larger scale it is drawn again at that size over the
+// enlarged picture instead of being enlarged with it.
 class ImageBox : public QWidget {
   Q_OBJECT
  public:
   explicit ImageBox(QWidget* parent = nullptr);
+  // The picture and its text at 1x, as the box shows them at 1x.
   QImage image;
   int scale = 1;  // pixels on the screen per pixel of the image
   // Redraw now (the engine's "refresh": the change shows at once).
   void Refresh();
+  // A new picture without text.
+  void SetPicture(const QImage& picture);
+  // Writes `run` on the picture (into `image`, and kept for larger scales).
+  void AddText(const TextRun& run);
 
  protected:
   void paintEvent(QPaintEvent*) override;
+
+ private:
+  QImage underText_;
+  std::vector<TextRun> text_;
+  qint64 withTextKey_ = 0;  // image.cacheKey() once the text was written
 };
 
 // A card of the hand row, or the found card (index 10).

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTableView>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -39,25 +41,72 @@ void ScaleFonts(QWidget* window, int n) {
   }
 }
 
+// The style's own sizes for the parts of a control it draws itself (the box
+// of a check box, a radio button's circle, a slider's handle, a scroll bar),
+// times the scale of the control's window: laid out larger, a control draws
+// them larger too.
+class ScaledStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int size = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+      case PM_SliderThickness:
+      case PM_SliderLength:
+      case PM_SliderControlThickness:
+      case PM_ScrollBarExtent:
+      case PM_ScrollBarSliderMin:
+        // Some metrics are asked for with the option alone.
+        if (!widget && option) widget = qobject_cast<const QWidget*>(option->styleObject);
+        return widget ? size * ScaleOf(widget) : size;
+      default:
+        return size;
+    }
+  }
+};
+
+// Tool tips are windows of their own: they follow the scale by their font.
+void ScaleToolTips(int n) {
+  static const QFont design = QToolTip::font();
+  QToolTip::setFont(ScaledFont(design, n));
+}
+
 }  // namespace
 
+QRect GrownInPlace(QRect was, QSize size, QMargins frame, QRect area) {
+  QRect r(QPoint(), size);
+  r.moveCenter(was.center());
+  const QRect outer = r.marginsAdded(frame);
+  const int dx = std::max(area.left() - outer.left(), std::min(0, area.right() - outer.right()));
+  const int dy = std::max(area.top() - outer.top(), std::min(0, area.bottom() - outer.bottom()));
+  return r.translated(dx, dy);
+}
+
+QMargins FrameMargins(const QWidget* window) {
+  const QRect inner = window->geometry();
+  const QRect outer = window->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
 void ResizeWindow(QWidget* window, QSize size, bool fixed) {
-  const QPoint centre = window->geometry().center();
+  const QRect was = window->geometry();
+  const QMargins frame = FrameMargins(window);
   const bool shown = window->isVisible();
   if (fixed) {
     window->setFixedSize(size);
   } else {
     window->resize(size);
   }
-  if (!shown) return;
-  QRect r(QPoint(), size);
-  r.moveCenter(centre);
-  if (const QScreen* screen = window->screen()) {
-    const QRect area = screen->availableGeometry();
-    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
-    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
-  }
-  window->move(r.topLeft());
+  const QScreen* screen = window->screen();
+  if (!shown || !screen) return;
+  window->setGeometry(GrownInPlace(was, size, frame, screen->availableGeometry()));
 }
 
 int LargestFittingScale(QSize layout, QSize available) {
@@ -76,12 +125,16 @@ WindowScale& WindowScale::Instance() {
   return *scale;
 }
 
-WindowScale::WindowScale() { qApp->installEventFilter(this); }
+WindowScale::WindowScale() {
+  qApp->installEventFilter(this);
+  qApp->setStyle(new ScaledStyle);  // the application owns it
+}
 
 void WindowScale::SetFactor(int factor) {
   factor = std::clamp(factor, 1, kLargestWindowScale);
   if (factor == factor_) return;
   factor_ = factor;
+  ScaleToolTips(factor_);
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) Apply(w);
   }
@@ -101,6 +154,7 @@ void WindowScale::Apply(QWidget* window) {
   const bool fixed = window->minimumSize() == window->maximumSize();
   if (!window->property(kDesignSize).isValid()) window->setProperty(kDesignSize, window->size());
   if (window->layout()) {
+    NoteScaleOf(window, n);
     ScaleFonts(window, n);
   } else {
     ScaleContents(window, n);

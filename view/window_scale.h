@@ -7,7 +7,9 @@
 // screen picks its own scale) and follows `changed`.
 #pragma once
 
+#include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -20,9 +22,16 @@ inline constexpr int kLargestWindowScale = 3;
 // size fits in 80 % of `available`, in both directions.
 int LargestFittingScale(QSize layout, QSize available);
 
+// Where a window whose client area was `was` goes at `size`: its centre
+// kept, then moved, its frame (`frame`: the frame's margins) and all, inside
+// `area` where it fits, so a larger scale does not push it off the screen.
+QRect GrownInPlace(QRect was, QSize size, QMargins frame, QRect area);
+
+// The margins of a shown window's frame around its client area.
+QMargins FrameMargins(const QWidget* window);
+
 // Gives a window a new size (fixed, or only its present size); a shown
-// window keeps its centre and stays inside the screen's free area where it
-// fits, so a larger scale does not push it off the screen.
+// window grows in place (GrownInPlace) on its screen's free area.
 void ResizeWindow(QWidget* window, QSize size, bool fixed);
 
 class WindowScale : public QObject {

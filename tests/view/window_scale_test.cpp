@@ -6,8 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolTip>
+#include <functional>
+#include <vector>
 #include <QTimer>
 #include <QWindow>
 
@@ -36,6 +45,30 @@ TEST(WindowScaleFit, LargestThatFitsEightyPercent) {
   for (const Case& c : cases) {
     EXPECT_EQ(LargestFittingScale(MainWindow::kDesignSize, c.available), c.scale)
         << c.available.width() << " x " << c.available.height();
+  }
+}
+
+// A window grown to a new scale keeps its centre, then moves, frame and
+// all, into the screen's free area; one larger than the area shows its top
+// left (its title bar and the board's start).
+TEST(WindowScaleFit, GrowsInPlaceAndStaysOnTheScreen) {
+  const QRect area(0, 0, 1920, 1080);
+  const QMargins frame(1, 22, 1, 1);  // a title bar above, thin borders
+  struct Case {
+    const char* what;
+    QRect was;
+    QSize size;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {"centred: stays centred", {560, 289, 800, 502}, {1600, 1004}, {160, 38, 1600, 1004}},
+      {"near the right: pushed left", {1100, 300, 800, 502}, {1600, 1004}, {319, 49, 1600, 1004}},
+      {"at the top: the title bar stays on", {500, 22, 800, 502}, {1600, 1004}, {100, 22, 1600, 1004}},
+      {"shrinking keeps the centre", {160, 38, 1600, 1004}, {800, 502}, {560, 289, 800, 502}},
+      {"larger than the screen: top left shown", {560, 289, 800, 502}, {2400, 1506}, {1, 22, 2400, 1506}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GrownInPlace(c.was, c.size, frame, area), c.placed) << c.what;
   }
 }
 
@@ -159,6 +192,154 @@ TEST_F(WindowScaleTest, PicturesAreExactPixelSquares) {
     }
     EXPECT_EQ(wrong, 0) << "at x" << n;
   }
+}
+
+// Text written on a picture (the message bar, a card's name) is written again
+// at the scale: an enlarged bitmap would show every pixel as a uniform n x n
+// square and keep its 1x strokes, while text set at n times the size has
+// strokes across square edges and about n * n times the lit pixels. The
+// picture under it is still enlarged pixel by pixel.
+TEST_F(WindowScaleTest, TextOnPicturesIsSetAtTheScale) {
+  MainWindow& w = mainWindow();
+  game->ShowMessage("あいうえお森の中で", 1);
+  s.players[0].cardCount = 0;
+  game->AddCard(0, Apple);
+  game->ShowHand(0);
+  struct Part {
+    const char* what;
+    ImageBox* box;
+    QRect text;     // where the text is, in the picture's pixels
+    QRect picture;  // a part without text
+  };
+  const Part parts[] = {
+      {"message bar", w.messageBar, QRect(0, 0, 160, 18), QRect()},
+      {"card name", w.handRow[0], QRect(6, 72, 50, 20), QRect(5, 5, 60, 60)},
+  };
+  auto lit = [](QRgb c, QRgb ground) { return std::abs(qGray(c) - qGray(ground)) > 96; };
+  for (const Part& part : parts) {
+    const QImage one = part.box->image;
+    const QRgb ground = one.pixel(part.text.bottomRight());
+    int litAtOne = 0;
+    for (int y = part.text.top(); y <= part.text.bottom(); ++y) {
+      for (int x = part.text.left(); x <= part.text.right(); ++x) litAtOne += lit(one.pixel(x, y), ground);
+    }
+    ASSERT_GT(litAtOne, 10) << part.what << ": no text at 1x";
+    for (int n : {2, 3}) {
+      WindowScale::Instance().SetFactor(n);
+      const QImage shown = part.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown.size(), one.size() * n) << part.what;
+      int mixedSquares = 0;
+      int litShown = 0;
+      for (int y = part.text.top(); y <= part.text.bottom(); ++y) {
+        for (int x = part.text.left(); x <= part.text.right(); ++x) {
+          bool mixed = false;
+          for (int dy = 0; dy < n; ++dy) {
+            for (int dx = 0; dx < n; ++dx) {
+              const QRgb c = shown.pixel(n * x + dx, n * y + dy);
+              mixed |= c != shown.pixel(n * x, n * y);
+              litShown += lit(c, ground);
+            }
+          }
+          mixedSquares += mixed;
+        }
+      }
+      EXPECT_GT(mixedSquares, 10) << part.what << " at x" << n << ": an enlarged bitmap";
+      EXPECT_GT(litShown, litAtOne * n * n / 2) << part.what << " at x" << n;
+      EXPECT_LT(litShown, litAtOne * n * n * 2) << part.what << " at x" << n;
+      int wrong = 0;
+      for (int y = part.picture.top(); y <= part.picture.bottom(); ++y) {
+        for (int x = part.picture.left(); x <= part.picture.right(); ++x) {
+          wrong += shown.pixel(n * x + n - 1, n * y + n - 1) != one.pixel(x, y);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << part.what << " at x" << n << ": the picture under the text";
+    }
+    WindowScale::Instance().SetFactor(1);
+  }
+  // Drawn over anew, the picture drops the text kept for the larger scales.
+  w.messageBar->image.fill(Qt::black);
+  WindowScale::Instance().SetFactor(2);
+  const QImage cleared = w.messageBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int litLeft = 0;
+  for (int y = 0; y < cleared.height(); ++y) {
+    for (int x = 0; x < cleared.width(); ++x) litLeft += (cleared.pixel(x, y) & 0xFFFFFF) != 0;
+  }
+  EXPECT_EQ(litLeft, 0);
+}
+
+// Parts the style draws by itself, the box of a check box, a radio button's
+// circle, a slider's handle, and tool tips, grow with the window too: a x1
+// box beside x2 text looks broken.
+TEST(WindowScaleControls, StyleDrawnPartsAndToolTipsGrowWithTheWindow) {
+  QWidget window;
+  window.resize(300, 120);
+  auto* check = new QCheckBox(QStringLiteral("音を鳴らす"), &window);
+  check->setGeometry(10, 10, 200, 24);
+  auto* radio = new QRadioButton(QStringLiteral("速い"), &window);
+  radio->setGeometry(10, 40, 200, 24);
+  auto* slider = new QSlider(Qt::Horizontal, &window);
+  slider->setGeometry(10, 70, 200, 24);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  struct Part {
+    const char* what;
+    QWidget* control;
+    std::function<QRect()> drawnAt;
+  };
+  auto button = [](QAbstractButton* b, QStyle::SubElement part) {
+    return [b, part] {
+      QStyleOptionButton option;
+      option.initFrom(b);
+      return b->style()->subElementRect(part, &option, b);
+    };
+  };
+  const Part parts[] = {
+      {"check box", check, button(check, QStyle::SE_CheckBoxIndicator)},
+      {"radio button", radio, button(radio, QStyle::SE_RadioButtonIndicator)},
+      {"slider handle", slider,
+       [slider] {
+         QStyleOptionSlider option;
+         option.initFrom(slider);
+         option.orientation = Qt::Horizontal;
+         option.maximum = 100;
+         return slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                QStyle::SC_SliderHandle, slider);
+       }},
+  };
+  std::vector<QRect> atOne;
+  for (const Part& part : parts) {
+    atOne.push_back(part.drawnAt());
+    ASSERT_GT(atOne.back().width(), 4) << part.what;
+  }
+  const QFont tipAtOne = QToolTip::font();
+  for (int n : {2, 3}) {
+    WindowScale::Instance().SetFactor(n);
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      ASSERT_EQ(parts[i].control->size(), QSize(200, 24) * n) << parts[i].what;
+      const QRect at = parts[i].drawnAt();
+      EXPECT_EQ(at.size(), atOne[i].size() * n) << parts[i].what << " at x" << n;
+      // Drawn at that size: across its middle it spans most of the width.
+      const QImage shown = parts[i].control->grab().toImage();
+      const QRgb ground = shown.pixel(shown.width() - 1, 0);
+      int first = -1;
+      int last = -1;
+      for (int x = at.left(); x <= at.right(); ++x) {
+        if (shown.pixel(x, at.center().y()) == ground) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      EXPECT_GE(last - first + 1, at.width() * 4 / 5) << parts[i].what << " at x" << n;
+    }
+    const QFont tip = QToolTip::font();
+    if (tipAtOne.pointSizeF() > 0) {
+      EXPECT_DOUBLE_EQ(tip.pointSizeF(), tipAtOne.pointSizeF() * n);
+    } else {
+      EXPECT_EQ(tip.pixelSize(), tipAtOne.pixelSize() * n);
+    }
+  }
+  WindowScale::Instance().SetFactor(1);
+  for (size_t i = 0; i < std::size(parts); ++i) EXPECT_EQ(parts[i].drawnAt(), atOne[i]) << parts[i].what;
+  EXPECT_EQ(QToolTip::font(), tipAtOne);
 }
 
 // Full screen picks its own largest scale; leaving it goes back to the
