@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The battle scene: the view records of the actors, slides and the effect of
-// an alchemy made with a material. The host recomposes the picture from the
-// records; only the records and the bubbles are decided here.
+// an alchemy made with a material. The records and the bubbles are decided
+// here; the host recomposes the picture from the BattleScene made of them.
 #include <string>
 
 #include "state/game.h"
