@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "view/wav.h"
+
 namespace perna::view {
 namespace {
 
@@ -36,68 +38,16 @@ constexpr int kThreadExitMs = 3000;
 
 using Pcm = std::vector<int16_t>;
 
-uint32_t U32(const QByteArray& b, qsizetype at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-  return v;
-}
-uint16_t U16(const QByteArray& b, qsizetype at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                               (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-
-// A PCM WAV file (8 or 16 bits, any channels, any rate) as mono at kRate;
-// empty with *why set when the bytes are not such a file.
-Pcm DecodeWav(const QByteArray& b, QString* why) {
-  if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE") {
-    *why = QStringLiteral("not a WAV file");
-    return {};
+// Waits, the loop locked, until `state()` is `ready` (true) or no longer
+// good (false): a context or a stream coming up.
+template <typename State, typename GetState, typename IsGood>
+bool AwaitReady(pa_threaded_mainloop* loop, GetState state, State ready, IsGood good) {
+  for (;;) {
+    const State st = state();
+    if (st == ready) return true;
+    if (!good(st)) return false;
+    pa_threaded_mainloop_wait(loop);
   }
-  int format = 0, channels = 0, rate = 0, bits = 0;
-  QByteArray data;
-  for (qsizetype at = 12; at + 8 <= b.size();) {
-    const QByteArray id = b.mid(at, 4);
-    const qsizetype len = U32(b, at + 4);
-    const qsizetype body = at + 8;
-    if (len > b.size() - body) break;
-    if (id == "fmt " && len >= 16) {
-      format = U16(b, body);
-      channels = U16(b, body + 2);
-      rate = static_cast<int>(U32(b, body + 4));
-      bits = U16(b, body + 14);
-    } else if (id == "data") {
-      data = b.mid(body, len);
-    }
-    at = body + len + (len & 1);
-  }
-  if (format != 1 || (bits != 8 && bits != 16) || channels < 1 || rate < 1000 || data.isEmpty()) {
-    *why = QStringLiteral("not a PCM WAV file of 8 or 16 bits");
-    return {};
-  }
-  const int bytes = bits / 8;
-  const qsizetype frames = data.size() / (bytes * channels);
-  std::vector<double> mono(static_cast<size_t>(frames));
-  for (qsizetype f = 0; f < frames; ++f) {
-    double sum = 0;
-    for (int c = 0; c < channels; ++c) {
-      const qsizetype at = (f * channels + c) * bytes;
-      sum += bits == 16 ? static_cast<int16_t>(U16(data, at))
-                        : (static_cast<uint8_t>(data[at]) - 128) * 256;
-    }
-    mono[static_cast<size_t>(f)] = sum / channels;
-  }
-  if (rate == kRate) return Pcm(mono.begin(), mono.end());
-  // Linear interpolation is plenty for short effects.
-  const auto outFrames = static_cast<size_t>(std::ceil(static_cast<double>(frames) * kRate / rate));
-  Pcm out(outFrames);
-  for (size_t i = 0; i < outFrames; ++i) {
-    const double pos = static_cast<double>(i) * rate / kRate;
-    const auto k = static_cast<size_t>(pos);
-    const double a = mono[std::min(k, mono.size() - 1)];
-    const double b2 = mono[std::min(k + 1, mono.size() - 1)];
-    out[i] = static_cast<int16_t>(std::lround(a + (b2 - a) * (pos - static_cast<double>(k))));
-  }
-  return out;
 }
 
 // What the stream carries: the current sound from where it stands, then
@@ -220,7 +170,7 @@ class SoundPlayer::Output final : public QObject {
     if (!f.open(QIODevice::ReadOnly)) {
       why = f.errorString();
     } else {
-      pcm = DecodeWav(f.readAll(), &why);
+      pcm = DecodeWavMono(f.readAll(), kRate, &why);
     }
     if (pcm.empty()) {
       if (!badFiles_.contains(path)) {
@@ -270,17 +220,9 @@ class SoundPlayer::Output final : public QObject {
     bool ok = false;
     if (ctx_) {
       pa_context_set_state_callback(ctx_, &Output::OnContextState, this);
-      if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
-        for (;;) {
-          const pa_context_state_t st = pa_context_get_state(ctx_);
-          if (st == PA_CONTEXT_READY) {
-            ok = true;
-            break;
-          }
-          if (!PA_CONTEXT_IS_GOOD(st)) break;
-          pa_threaded_mainloop_wait(loop_);
-        }
-      }
+      ok = pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0 &&
+           AwaitReady(loop_, [this] { return pa_context_get_state(ctx_); }, PA_CONTEXT_READY,
+                      [](pa_context_state_t st) { return PA_CONTEXT_IS_GOOD(st) != 0; });
     }
     pa_threaded_mainloop_unlock(loop_);
     if (!ok) Disconnect();
@@ -302,21 +244,15 @@ class SoundPlayer::Output final : public QObject {
       attr.minreq = static_cast<uint32_t>(-1);
       attr.fragsize = static_cast<uint32_t>(-1);
       cursor_.Clear();
-      if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                     nullptr) >= 0) {
-        for (;;) {
-          const pa_stream_state_t st = pa_stream_get_state(stream_);
-          if (st == PA_STREAM_READY) {
-            ok = true;
-            // Never less than what the server may hold, so a replacing
-            // write covers all of it.
-            const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
-            held_ = std::max<size_t>(granted ? granted->tlength : 0, Bytes(kBufferMs));
-            break;
-          }
-          if (!PA_STREAM_IS_GOOD(st)) break;
-          pa_threaded_mainloop_wait(loop_);
-        }
+      ok = pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                      nullptr) >= 0 &&
+           AwaitReady(loop_, [this] { return pa_stream_get_state(stream_); }, PA_STREAM_READY,
+                      [](pa_stream_state_t st) { return PA_STREAM_IS_GOOD(st) != 0; });
+      if (ok) {
+        // Never less than what the server may hold, so a replacing write
+        // covers all of it.
+        const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+        held_ = std::max<size_t>(granted ? granted->tlength : 0, Bytes(kBufferMs));
       }
     }
     pa_threaded_mainloop_unlock(loop_);

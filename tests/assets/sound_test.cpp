@@ -12,53 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "view/wav.h"
+
 namespace {
 
-struct Wav {
-  int format = 0;
-  int channels = 0;
-  int rate = 0;
-  int bits = 0;
+// A sound file whose header and chunks agree with its size, and its samples.
+struct Wav : perna::view::WavFile {
   std::vector<int16_t> samples;
 };
 
-uint32_t U32(const QByteArray& b, qsizetype at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-  return v;
-}
-uint16_t U16(const QByteArray& b, qsizetype at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                               (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-
-// Walks the RIFF chunks; nullopt for anything that is not a WAV file.
 std::optional<Wav> ParseWav(const QByteArray& b) {
-  if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE") return std::nullopt;
-  if (U32(b, 4) + 8 != static_cast<uint32_t>(b.size())) return std::nullopt;
-  Wav w;
-  bool haveFormat = false, haveData = false;
-  for (qsizetype at = 12; at + 8 <= b.size();) {
-    const QByteArray id = b.mid(at, 4);
-    const qsizetype len = U32(b, at + 4);
-    const qsizetype body = at + 8;
-    if (body + len > b.size()) return std::nullopt;
-    if (id == "fmt " && len >= 16) {
-      w.format = U16(b, body);
-      w.channels = U16(b, body + 2);
-      w.rate = static_cast<int>(U32(b, body + 4));
-      w.bits = U16(b, body + 14);
-      haveFormat = true;
-    } else if (id == "data") {
-      for (qsizetype i = 0; i + 1 < len; i += 2) {
-        w.samples.push_back(static_cast<int16_t>(U16(b, body + i)));
-      }
-      haveData = true;
-    }
-    at = body + len + (len & 1);
-  }
-  if (!haveFormat || !haveData) return std::nullopt;
-  return w;
+  const std::optional<perna::view::WavFile> w = perna::view::ReadWav(b);
+  if (!w || !w->whole) return std::nullopt;
+  return Wav{*w, perna::view::Samples16(*w)};
 }
 
 struct Sound {

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "view/wav.h"
+
 namespace perna::audio_test {
 namespace {
 
@@ -164,39 +166,8 @@ double Recorder::ArrivalMs(size_t k) const {
 std::vector<int16_t> LoadReference(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray b = f.readAll();
-  auto u32 = [&b](qsizetype at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-  };
-  // The game's sounds are mono 16-bit PCM (test_assets checks it).
-  int rate = 0;
-  std::vector<double> in;
-  for (qsizetype at = 12; at + 8 <= b.size();) {
-    const QByteArray id = b.mid(at, 4);
-    const auto len = static_cast<qsizetype>(u32(at + 4));
-    if (id == "fmt ") rate = static_cast<int>(u32(at + 12));
-    if (id == "data") {
-      for (qsizetype i = 0; i + 1 < len && at + 9 + i < b.size(); i += 2) {
-        in.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[at + 8 + i]) |
-                                          static_cast<uint8_t>(b[at + 9 + i]) << 8));
-      }
-    }
-    at += 8 + len + (len & 1);
-  }
-  if (rate <= 0 || in.empty()) return {};
-  const auto n = static_cast<size_t>(std::ceil(static_cast<double>(in.size()) * kRate / rate));
-  std::vector<int16_t> out(n);
-  for (size_t i = 0; i < n; ++i) {
-    const double pos = static_cast<double>(i) * rate / kRate;
-    const auto k = static_cast<size_t>(pos);
-    const double a = in[std::min(k, in.size() - 1)];
-    const double c = in[std::min(k + 1, in.size() - 1)];
-    out[i] = static_cast<int16_t>(std::lround(a + (c - a) * (pos - static_cast<double>(k))));
-  }
-  return out;
+  QString why;
+  return view::DecodeWavMono(f.readAll(), kRate, &why);
 }
 
 namespace {

@@ -322,8 +322,8 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return XSize(w) == QSize(1600, 1004); }))
         << XSize(w).width() << " x " << XSize(w).height();
     // Grown from where the window was, it still lies on the screen whole.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(QRect(XPosition(w), XSize(w))); }))
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.contains(QRect(XPosition(w), XSize(w))); }))
         << "at " << XPosition(w).x() << "," << XPosition(w).y();
     EXPECT_EQ(w.boardView->size(), QSize(1600, 600));
     EXPECT_EQ(menu.size(), QSize(180, 244));
