@@ -126,13 +126,14 @@ void BM_DrawWalkStep(benchmark::State& state) {
   Bench& b = B();
   b.PlaceBoth(12);
   b.g.DrawBackground(0);
+  const BoardPieces walk = b.g.Pieces();
   static constexpr struct {
     int stride;
     Pose pose;
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   int k = 0;
   for (auto _ : state) {
-    b.host.DrawWalkStep(12, kFrames[k].stride, kFrames[k].pose, BubbleNone);
+    b.host.DrawWalkStep(walk, kFrames[k].stride, kFrames[k].pose, BubbleNone);
     k = (k + 1) % 4;
     benchmark::DoNotOptimize(b.form.view().constBits());
   }
