@@ -28,20 +28,7 @@ void Save(QWidget& w, const QString& path) {
   if (!w.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  view::InstallFontSubstitutions();
-  QString out = "docs/screenshots";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (QString(argv[i]) == "--out") out = argv[i + 1];
-    // Every window at this window scale (1..3), as Ctrl+1..3 set it.
-    if (QString(argv[i]) == "--scale") view::WindowScale::Instance().SetFactor(atoi(argv[i + 1]));
-  }
-  QDir().mkpath(out);
-
+void SaveTitleAndSetup(const QString& out) {
   TitleScreen title;
   Save(title, out + "/title.png");
   title.NewClicked();
@@ -49,21 +36,14 @@ int main(int argc, char** argv) {
 
   SetupScreen setup(0);
   Save(setup, out + "/setup.png");
+}
 
-  // Two saved games in a scratch folder for the slot screen.
-  QTemporaryDir dir;
-  SaveStore store(dir.path() + "/");
-  GameState s;
-  InitFixedTables(s);
+// Two games saved in slots DATA1 and DATA3 of `store`.
+void SaveTwoGames(SaveStore& store, GameState& s) {
   HeadlessHost host(s);
   Mt19937Rng rng(5);
   Game g(s, host, rng);
-  g.SetUpPlayer(0, 1);
-  g.SetUpPlayer(1, 2);
-  s.players[1].controller = Computer;
-  s.mapScale = 3;
-  s.messageSpeed = 1;
-  s.soundOn = 1;
+  g.SetUpPlayers({});
   s.turnNumber = 42;
   g.MakeBoard();
   s.players[0].position = 47;
@@ -77,6 +57,16 @@ int main(int argc, char** argv) {
   s.players[0].position = 5;
   s.players[1].position = 9;
   store.Save(2, CaptureSavedGame(s), &err);
+}
+
+// The slot screen over two saved games in a scratch folder, the settings
+// box, the version box and the keys.
+void SaveBoxes(const QString& out) {
+  QTemporaryDir dir;
+  SaveStore store(dir.path() + "/");
+  GameState s;
+  InitFixedTables(s);
+  SaveTwoGames(store, s);
   SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
   slotScreen.SlotClicked(0);
   Save(slotScreen, out + "/slots_load.png");
@@ -88,8 +78,10 @@ int main(int argc, char** argv) {
   Save(about, out + "/about.png");
   KeysHelpWindow keys;
   Save(keys, out + "/keys.png");
+}
 
-  // The history of a few turns of a computer-against-computer game.
+// The history of a few turns of a computer-against-computer game.
+void SaveHistory(const QString& out) {
   GameState played;
   InitFixedTables(played);
   HeadlessHost playedHost(played);
@@ -104,6 +96,25 @@ int main(int argc, char** argv) {
   playedHost.PlayGame(4);
   view::MessageHistoryWindow history(messages, nullptr);
   Save(history, out + "/history.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  view::InstallFontSubstitutions();
+  QString out = "docs/screenshots";
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (QString(argv[i]) == "--out") out = argv[i + 1];
+    // Every window at this window scale (1..3), as Ctrl+1..3 set it.
+    if (QString(argv[i]) == "--scale") view::WindowScale::Instance().SetFactor(atoi(argv[i + 1]));
+  }
+  QDir().mkpath(out);
+
+  SaveTitleAndSetup(out);
+  SaveBoxes(out);
+  SaveHistory(out);
 
   std::printf("screens written to %s\n", qPrintable(out));
   return 0;

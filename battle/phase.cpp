@@ -34,7 +34,7 @@ int AskCommand(Game& g, int e) {
     g.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
     if (ComputerMind* mind = g.minds[e]) mind->Foresee(g, Decision::BattleCommand);
   }
-  g.host.RunBox(s.box);
+  g.host.RunBox(s.box, g.Pieces());
   return s.menuChoice;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The battle scene: the view records of the actors, slides and the effect of
-// an alchemy made with a material. The host recomposes the picture from the
-// records; only the records and the bubbles are decided here.
+// an alchemy made with a material. The records and the bubbles are decided
+// here; the host recomposes the picture from the BattleScene made of them.
 #include <string>
 
 #include "state/game.h"
@@ -18,7 +18,23 @@ void Game::DrawActor(int actor, int pose, int bubble) {
   for (int i = 0; i < 4; ++i) {
     if (actor == i + 2) s.enemyView[i].pose = static_cast<int16_t>(pose);
   }
-  host.DrawBattleScene(bubbles);
+  host.DrawBattleScene(Scene(bubbles));
+}
+
+BattleScene Game::Scene(std::array<int, 2> heroBubble) const {
+  BattleScene scene;
+  const int cp = s.currentPlayer;
+  for (int b = 0; b < 2; ++b) {
+    const ActorView& v = s.playerView[b];
+    scene.heroes[b] = {s.players[b].position == s.players[cp].position, v.pose, v.x, v.y};
+    scene.heroCharacter[b] = s.players[b].character == 0 ? 0 : 1;
+  }
+  scene.heroBubble = heroBubble;
+  for (int i = 0; i < 4; ++i) {
+    const ActorView& v = s.enemyView[i];
+    scene.enemies[i] = {s.enemySlots[cp][i].kind != kNoEnemy, v.pose, v.x, v.y};
+  }
+  return scene;
 }
 
 void Game::SlideActor(int actor, int x, int y) {

@@ -8,6 +8,7 @@
 // Run it on a display (bench/measure.sh uses Xvfb) or offscreen.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -38,11 +39,8 @@ struct Timing {
     g.SetUpNewGame({.mapScale = 3});
     host.ShowMainScreen();
     // Repaints reach the screen only once the window is exposed.
-    QElapsedTimer wait;
-    wait.start();
-    while (!(host.mainWindow().windowHandle() && host.mainWindow().windowHandle()->isExposed()) &&
-           wait.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QTest::qWaitForWindowExposed(&host.mainWindow(), 5000)) {
+      std::fprintf(stderr, "perna-bench-anim: the window was never exposed; repaints are not measured\n");
     }
     clock.start();
   }

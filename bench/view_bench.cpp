@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QWindow>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,21 +34,11 @@ struct Bench {
     InitFixedTables(s);
     host.SetTimeScale(0);
     host.SetMuted(true);
-    g.SetUpPlayer(0, 1);
-    g.SetUpPlayer(1, 2);
-    s.players[1].controller = Computer;
-    s.mapScale = 3;
-    s.messageSpeed = 1;
-    s.turnNumber = 1;
-    g.MakeBoard();
-    g.ResetPlayVariables();
+    g.SetUpNewGame({});
     host.ShowMainScreen();
     // Repaints reach the screen only once the window is exposed.
-    QElapsedTimer wait;
-    wait.start();
-    while (!(host.mainWindow().windowHandle() && host.mainWindow().windowHandle()->isExposed()) &&
-           wait.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QTest::qWaitForWindowExposed(&host.mainWindow(), 5000)) {
+      std::fprintf(stderr, "perna-bench-view: the window was never exposed; repaints are not measured\n");
     }
   }
 
@@ -134,13 +126,14 @@ void BM_DrawWalkStep(benchmark::State& state) {
   Bench& b = B();
   b.PlaceBoth(12);
   b.g.DrawBackground(0);
+  const BoardPieces walk = b.g.Pieces();
   static constexpr struct {
     int stride;
     Pose pose;
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   int k = 0;
   for (auto _ : state) {
-    b.host.DrawWalkStep(12, kFrames[k].stride, kFrames[k].pose, BubbleNone);
+    b.host.DrawWalkStep(walk, kFrames[k].stride, kFrames[k].pose, BubbleNone);
     k = (k + 1) % 4;
     benchmark::DoNotOptimize(b.form.view().constBits());
   }

@@ -43,14 +43,14 @@ void Game::MovePiece() {
     ShowMessage("あと" + std::to_string(n) + "マス", 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
     for (const auto& fr : kFrames) {
-      host.DrawWalkStep(c.position, fr.stride, fr.pose, BubbleNone);
+      host.DrawWalkStep(Pieces(), fr.stride, fr.pose, BubbleNone);
       host.RefreshBoard();
       Pause(timing::kWalkFrame);
     }
     ++c.position;
     const int v = s.board[c.position];
     if (v == CellGoal || (v != CellEmpty && v > CellStatDown)) break;
-    if (c.position % 10 == 0) DrawBackground(s.currentPlayer);
+    if (geometry::IsFirstCellOfScreen(c.position)) DrawBackground(s.currentPlayer);
   }
 }
 
@@ -58,31 +58,42 @@ void Game::RedrawPieces(Pose pose, Bubble bubble) { DrawPieces(true, pose, bubbl
 
 void Game::RedrawPieces() { DrawPieces(false, PoseStanding, BubbleNone); }
 
+BoardPieces Game::Pieces() const {
+  BoardPieces board;
+  for (int p = 0; p < 2; ++p) {
+    const PlayerState& player = s.players[p];
+    board.pieces[p] = {player.position, player.character == 0 ? 0 : 1,
+                       player.condition == CondAsleep};
+  }
+  board.current = s.currentPlayer;
+  board.characterBPlayer = s.characterBPlayer;
+  return board;
+}
+
 void Game::DrawPieces(bool posed, Pose pose, Bubble bubble) {
-  const int cp = s.currentPlayer;
-  const int order[2] = {s.characterBPlayer == 1 ? 1 : 0, s.characterBPlayer == 1 ? 0 : 1};
-  for (int p : order) {
-    if (p != cp && s.players[p].position / 10 != s.players[cp].position / 10) continue;
-    Pose pp = s.players[p].condition == CondAsleep ? PoseResting : PoseStanding;
+  const BoardPieces board = Pieces();
+  for (int p : board.DrawingOrder()) {
+    if (!board.Shown(p)) continue;
+    Pose pp = board.StillPose(p);
     Bubble pb = BubbleNone;
-    if (p == cp && posed) {
+    if (p == board.current && posed) {
       pp = pose;
       pb = bubble;
     }
-    host.DrawPieceOnCell(p, pp, pb);
+    host.DrawPieceOnCell(board, p, pp, pb);
   }
 }
 
 void Game::DrawBackground(int player) {
   const int pos = s.players[player].position;
-  const int screen = pos / 10;
+  const int first = geometry::FirstCellOfScreen(geometry::ScreenOf(pos));
   const std::string name = BackgroundFor(pos);
   if (name != s.currentBackground) {
     host.LoadBackground(name);
     s.currentBackground = name;
   }
-  for (int i = 0; i < 10; ++i) s.screenCells[i] = s.board[10 * screen + i];
-  host.ComposeScreen();
+  for (int i = 0; i < geometry::kCellsPerScreen; ++i) s.screenCells[i] = s.board[first + i];
+  host.ComposeScreen(s.screenCells);
   RedrawPieces();
   host.RefreshBoard();
 }

@@ -227,7 +227,7 @@ constexpr void (*kEventScenes[kFieldEventCount])(EventScene&) = {
 
 void Game::ChooseFieldEvent() {
   const PlayerState& P = s.players[s.currentPlayer];
-  if (P.position % 10 == 9) return;
+  if (geometry::IsLastCellOfScreen(P.position)) return;
   const bool a = P.character == 0;
   const bool cave = s.currentBackground == "back4";
   const bool coast = OnCoast(s.currentBackground);

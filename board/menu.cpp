@@ -14,7 +14,7 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
     if (ComputerMind* mind = minds[s.currentPlayer]) mind->Foresee(*this, Decision::TurnMenu);
   }
   if (onCheckpoint) onCheckpoint("menu");
-  host.RunBox(s.box);
+  host.RunBox(s.box, Pieces());
 }
 
 void Game::OnTurnMenuChosen(int button) {

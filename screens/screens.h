@@ -27,6 +27,9 @@ class Game;
 
 QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック"
 
+// Shows a text in a modal message box titled `title` over `parent`, with "OK".
+std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title);
+
 // ---- the title screen ----
 class TitleScreen : public QWidget {
   Q_OBJECT
@@ -96,6 +99,11 @@ class SetupScreen : public QWidget {
 
  private:
   void Select(QRadioButton* b);
+  // Character c's frame: name, strengths, portrait and who plays it.
+  void BuildCharacterFrame(int c);
+  void BuildMapAndGuide();
+  // The players each mode starts with, and the choices it rules out.
+  void ApplyPresets(int mode);
 };
 
 // ---- save slots ----
@@ -141,6 +149,10 @@ class SlotScreen : public QDialog {
 
  private:
   void Paint(int slot, bool selected);
+  // DATA(i + 1)'s frame with what it shows of a saved game.
+  void BuildSlotFrame(int i);
+  // One player's name, place and hit points in slot i's frame (side 0 left).
+  void BuildPlayerLines(QWidget* frame, int i, int side);
   Mode mode_;
   const SaveStore& store_;
   GameState& state_;
@@ -187,6 +199,13 @@ class SettingsScreen : public QDialog {
   void reject() override { OkClicked(); }
 
  private:
+  // The controls, each group in its place; the constructor keeps the order
+  // they are built in, which is the order Tab would take without its own.
+  void BuildGameSettings();   // sound, message speed, OK, ABOUT, full screen
+  void BuildStrengthFrame();  // the computer's strength
+  void BuildFastComputerTurns();
+  void BuildVolume();
+  void BuildWindowScale();
   GameState& state_;
 };
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -25,6 +24,30 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
+  BuildGameSettings();
+  BuildStrengthFrame();
+  setFixedSize(312, kStrengthTop + 49);
+  setTabOrder(okButton, aboutButton);
+  setTabOrder(aboutButton, soundCheck);
+  setTabOrder(soundCheck, speedButtons[3]);
+  setTabOrder(speedButtons[3], speedButtons[2]);
+  setTabOrder(speedButtons[2], speedButtons[1]);
+  setTabOrder(speedButtons[1], fullScreenCheck);
+  BuildFastComputerTurns();
+  BuildVolume();
+  BuildWindowScale();
+  setTabOrder(normalComputerButton, strongComputerButton);
+  connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
+  connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
+  showAbout = MessageBoxOver(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+
+  soundCheck->setChecked(state_.soundOn == 1);
+  volumeSlider->setEnabled(soundCheck->isChecked());
+  const int speed = state_.messageSpeed >= 1 && state_.messageSpeed <= 3 ? state_.messageSpeed : 1;
+  speedButtons[speed]->setChecked(true);
+}
+
+void SettingsScreen::BuildGameSettings() {
   soundCheck = new QCheckBox(QStringLiteral("音を鳴らす"), this);
   soundCheck->setGeometry(8, 8, 81, 17);
   auto* frame = new view::CaptionFrame(QStringLiteral("メッセージスピード"), this);
@@ -43,6 +66,9 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   // Below the box's own controls, which keep their places.
   fullScreenCheck = new QCheckBox(QStringLiteral("全画面表示 (F11)"), this);
   fullScreenCheck->setGeometry(8, 144, 297, 17);
+}
+
+void SettingsScreen::BuildStrengthFrame() {
   // The computer's strength, in a block of its own at the bottom.
   auto* strengthFrame = new view::CaptionFrame(QStringLiteral("コンピュータの強さ"), this);
   strengthFrame->setGeometry(8, kStrengthTop, 297, 41);
@@ -51,14 +77,9 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   strongComputerButton = new QRadioButton(QStringLiteral("つよい"), strengthFrame);
   strongComputerButton->setGeometry(160, 16, 81, 17);
   normalComputerButton->setChecked(true);
-  setFixedSize(312, kStrengthTop + 49);
-  setTabOrder(okButton, aboutButton);
-  setTabOrder(aboutButton, soundCheck);
-  setTabOrder(soundCheck, speedButtons[3]);
-  setTabOrder(speedButtons[3], speedButtons[2]);
-  setTabOrder(speedButtons[2], speedButtons[1]);
-  setTabOrder(speedButtons[1], fullScreenCheck);
+}
 
+void SettingsScreen::BuildFastComputerTurns() {
   // A comfort of this window, below the game's own settings; the caller
   // reads and stores it (it is not part of a saved game).
   fastComputerTurns = new QCheckBox(QStringLiteral("コンピュータのターンを早送りする"), this);
@@ -66,7 +87,9 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   fastComputerTurns->setToolTip(
       QStringLiteral("コンピュータだけが動いている間、メッセージと待ち時間を短くします"));
   setTabOrder(fullScreenCheck, fastComputerTurns);
+}
 
+void SettingsScreen::BuildVolume() {
   // The volume, beside the sound switch it belongs to. The program reads and
   // applies it (it is not part of a game).
   volumeSlider = new QSlider(Qt::Horizontal, this);
@@ -87,7 +110,9 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   // Nothing to set the volume of while the sound is off.
   connect(soundCheck, &QCheckBox::toggled, volumeSlider, &QWidget::setEnabled);
   setTabOrder(soundCheck, volumeSlider);
+}
 
+void SettingsScreen::BuildWindowScale() {
   // The size of every window of the game; Ctrl+1..3 change it too, even
   // while the box is open.
   auto* scaleLabel = new QLabel(QStringLiteral("画面の大きさ (Ctrl+1〜3)"), this);
@@ -106,19 +131,6 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   setTabOrder(scaleButtons[1], scaleButtons[2]);
   setTabOrder(scaleButtons[2], scaleButtons[3]);
   setTabOrder(scaleButtons[3], normalComputerButton);
-  setTabOrder(normalComputerButton, strongComputerButton);
-  connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
-  connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
-  showAbout = [this](const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), text, QMessageBox::Ok,
-                    this);
-    box.exec();
-  };
-
-  soundCheck->setChecked(state_.soundOn == 1);
-  volumeSlider->setEnabled(soundCheck->isChecked());
-  const int speed = state_.messageSpeed >= 1 && state_.messageSpeed <= 3 ? state_.messageSpeed : 1;
-  speedButtons[speed]->setChecked(true);
 }
 
 void SettingsScreen::OkClicked() {

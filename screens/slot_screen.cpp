@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 
@@ -54,50 +53,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
                                : QStringLiteral("ロードするデータを選択してOKを押してください"),
                            this);
   promptLabel->setGeometry(8, 5, 297, 17);
-  for (int i = 0; i < 3; ++i) {
-    auto* frame = new view::CaptionFrame(QStringLiteral("DATA%1").arg(i + 1), this);
-    frame->setGeometry(4, 24 + 72 * i, 305, 65);
-    frame->setAutoFillBackground(true);
-    slotFrames[i] = frame;
-    frame->installEventFilter(this);
-    for (int side = 0; side < 2; ++side) {
-      auto* c = new QFrame(frame);
-      c->setGeometry(side == 0 ? 8 : 160, 32, 137, 26);
-      c->setAttribute(Qt::WA_TransparentForMouseEvents);
-      auto& name = side == 0 ? player0NameLabels : player1NameLabels;
-      auto& pos = side == 0 ? player0PositionLabels : player1PositionLabels;
-      auto& hp = side == 0 ? player0HpLabels : player1HpLabels;
-      auto& hpm = side == 0 ? player0MaxHpLabels : player1MaxHpLabels;
-      name[i] = SlotLabel(c, {}, 0, 0, 83, 13);
-      name[i]->setFont(GameFont(9.75, true));
-      pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
-      pos[i]->setFont(GameFont(8));
-      SlotLabel(c, "HP", 32, 14, 24, 12);
-      hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
-      SlotLabel(c, "/", 80, 14, 16, 12);
-      hpm[i] = SlotLabel(c, {}, 96, 14, 41, 12);
-      const QStringList numbers = {QStringLiteral("999"), QStringLiteral("-99")};
-      FitWidest(hp[i], numbers);
-      FitWidest(hpm[i], numbers);
-      FitWidest(pos[i], WidestPlaces());
-    }
-    auto* line = new QFrame(frame);
-    line->setGeometry(152, 32, 1, 25);
-    line->setFrameShape(QFrame::VLine);
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    turnLabels[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
-    turnLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    turnLabels[i]->setFont(GameFont(12));
-    FitWidest(turnLabels[i], {QStringLiteral("999")});
-    SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12)->setFont(GameFont(8));
-    noDataCovers[i] = new QFrame(frame);
-    noDataCovers[i]->setGeometry(8, 16, 289, 42);
-    noDataCovers[i]->setAutoFillBackground(true);
-    noDataCovers[i]->installEventFilter(this);
-    noDataLabels[i] = SlotLabel(noDataCovers[i], "NO DATA", 0, 10, 289, 22);
-    noDataLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    noDataLabels[i]->setFont(GameFont(12, true));
-  }
+  for (int i = 0; i < 3; ++i) BuildSlotFrame(i);
   okButton = new QPushButton("OK", this);
   okButton->setGeometry(8, 240, 297, 25);
   okButton->setEnabled(false);
@@ -108,12 +64,55 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   backButton->setAutoDefault(false);
   connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
   connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
-  showError = [this](const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ペルナ スゴロク"), text, QMessageBox::Ok,
-                    this);
-    box.exec();
-  };
+  showError = MessageBoxOver(this, QStringLiteral("ペルナ スゴロク"));
   RefreshSlots();
+}
+
+void SlotScreen::BuildSlotFrame(int i) {
+  auto* frame = new view::CaptionFrame(QStringLiteral("DATA%1").arg(i + 1), this);
+  frame->setGeometry(4, 24 + 72 * i, 305, 65);
+  frame->setAutoFillBackground(true);
+  slotFrames[i] = frame;
+  frame->installEventFilter(this);
+  for (int side = 0; side < 2; ++side) BuildPlayerLines(frame, i, side);
+  auto* line = new QFrame(frame);
+  line->setGeometry(152, 32, 1, 25);
+  line->setFrameShape(QFrame::VLine);
+  line->setAttribute(Qt::WA_TransparentForMouseEvents);
+  turnLabels[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
+  turnLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  turnLabels[i]->setFont(GameFont(12));
+  FitWidest(turnLabels[i], {QStringLiteral("999")});
+  SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12)->setFont(GameFont(8));
+  noDataCovers[i] = new QFrame(frame);
+  noDataCovers[i]->setGeometry(8, 16, 289, 42);
+  noDataCovers[i]->setAutoFillBackground(true);
+  noDataCovers[i]->installEventFilter(this);
+  noDataLabels[i] = SlotLabel(noDataCovers[i], "NO DATA", 0, 10, 289, 22);
+  noDataLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  noDataLabels[i]->setFont(GameFont(12, true));
+}
+
+void SlotScreen::BuildPlayerLines(QWidget* frame, int i, int side) {
+  auto* c = new QFrame(frame);
+  c->setGeometry(side == 0 ? 8 : 160, 32, 137, 26);
+  c->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto& name = side == 0 ? player0NameLabels : player1NameLabels;
+  auto& pos = side == 0 ? player0PositionLabels : player1PositionLabels;
+  auto& hp = side == 0 ? player0HpLabels : player1HpLabels;
+  auto& hpm = side == 0 ? player0MaxHpLabels : player1MaxHpLabels;
+  name[i] = SlotLabel(c, {}, 0, 0, 83, 13);
+  name[i]->setFont(GameFont(9.75, true));
+  pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
+  pos[i]->setFont(GameFont(8));
+  SlotLabel(c, "HP", 32, 14, 24, 12);
+  hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
+  SlotLabel(c, "/", 80, 14, 16, 12);
+  hpm[i] = SlotLabel(c, {}, 96, 14, 41, 12);
+  const QStringList numbers = {QStringLiteral("999"), QStringLiteral("-99")};
+  FitWidest(hp[i], numbers);
+  FitWidest(hpm[i], numbers);
+  FitWidest(pos[i], WidestPlaces());
 }
 
 bool SlotScreen::eventFilter(QObject* o, QEvent* e) {

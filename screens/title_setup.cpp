@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,13 @@ QFont GameFont(double pointSize, bool bold) {
   f.setPointSizeF(pointSize);
   f.setBold(bold);
   return f;
+}
+
+std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title) {
+  return [parent, title](const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+  };
 }
 
 namespace {
@@ -121,41 +129,54 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   view::MarkFocusClearly(this);
   Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297,
         17);
+  for (int c = 0; c < 2; ++c) BuildCharacterFrame(c);
+  BuildMapAndGuide();
+  okButton = MakeButton(this, "OK", 8, 384, 297, 25);
+  backButton = MakeButton(this, "BACK", 8, 416, 297, 25);
+  connect(okButton, &QPushButton::clicked, this, [this] {
+    if (onOk) onOk(Choice());
+  });
+  connect(backButton, &QPushButton::clicked, this, [this] {
+    if (onBack) onBack();
+  });
+  ApplyPresets(mode);
+}
 
+void SetupScreen::BuildCharacterFrame(int c) {
   const QString names[2] = {QStringLiteral("ヴォルカス"), QStringLiteral("ミトリアス")};
   const QString good[2] = {QStringLiteral("練成力・瞬発力が高い"),
                            QStringLiteral("攻撃力・HPが高い")};
   const QString bad[2] = {QStringLiteral("攻撃力・HPが低い"),
                           QStringLiteral("練成力・瞬発力が低い")};
-  for (int c = 0; c < 2; ++c) {
-    auto* frame = new view::CaptionFrame(names[c], this);
-    frame->setGeometry(8 + 152 * c, 32, 145, 273);
-    Label(frame, good[c], 8, 16, 121, 17);
-    Label(frame, bad[c], 8, 32, 129, 17);
-    QLabel* portrait =
-        c == 0 ? Label(frame, {}, 48, 80, 44, 152) : Label(frame, {}, 40, 56, 70, 177);
-    portrait->setPixmap(Sheet(c == 0 ? "heroA_00.png" : "heroB_00.png"));
-    portrait->setToolTip(c == 0 ? QStringLiteral("素材カードがあれば無敵だぜ")
-                                : QStringLiteral("体力には自信があるよ"));
-    (c == 0 ? character0Portrait : character1Portrait) = portrait;
-    auto& opts = c == 0 ? character0Players : character1Players;
-    auto* group = new QButtonGroup(frame);
-    const char* captions[3] = {"1P", "2P", "COM"};
-    const int xs[3] = {8, 48, 88};
-    const int ws[3] = {41, 41, 49};
-    for (int i = 0; i < 3; ++i) {
-      opts[i] = new QRadioButton(captions[i], frame);
-      opts[i]->setGeometry(xs[i], 248, ws[i], 17);
-      group->addButton(opts[i], i);
-      connect(opts[i], &QRadioButton::toggled, this, [this, c](bool on) {
-        if (!on) return;
-        if (c == 0)
-          Character0PlayerChosen();
-        else
-          Character1PlayerChosen();
-      });
-    }
+  auto* frame = new view::CaptionFrame(names[c], this);
+  frame->setGeometry(8 + 152 * c, 32, 145, 273);
+  Label(frame, good[c], 8, 16, 121, 17);
+  Label(frame, bad[c], 8, 32, 129, 17);
+  QLabel* portrait = c == 0 ? Label(frame, {}, 48, 80, 44, 152) : Label(frame, {}, 40, 56, 70, 177);
+  portrait->setPixmap(Sheet(c == 0 ? "heroA_00.png" : "heroB_00.png"));
+  portrait->setToolTip(c == 0 ? QStringLiteral("素材カードがあれば無敵だぜ")
+                              : QStringLiteral("体力には自信があるよ"));
+  (c == 0 ? character0Portrait : character1Portrait) = portrait;
+  auto& opts = c == 0 ? character0Players : character1Players;
+  auto* group = new QButtonGroup(frame);
+  const char* captions[3] = {"1P", "2P", "COM"};
+  const int xs[3] = {8, 48, 88};
+  const int ws[3] = {41, 41, 49};
+  for (int i = 0; i < 3; ++i) {
+    opts[i] = new QRadioButton(captions[i], frame);
+    opts[i]->setGeometry(xs[i], 248, ws[i], 17);
+    group->addButton(opts[i], i);
+    connect(opts[i], &QRadioButton::toggled, this, [this, c](bool on) {
+      if (!on) return;
+      if (c == 0)
+        Character0PlayerChosen();
+      else
+        Character1PlayerChosen();
+    });
   }
+}
+
+void SetupScreen::BuildMapAndGuide() {
   auto* frame2 = new view::CaptionFrame(QStringLiteral("マップの長さ(短いほど難易度高)"), this);
   frame2->setGeometry(8, 312, 297, 41);
   const QString maps[3] = {QStringLiteral("短い"), QStringLiteral("普通"), QStringLiteral("長い")};
@@ -169,15 +190,9 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   guideCheck->setGeometry(8, 360, 297, 17);
   guideCheck->setToolTip(QStringLiteral("ゲーム中に二人が操作方法などをガイドしてくれます"));
   guideCheck->setChecked(true);
-  okButton = MakeButton(this, "OK", 8, 384, 297, 25);
-  backButton = MakeButton(this, "BACK", 8, 416, 297, 25);
-  connect(okButton, &QPushButton::clicked, this, [this] {
-    if (onOk) onOk(Choice());
-  });
-  connect(backButton, &QPushButton::clicked, this, [this] {
-    if (onBack) onBack();
-  });
+}
 
+void SetupScreen::ApplyPresets(int mode) {
   // The title screen's presets.
   if (mode == 0) {
     Select(character0Players[0]);

@@ -6,13 +6,46 @@
 namespace perna {
 
 namespace {
-const QString kSound = QStringLiteral("game/sound");
-const QString kSpeed = QStringLiteral("game/messageSpeed");
-const QString kFullScreen = QStringLiteral("window/fullScreen");
-const QString kFastTurns = QStringLiteral("window/fastComputerTurns");
-const QString kVolume = QStringLiteral("sound/volume");
-const QString kWindowScale = QStringLiteral("window/scale");
-const QString kStrongComputer = QStringLiteral("game/strongComputer");
+
+// A remembered switch: its key in the file and what it reads as when absent.
+struct StoredSwitch {
+  QString key;
+  bool byDefault;
+};
+
+// A remembered whole number: a value outside lo..hi is never written, and
+// one missing, unreadable or outside it reads as the default.
+struct StoredNumber {
+  QString key;
+  int byDefault;
+  int lo;
+  int hi;
+};
+
+const StoredSwitch kSound{QStringLiteral("game/sound"), true};
+const StoredNumber kSpeed{QStringLiteral("game/messageSpeed"), 1, 1, 3};
+const StoredSwitch kFullScreen{QStringLiteral("window/fullScreen"), false};
+const StoredSwitch kFastTurns{QStringLiteral("window/fastComputerTurns"), false};
+const StoredNumber kVolume{QStringLiteral("sound/volume"), 100, 0, 100};
+const StoredNumber kWindowScale{QStringLiteral("window/scale"), 0, 1, 3};
+const StoredSwitch kStrongComputer{QStringLiteral("game/strongComputer"), false};
+
+bool Read(const QSettings& settings, const StoredSwitch& s) {
+  return settings.value(s.key, s.byDefault).toBool();
+}
+
+void Write(QSettings& settings, const StoredSwitch& s, bool on) { settings.setValue(s.key, on); }
+
+int Read(const QSettings& settings, const StoredNumber& n) {
+  bool ok = false;
+  const int value = settings.value(n.key, n.byDefault).toInt(&ok);
+  return ok && value >= n.lo && value <= n.hi ? value : n.byDefault;
+}
+
+void Write(QSettings& settings, const StoredNumber& n, int value) {
+  if (value >= n.lo && value <= n.hi) settings.setValue(n.key, value);
+}
+
 }  // namespace
 
 QString UserSettings::DefaultFile() {
@@ -24,50 +57,25 @@ UserSettings::UserSettings() : UserSettings(DefaultFile()) {}
 
 UserSettings::UserSettings(const QString& file) : settings_(file, QSettings::IniFormat) {}
 
-bool UserSettings::soundOn() const { return settings_.value(kSound, true).toBool(); }
+bool UserSettings::soundOn() const { return Read(settings_, kSound); }
+void UserSettings::setSoundOn(bool on) { Write(settings_, kSound, on); }
 
-void UserSettings::setSoundOn(bool on) { settings_.setValue(kSound, on); }
+int UserSettings::messageSpeed() const { return Read(settings_, kSpeed); }
+void UserSettings::setMessageSpeed(int speed) { Write(settings_, kSpeed, speed); }
 
-int UserSettings::messageSpeed() const {
-  bool ok = false;
-  const int speed = settings_.value(kSpeed, 1).toInt(&ok);
-  return ok && speed >= 1 && speed <= 3 ? speed : 1;
-}
+bool UserSettings::fullScreen() const { return Read(settings_, kFullScreen); }
+void UserSettings::setFullScreen(bool on) { Write(settings_, kFullScreen, on); }
 
-void UserSettings::setMessageSpeed(int speed) {
-  if (speed >= 1 && speed <= 3) settings_.setValue(kSpeed, speed);
-}
+bool UserSettings::fastComputerTurns() const { return Read(settings_, kFastTurns); }
+void UserSettings::setFastComputerTurns(bool on) { Write(settings_, kFastTurns, on); }
 
-bool UserSettings::fullScreen() const { return settings_.value(kFullScreen, false).toBool(); }
+int UserSettings::volume() const { return Read(settings_, kVolume); }
+void UserSettings::setVolume(int percent) { Write(settings_, kVolume, percent); }
 
-void UserSettings::setFullScreen(bool on) { settings_.setValue(kFullScreen, on); }
-bool UserSettings::fastComputerTurns() const { return settings_.value(kFastTurns, false).toBool(); }
+bool UserSettings::strongComputer() const { return Read(settings_, kStrongComputer); }
+void UserSettings::setStrongComputer(bool on) { Write(settings_, kStrongComputer, on); }
 
-void UserSettings::setFastComputerTurns(bool on) { settings_.setValue(kFastTurns, on); }
-
-int UserSettings::volume() const {
-  bool ok = false;
-  const int percent = settings_.value(kVolume, 100).toInt(&ok);
-  return ok && percent >= 0 && percent <= 100 ? percent : 100;
-}
-
-void UserSettings::setVolume(int percent) {
-  if (percent >= 0 && percent <= 100) settings_.setValue(kVolume, percent);
-}
-bool UserSettings::strongComputer() const {
-  return settings_.value(kStrongComputer, false).toBool();
-}
-
-void UserSettings::setStrongComputer(bool on) { settings_.setValue(kStrongComputer, on); }
-
-int UserSettings::windowScale() const {
-  bool ok = false;
-  const int scale = settings_.value(kWindowScale, 0).toInt(&ok);
-  return ok && scale >= 1 && scale <= 3 ? scale : 0;
-}
-
-void UserSettings::setWindowScale(int scale) {
-  if (scale >= 1 && scale <= 3) settings_.setValue(kWindowScale, scale);
-}
+int UserSettings::windowScale() const { return Read(settings_, kWindowScale); }
+void UserSettings::setWindowScale(int scale) { Write(settings_, kWindowScale, scale); }
 
 }  // namespace perna

@@ -3,7 +3,8 @@
 // configuration folder (~/.config/perna-sugoroku/settings.ini).
 //
 // This is the one place for remembered options: add a typed getter and setter
-// for each, with its default and its valid range. A value missing from the
+// for each, over a stored switch or number (user_settings.cpp) that names its
+// key, its default and its valid range. A value missing from the
 // file, or one that is out of range, reads as the default. Games themselves
 // still carry their own sound and message speed in the save record; these are
 // what a new game in the window starts with.

@@ -125,7 +125,7 @@ void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
   }
 }
 
-void HeadlessHost::RunBox(const BoxState& box) {
+void HeadlessHost::RunBox(const BoxState& box, const BoardPieces& /*board*/) {
   const Box b = box.kind;
   if (b == Box::None) return;
   Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
@@ -165,21 +165,22 @@ std::array<Size, 2> HeadlessHost::LoadEffectPictures(int type) {
   return {kEffectSize[type - 1], kEffectFlightSize[type - 1]};
 }
 
-void HeadlessHost::DrawPieceOnCell(int p, Pose pose, Bubble bubble) {
+void HeadlessHost::DrawPieceOnCell(const BoardPieces& /*board*/, int p, Pose pose, Bubble bubble) {
   if (callLog)
     Log("DrawPieceOnCell " + std::to_string(p) + " " + std::to_string(pose) + " " +
         std::to_string(bubble));
 }
 
-void HeadlessHost::DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) {
+void HeadlessHost::DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) {
   if (callLog)
-    Log("DrawWalkStep " + std::to_string(position) + " " + std::to_string(stride) + " " +
-        std::to_string(pose) + " " + std::to_string(bubble));
+    Log("DrawWalkStep " + std::to_string(board.pieces[board.current].position) + " " +
+        std::to_string(stride) + " " + std::to_string(pose) + " " + std::to_string(bubble));
 }
 
-void HeadlessHost::DrawBattleScene(std::array<int, 2> heroBubble) {
+void HeadlessHost::DrawBattleScene(const BattleScene& scene) {
   if (callLog)
-    Log("DrawBattleScene " + std::to_string(heroBubble[0]) + " " + std::to_string(heroBubble[1]));
+    Log("DrawBattleScene " + std::to_string(scene.heroBubble[0]) + " " +
+        std::to_string(scene.heroBubble[1]));
 }
 
 void HeadlessHost::ShowEventPicture(int picture, int position, int character) {

@@ -70,7 +70,7 @@ class HeadlessHost : public Host {
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
   void WaitUntil(const std::function<bool()>& done, Wait what) override;
-  void RunBox(const BoxState& box) override;
+  void RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
   void Quit() override;
   void PlaySound(std::string_view name) override;
@@ -85,9 +85,9 @@ class HeadlessHost : public Host {
   void ShowHand(int player, const HandView&) override {
     if (callLog) Log("ShowHand " + std::to_string(player));
   }
-  void DrawPieceOnCell(int p, Pose pose, Bubble bubble) override;
-  void DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) override;
-  void DrawBattleScene(std::array<int, 2> heroBubble) override;
+  void DrawPieceOnCell(const BoardPieces& board, int p, Pose pose, Bubble bubble) override;
+  void DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) override;
+  void DrawBattleScene(const BattleScene& scene) override;
   void ShowEventPicture(int picture, int position, int character) override;
   void HideEventPicture() override { Log("HideEventPicture"); }
   void ShowFoundCard(int item, int position, int character) override;

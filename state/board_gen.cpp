@@ -65,6 +65,12 @@ void Game::ResetPlayVariables() {
 }
 
 void Game::SetUpNewGame(const NewGameSetup& o) {
+  SetUpPlayers(o);
+  MakeBoard();
+  ResetPlayVariables();
+}
+
+void Game::SetUpPlayers(const NewGameSetup& o) {
   SetUpPlayer(0, o.character0IsPlayer0 ? 1 : 2);
   SetUpPlayer(1, o.character0IsPlayer0 ? 2 : 1);
   if (o.player0Computer) s.players[0].controller = Computer;
@@ -76,8 +82,6 @@ void Game::SetUpNewGame(const NewGameSetup& o) {
   s.turnNumber = 1;
   s.firstPlayer = 0;
   s.currentPlayer = 0;
-  MakeBoard();
-  ResetPlayVariables();
 }
 
 }  // namespace perna

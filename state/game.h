@@ -103,6 +103,8 @@ class Game {
   void ResetPlayVariables();
   // A whole new game, in the set-up screen's order, board included.
   void SetUpNewGame(const NewGameSetup& o);
+  // The same without the board (a test or a tool lays its own cells).
+  void SetUpPlayers(const NewGameSetup& o);
 
   // ---- shared services ----
   void PlayEffectSound(std::string_view name);
@@ -173,6 +175,8 @@ class Game {
   // Every piece on the current player's screen as it stands.
   void RedrawPieces();
   void DrawBackground(int player);
+  // The pieces as the board view shows them now (the host draws from this).
+  BoardPieces Pieces() const;
 
   // ---- cell effects, events, obstacles ----
   void ResolveCell();
@@ -209,6 +213,9 @@ class Game {
   void OnComputerCommandTimer();
   void ComputerTactics();  // the computer's choice, without closing the box
   void DrawActor(int actor, int pose, int bubble);
+  // The battle scene of the current player's battle as it is drawn now, hero
+  // b with heroBubble[b].
+  BattleScene Scene(std::array<int, 2> heroBubble) const;
   void SlideActor(int actor, int x, int y);
   void ShowBattleEffect(int character, int type);
   std::array<Size, 4> enemyPicture{};  // sizes of the pictures in enemy(0..3)

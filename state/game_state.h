@@ -9,6 +9,7 @@
 #include <string>
 
 #include "state/codes.h"
+#include "state/geometry.h"
 
 namespace perna {
 
@@ -66,7 +67,7 @@ struct GameState {
   std::array<int16_t, 7> enemyHp{};
   std::array<int16_t, 7> enemyAttack{};
   std::array<int16_t, 7> enemyAgility{};
-  std::array<uint8_t, 10> screenCells{};
+  std::array<uint8_t, geometry::kCellsPerScreen> screenCells{};
   int16_t menuChoice = 0;
   std::array<std::array<EnemySlot, 4>, 2> enemySlots{};
   std::array<ActorView, 2> playerView{};

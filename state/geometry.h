@@ -12,8 +12,20 @@ namespace perna::geometry {
 inline constexpr int kCellWidth = 80;
 inline constexpr int kCellsPerScreen = 10;
 
+// The board is seen a screen at a time: positions 0..9 are screen 0, 10..19
+// screen 1, and so on.
+constexpr int ScreenOf(int position) { return position / kCellsPerScreen; }
+// Where `position` lies on its screen, 0..9 from the screen's first cell.
+constexpr int CellOnScreen(int position) { return position % kCellsPerScreen; }
+constexpr int FirstCellOfScreen(int screen) { return screen * kCellsPerScreen; }
+constexpr bool IsFirstCellOfScreen(int position) { return CellOnScreen(position) == 0; }
+constexpr bool IsLastCellOfScreen(int position) {
+  return CellOnScreen(position) == kCellsPerScreen - 1;
+}
+constexpr bool OnOneScreen(int a, int b) { return ScreenOf(a) == ScreenOf(b); }
+
 // Left edge of the cell that holds `position` on its screen.
-constexpr int CellLeft(int position) { return 720 - kCellWidth * (position % kCellsPerScreen); }
+constexpr int CellLeft(int position) { return 720 - kCellWidth * CellOnScreen(position); }
 constexpr int CellCentre(int position) { return CellLeft(position) + kCellWidth / 2; }
 
 // The ground line a hero stands on: A in front, B further back.

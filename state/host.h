@@ -19,6 +19,7 @@
 #include "state/asset_sizes.h"
 #include "state/codes.h"
 #include "state/game_state.h"
+#include "state/geometry.h"
 
 namespace perna {
 
@@ -48,6 +49,53 @@ struct StatusView {
   int agility = 0;
   std::string place;  // the area and the cell, as "森2-5"
   HandView hand;
+};
+
+// A player's piece as the board view shows it.
+struct PieceView {
+  int position = 0;
+  int character = 0;     // 0 A, 1 B
+  bool resting = false;  // asleep: drawn lying down when it stands still
+};
+
+// The pieces on the board and whose turn it is. Only the pieces on the
+// current player's screen are drawn, character B's first so A stands in
+// front.
+struct BoardPieces {
+  std::array<PieceView, 2> pieces{};
+  int current = 0;           // the current player
+  int characterBPlayer = 0;  // the player of character B
+
+  bool Shown(int player) const {
+    return player == current ||
+           geometry::OnOneScreen(pieces[player].position, pieces[current].position);
+  }
+  std::array<int, 2> DrawingOrder() const {
+    return characterBPlayer == 1 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
+  }
+  // The pose of a piece that stands still on its cell.
+  Pose StillPose(int player) const { return pieces[player].resting ? PoseResting : PoseStanding; }
+};
+
+// The ten cells of the screen the board view shows, from its first cell.
+using ScreenCells = std::array<uint8_t, geometry::kCellsPerScreen>;
+
+// A hero or an enemy in the battle scene: its frame and its top left.
+struct ActorPlace {
+  bool shown = false;
+  int pose = 0;
+  int x = 0;
+  int y = 0;
+};
+
+// The battle scene as it is drawn over the background: the heroes on the
+// battle's cell (heroBubble[b] drawn beside hero b, 0 none) and the enemies
+// in their slots (each picture loaded by LoadEnemyPicture).
+struct BattleScene {
+  std::array<ActorPlace, 2> heroes{};
+  std::array<int, 2> heroCharacter{};
+  std::array<int, 2> heroBubble{};
+  std::array<ActorPlace, 4> enemies{};
 };
 
 class Host {
@@ -82,9 +130,10 @@ class Host {
   virtual void WaitUntil(const std::function<bool()>& done, Wait what) = 0;
   // Show the modal box `box` describes (its kind and which buttons are
   // enabled; the engine keeps it current while the box is open) and return
-  // once the engine has closed it. Re-enters: a button runs
-  // OnTurnMenuChosen or OnBattleCommandChosen.
-  virtual void RunBox(const BoxState& box) = 0;
+  // once the engine has closed it. The turn menu is placed where it hides
+  // none of `board`'s pieces. Re-enters: a button runs OnTurnMenuChosen or
+  // OnBattleCommandChosen.
+  virtual void RunBox(const BoxState& box, const BoardPieces& board) = 0;
   // The engine has closed box b (box.kind is no longer b). Does not re-enter.
   virtual void CloseBox(Box b) = 0;
 
@@ -113,7 +162,8 @@ class Host {
 
   // ==== the screen ====
   // None of these re-enters. Positions on the board view come from
-  // state/geometry.h; the battle scene is drawn from its view records.
+  // state/geometry.h; the pieces, the screen's cells and the battle scene
+  // are drawn from what the calls pass.
 
   // -- message bar --
   // A new message: clear the bar. `text` is the whole message as stored.
@@ -124,15 +174,17 @@ class Host {
   // -- board view --
   // The named background becomes the board's.
   virtual void LoadBackground(std::string_view /*name*/) {}
-  // The board without pieces, from the background and the screen's cells
-  // (GameState::screenCells), shown.
-  virtual void ComposeScreen() {}
+  // The board without pieces, from the background and the screen's cells,
+  // shown.
+  virtual void ComposeScreen(const ScreenCells& /*cells*/) {}
   // Player's piece on its cell in `pose` (PoseNone: not drawn) with `bubble`
   // beside it (BubbleRestore: what the last bubble covered put back).
-  virtual void DrawPieceOnCell(int /*player*/, Pose /*pose*/, Bubble /*bubble*/) {}
-  // The current player's piece walking from the cell of `position` to the
-  // next, `stride` pixels on, the other pieces as they stand.
-  virtual void DrawWalkStep(int /*position*/, int /*stride*/, Pose /*pose*/, Bubble /*bubble*/) {}
+  virtual void DrawPieceOnCell(const BoardPieces& /*board*/, int /*player*/, Pose /*pose*/,
+                               Bubble /*bubble*/) {}
+  // The current player's piece walking from its cell to the next, `stride`
+  // pixels on, the other shown pieces as they stand.
+  virtual void DrawWalkStep(const BoardPieces& /*board*/, int /*stride*/, Pose /*pose*/,
+                            Bubble /*bubble*/) {}
   // The board without pieces shown again.
   virtual void RestoreView() {}
   virtual void RefreshBoard() {}
@@ -166,9 +218,8 @@ class Host {
   // -- battle scene --
   // Load enemy<kind + 1> into enemy(slot); returns its size.
   virtual Size LoadEnemyPicture(int slot, int kind) = 0;
-  // Recompose the scene from `back` and the view records; heroBubble[b] is
-  // the bubble drawn with hero b (0 none).
-  virtual void DrawBattleScene(std::array<int, 2> /*heroBubble*/) {}
+  // Recompose the scene from the background and `scene`.
+  virtual void DrawBattleScene(const BattleScene& /*scene*/) {}
   // Load effect<type> and effect<type>b; returns their sizes.
   virtual std::array<Size, 2> LoadEffectPictures(int type) = 0;
   // Copy the w x h rectangle at (x, y) from the background onto the view.

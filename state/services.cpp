@@ -2,6 +2,7 @@
 #include <string>
 
 #include "state/game.h"
+#include "state/geometry.h"
 
 namespace perna {
 
@@ -10,13 +11,15 @@ void Game::PlayEffectSound(std::string_view name) {
 }
 
 std::string Game::BackgroundFor(int position) const {
+  // An area's last screen has a background of its own, leading to the next.
   const int m = s.mapScale;
-  if (position < 10 * m - 10) return "back1";
-  if (position < 10 * m) return "back1b";
-  if (position < 20 * m - 10) return "back2";
-  if (position < 20 * m) return "back2b";
-  if (position < 30 * m - 10) return "back3";
-  if (position < 30 * m) return "back3b";
+  constexpr int kScreen = geometry::kCellsPerScreen;
+  if (position < AreaStart(1, m) - kScreen) return "back1";
+  if (position < AreaStart(1, m)) return "back1b";
+  if (position < AreaStart(2, m) - kScreen) return "back2";
+  if (position < AreaStart(2, m)) return "back2b";
+  if (position < AreaStart(3, m) - kScreen) return "back3";
+  if (position < AreaStart(3, m)) return "back3b";
   return "back4";
 }
 
@@ -68,24 +71,13 @@ void Game::RemoveCard(int player, int slot) {
 }
 
 std::string Game::PositionLabel(int position, int mapScale) {
-  const int m = mapScale;
-  std::string area;
-  int t = 0;
-  if (position < 10 * m) {
-    area = "海岸";
-    t = position + 1;
-  } else if (position < 20 * m) {
-    area = "森";
-    t = position - 10 * m + 1;
-  } else if (position < 30 * m) {
-    area = "山";
-    t = position - 20 * m + 1;
-  } else {
-    area = "洞窟";
-    t = position - 30 * m + 1;
-  }
-  if (t % 10 != 0) return area + std::to_string(t / 10 + 1) + "-" + std::to_string(t % 10);
-  return area + std::to_string(t / 10) + "-10";
+  static constexpr const char* kAreaNames[4] = {"海岸", "森", "山", "洞窟"};
+  int area = 0;
+  while (area < 3 && position >= AreaStart(area + 1, mapScale)) ++area;
+  // The screen within the area and the cell on it, both counted from 1.
+  const int inArea = position - AreaStart(area, mapScale);
+  return std::string(kAreaNames[area]) + std::to_string(geometry::ScreenOf(inArea) + 1) + "-" +
+         std::to_string(geometry::CellOnScreen(inArea) + 1);
 }
 
 void Game::ShowStatus(int player) {

@@ -63,16 +63,33 @@ QImage OverBackground(const QImage& sprite, const QImage& back, int offset) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+// PATH or PATH@FRAME_HEIGHT: the picture, a tall sheet's frames side by side
+// with one pixel of grey between them.
+QImage ReadPicture(QString path, QString* name) {
+  int frameH = 0;
+  if (const auto at = path.lastIndexOf('@'); at > 0) {
+    frameH = path.mid(at + 1).toInt();
+    path.truncate(at);
   }
-  QGuiApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() < 3) Fail("usage: perna_contact OUT [--back FILE]... PICTURE[@H]...");
+  QImage img(path);
+  if (img.isNull()) Fail("cannot read " + path);
+  img = img.convertToFormat(QImage::Format_RGB32);
+  *name = QFileInfo(path).fileName();
+  if (frameH <= 0 || img.height() <= frameH) return img;
+  const int n = img.height() / frameH;
+  QImage row(n * (img.width() + 1) - 1, frameH, QImage::Format_RGB32);
+  row.fill(kNeutral);
+  QPainter p(&row);
+  for (int f = 0; f < n; ++f) {
+    p.drawImage(f * (img.width() + 1), 0, img, 0, f * frameH, img.width(), frameH);
+  }
+  p.end();
+  return row;
+}
 
+// The tiles of the sheet in order: every picture, the keyed ones again over
+// the backgrounds in turn, then the pictures shown at 3x.
+std::vector<Tile> ReadTiles(const QStringList& args) {
   std::vector<QImage> backs;
   std::vector<Tile> tiles;
   std::vector<Tile> keyed;
@@ -86,28 +103,8 @@ int main(int argc, char** argv) {
     }
     const bool zoom = args[i] == "--x3" && i + 1 < args.size();
     if (zoom) ++i;
-    QString path = args[i];
-    int frameH = 0;
-    if (const auto at = path.lastIndexOf('@'); at > 0) {
-      frameH = path.mid(at + 1).toInt();
-      path.truncate(at);
-    }
-    QImage img(path);
-    if (img.isNull()) Fail("cannot read " + path);
-    img = img.convertToFormat(QImage::Format_RGB32);
-    const QString name = QFileInfo(path).fileName();
-    if (frameH > 0 && img.height() > frameH) {
-      // Frames side by side, one pixel of grey between them.
-      const int n = img.height() / frameH;
-      QImage row(n * (img.width() + 1) - 1, frameH, QImage::Format_RGB32);
-      row.fill(kNeutral);
-      QPainter p(&row);
-      for (int f = 0; f < n; ++f) {
-        p.drawImage(f * (img.width() + 1), 0, img, 0, f * frameH, img.width(), frameH);
-      }
-      p.end();
-      img = row;
-    }
+    QString name;
+    const QImage img = ReadPicture(args[i], &name);
     if (zoom) {
       zoomed.push_back({name + " x3", img.scaled(img.size() * 3)});
       continue;
@@ -124,12 +121,14 @@ int main(int argc, char** argv) {
     tiles.push_back(keyed[k]);
   }
   tiles.insert(tiles.end(), zoomed.begin(), zoomed.end());
+  return tiles;
+}
 
+// Flow layout, rows as tall as their tallest tile, tiles as wide as their label.
+QImage LayOut(const std::vector<Tile>& tiles) {
   QFont font(QStringLiteral("IPAPGothic"));
   font.setPixelSize(10);
   const QFontMetrics metrics(font);
-
-  // Flow layout, rows as tall as their tallest tile, tiles as wide as their label.
   struct Placed {
     int x, y;
   };
@@ -158,6 +157,18 @@ int main(int argc, char** argv) {
     p.drawText(pos[i].x, pos[i].y + kLabel - 3, tiles[i].label);
   }
   p.end();
-  if (!sheet.save(args[1], "PNG")) Fail("cannot write " + args[1]);
+  return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() < 3) Fail("usage: perna_contact OUT [--back FILE]... PICTURE[@H]...");
+  if (!LayOut(ReadTiles(args)).save(args[1], "PNG")) Fail("cannot write " + args[1]);
   return 0;
 }

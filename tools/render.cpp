@@ -138,6 +138,59 @@ void CheckClearEdges(const QImage& keyed, const Job& job) {
   }
 }
 
+struct Options {
+  bool key = false;
+  QString svgPath;
+  std::vector<Job> jobs;
+};
+
+Options ParseOptions(const QStringList& args) {
+  Options o;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--key") {
+      o.key = true;
+    } else if (a == "--svg" && hasValue) {
+      o.svgPath = args[++i];
+    } else if (a == "--out" && hasValue) {
+      o.jobs.push_back(Job{args[++i], {}, 1, {}});
+    } else if (a == "--element" && hasValue && !o.jobs.empty()) {
+      o.jobs.back().element = args[++i];
+    } else if (a == "--frames" && hasValue && !o.jobs.empty()) {
+      o.jobs.back().frames = args[++i].toInt();
+    } else if (a == "--clear" && hasValue && !o.jobs.empty()) {
+      o.jobs.back().clear = args[++i].split(',');
+    } else {
+      Fail(
+          "usage: perna_render [--key] --svg FILE"
+          " (--out PATH [--element ID] [--frames N] [--clear EDGES])...");
+    }
+  }
+  if (o.svgPath.isEmpty() || o.jobs.empty()) Fail("nothing to do");
+  return o;
+}
+
+// One picture: the whole drawing or one element of it, checked and written.
+void RenderJob(QSvgRenderer& svg, const Options& o, const Job& job) {
+  const QString& svgPath = o.svgPath;
+  QRectF view = svg.viewBoxF();
+  if (!job.element.isEmpty()) {
+    if (!svg.elementExists(job.element)) Fail(svgPath + ": no element " + job.element);
+    view = svg.transformForElement(job.element).mapRect(svg.boundsOnElement(job.element));
+  }
+  const QSize size(static_cast<int>(std::lround(view.width())),
+                   static_cast<int>(std::lround(view.height())));
+  if (size.isEmpty()) Fail(svgPath + ": empty picture " + job.element);
+  const QImage img = Render(svg, view, size, o.key, job.out);
+  if (!job.clear.isEmpty()) {
+    if (!o.key) Fail(job.out + ": --clear needs --key");
+    CheckClearEdges(img, job);
+  }
+  if (gSvgWarning) Fail(svgPath + ": Qt could not draw everything in it");
+  if (!img.save(job.out, "PNG")) Fail("cannot write " + job.out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,60 +199,16 @@ int main(int argc, char** argv) {
   }
   qInstallMessageHandler(OnMessage);
   QGuiApplication app(argc, argv);
+  const Options o = ParseOptions(app.arguments());
 
-  bool key = false;
-  QString svgPath;
-  std::vector<Job> jobs;
-  const QStringList args = app.arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--key") {
-      key = true;
-    } else if (a == "--svg" && hasValue) {
-      svgPath = args[++i];
-    } else if (a == "--out" && hasValue) {
-      jobs.push_back(Job{args[++i], {}, 1, {}});
-    } else if (a == "--element" && hasValue && !jobs.empty()) {
-      jobs.back().element = args[++i];
-    } else if (a == "--frames" && hasValue && !jobs.empty()) {
-      jobs.back().frames = args[++i].toInt();
-    } else if (a == "--clear" && hasValue && !jobs.empty()) {
-      jobs.back().clear = args[++i].split(',');
-    } else {
-      Fail(
-          "usage: perna_render [--key] --svg FILE"
-          " (--out PATH [--element ID] [--frames N] [--clear EDGES])...");
-    }
-  }
-  if (svgPath.isEmpty() || jobs.empty()) Fail("nothing to do");
-
-  QFile file(svgPath);
-  if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + svgPath);
+  QFile file(o.svgPath);
+  if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + o.svgPath);
   const QByteArray data = file.readAll();
-  CheckFonts(data, svgPath);
+  CheckFonts(data, o.svgPath);
 
   QSvgRenderer svg;
-  if (!svg.load(data) || !svg.isValid()) Fail("cannot parse " + svgPath);
-  if (gSvgWarning) Fail(svgPath + ": Qt could not draw everything in it");
-  const QRectF whole = svg.viewBoxF();
-
-  for (const Job& job : jobs) {
-    QRectF view = whole;
-    if (!job.element.isEmpty()) {
-      if (!svg.elementExists(job.element)) Fail(svgPath + ": no element " + job.element);
-      view = svg.transformForElement(job.element).mapRect(svg.boundsOnElement(job.element));
-    }
-    const QSize size(static_cast<int>(std::lround(view.width())),
-                     static_cast<int>(std::lround(view.height())));
-    if (size.isEmpty()) Fail(svgPath + ": empty picture " + job.element);
-    const QImage img = Render(svg, view, size, key, job.out);
-    if (!job.clear.isEmpty()) {
-      if (!key) Fail(job.out + ": --clear needs --key");
-      CheckClearEdges(img, job);
-    }
-    if (gSvgWarning) Fail(svgPath + ": Qt could not draw everything in it");
-    if (!img.save(job.out, "PNG")) Fail("cannot write " + job.out);
-  }
+  if (!svg.load(data) || !svg.isValid()) Fail("cannot parse " + o.svgPath);
+  if (gSvgWarning) Fail(o.svgPath + ": Qt could not draw everything in it");
+  for (const Job& job : o.jobs) RenderJob(svg, o, job);
   return 0;
 }

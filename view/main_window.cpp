@@ -76,6 +76,27 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   setFixedSize(800, 502);
 
+  BuildBoardAndMessageBar();
+  BuildStatusPanel();
+  BuildCardsAndButtons();
+  BuildBoardOverlays();
+
+  background = BlankSurface(800, 300);
+  boardWithoutPieces = BlankSurface(800, 300);
+  underBubble = BlankSurface(77, 26);
+
+  // The program's window scale, as chosen; full screen picks its own.
+  WindowScale::LeaveAlone(this);
+  connect(&WindowScale::Instance(), &WindowScale::changed, this, [this] {
+    if (fullScreen_) return;  // the chosen scale is restored on leaving it
+    ResizeWindow(this, WindowedSize(), true);
+    Relayout();
+  });
+  setFixedSize(WindowedSize());
+  Relayout();
+}
+
+void MainWindow::BuildBoardAndMessageBar() {
   panelBackdrop = new QLabel(this);
   panelBackdrop->setObjectName(QStringLiteral("panelBackdrop"));
   panelBackdrop->setGeometry(0, 301, 800, 200);
@@ -91,7 +112,9 @@ MainWindow::MainWindow(QWidget* parent)
   messageBar->setObjectName(QStringLiteral("messageBar"));
   messageBar->setGeometry(8, 312, 577, 41);
   messageBar->image = BlankSurface(577, 41);
+}
 
+void MainWindow::BuildStatusPanel() {
   statusPanel = new StatusFrame(this);
   statusPanel->setObjectName(QStringLiteral("statusPanel"));
   statusPanel->setGeometry(592, 312, 201, 169);
@@ -127,7 +150,9 @@ MainWindow::MainWindow(QWidget* parent)
     FitToWidest(value, WidestNumbers());
   }
   FitToWidest(positionLabel, WidestPlaces());
+}
 
+void MainWindow::BuildCardsAndButtons() {
   for (int i = 0; i < kHandSize; ++i) {
     handRow[i] = new CardBox(i, this);
     handRow[i]->setObjectName(QStringLiteral("handCard%1").arg(i));
@@ -147,7 +172,9 @@ MainWindow::MainWindow(QWidget* parent)
   cancelCardButton = MakeButton(this, "cancelCardButton", "やめる", {232, 352, 145, 25});
   backToTitleButton = MakeButton(this, "backToTitleButton", "タイトルに戻る", {232, 352, 145, 25});
   answerButtons[1] = MakeButton(this, "answerButton1", "使わない", {312, 352, 145, 25});
+}
 
+void MainWindow::BuildBoardOverlays() {
   eventPicture = new ImageBox(boardView);
   eventPicture->setObjectName(QStringLiteral("eventPicture"));
   eventPicture->setGeometry(120, 56, 24, 20);
@@ -158,20 +185,6 @@ MainWindow::MainWindow(QWidget* parent)
   diceBox->setGeometry(300, 60, 200, 180);
   diceBox->image = BlankSurface(200, 180);
   diceBox->hide();
-
-  background = BlankSurface(800, 300);
-  boardWithoutPieces = BlankSurface(800, 300);
-  underBubble = BlankSurface(77, 26);
-
-  // The program's window scale, as chosen; full screen picks its own.
-  WindowScale::LeaveAlone(this);
-  connect(&WindowScale::Instance(), &WindowScale::changed, this, [this] {
-    if (fullScreen_) return;  // the chosen scale is restored on leaving it
-    ResizeWindow(this, WindowedSize(), true);
-    Relayout();
-  });
-  setFixedSize(WindowedSize());
-  Relayout();
 }
 
 QSize MainWindow::WindowedSize() { return kDesignSize * WindowScale::Instance().factor(); }

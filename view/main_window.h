@@ -81,6 +81,11 @@ class MainWindow : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // The widgets, built in this order (their stacking order).
+  void BuildBoardAndMessageBar();  // the panel's backdrop, the board, the message bar
+  void BuildStatusPanel();         // the status panel and its labels
+  void BuildCardsAndButtons();     // the hand row, the found card, the answer buttons
+  void BuildBoardOverlays();       // the event picture and the dice box
   void Relayout();
   bool fullScreen_ = false;
   QPoint lastOrigin_;

@@ -39,13 +39,13 @@ QString DefaultDataDir() {
 }
 
 QtHost::QtHost(GameState& s, QString dataDir)
-    : s_(s), window_(std::make_unique<MainWindow>()), sheets_(Sheets::Load()), dat_(QString()) {
+    : window_(std::make_unique<MainWindow>()), sheets_(Sheets::Load()), dat_(QString()) {
   InstallFontSubstitutions();
   SetDataDir(dataDir.isEmpty() ? DefaultDataDir() : dataDir);
   messageFont_ = SurfaceFont(kGothic, 12);
   cardFont_ = SurfaceFont(kPGothic, 11.25, true);
-  // A new main screen holds no background yet.
-  s_.currentBackground.clear();
+  // A new main screen holds no background yet, so the engine must load one.
+  s.currentBackground.clear();
 
   for (int i = 0; i < kTimerCount; ++i) {
     auto* t = new QTimer(this);
@@ -291,7 +291,7 @@ void QtHost::WaitUntil(const std::function<bool()>& done, Wait what) {
   ThrowIfQuitting();
 }
 
-void QtHost::RunBox(const BoxState& state) {
+void QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   ThrowIfQuitting();
   const Box b = state.kind;
   if (b == Box::None) return;
@@ -311,7 +311,7 @@ void QtHost::RunBox(const BoxState& state) {
       }
     });
   });
-  PlaceBox(box.get(), b);
+  PlaceBox(box.get(), b, board);
   box->installEventFilter(this);
   openBox_ = box.get();
   openBoxKind_ = b;
@@ -337,20 +337,20 @@ void QtHost::CloseBox(Box b) {
   if (openBox_ && openBoxKind_ == b) openBox_->done();
 }
 
-void QtHost::PlaceBox(ButtonBox* box, Box kind) {
+void QtHost::PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board) {
   QPoint at(410, 8);  // the command box: between the enemies and the heroes
   if (kind == Box::TurnMenu) {
     // Over the top of the board where it hides no piece and no bubble.
     std::vector<QRect> keepClear;
-    for (int p : DrawingOrder()) {
-      if (!Visible(p)) continue;
-      const Size sz =
-          PoseSize(p, s_.players[p].condition == CondAsleep ? PoseResting : PoseStanding);
-      const QRect piece(geometry::PieceLeft(s_.players[p].position, sz),
-                        geometry::PieceTop(Character(p), sz), sz.w, sz.h);
-      keepClear.push_back(piece);
-      if (p == s_.currentPlayer)
-        keepClear.emplace_back(piece.left() - geometry::kBubble.w, piece.top(), geometry::kBubble.w,
+    for (int p : board.DrawingOrder()) {
+      if (!board.Shown(p)) continue;
+      const PieceView& piece = board.pieces[p];
+      const Size sz = PoseSize(piece.character, board.StillPose(p));
+      const QRect drawn(geometry::PieceLeft(piece.position, sz),
+                        geometry::PieceTop(piece.character, sz), sz.w, sz.h);
+      keepClear.push_back(drawn);
+      if (p == board.current)
+        keepClear.emplace_back(drawn.left() - geometry::kBubble.w, drawn.top(), geometry::kBubble.w,
                                geometry::kBubble.h);
     }
     const int xs[] = {16, 694, 104, 606, 192, 518, 280, 430, 355};
@@ -459,27 +459,15 @@ void QtHost::MessageChar(std::string_view ch, int x, int y) {
 
 // -------------------------------------------------------------- board view
 
-int QtHost::Character(int player) const { return s_.players[player].character == 0 ? 0 : 1; }
-
-const QImage& QtHost::PoseImage(int player, int pose) const {
+const QImage& QtHost::PoseImage(int character, int pose) const {
   static const QImage none;
   if (pose < 0 || pose >= kPoseCount) return none;
-  return sheets_.pose[Character(player)][pose];
+  return sheets_.pose[character][pose];
 }
 
-Size QtHost::PoseSize(int player, int pose) const {
+Size QtHost::PoseSize(int character, int pose) const {
   if (pose < 0 || pose >= kPoseCount) return {};
-  return SizeOf(PoseImage(player, pose), kPoseSize[Character(player)][pose]);
-}
-
-bool QtHost::Visible(int player) const {
-  const int cp = s_.currentPlayer;
-  return player == cp || s_.players[player].position / 10 == s_.players[cp].position / 10;
-}
-
-std::array<int, 2> QtHost::DrawingOrder() const {
-  // Character B first, so A stands in front.
-  return s_.characterBPlayer == 1 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
+  return SizeOf(PoseImage(character, pose), kPoseSize[character][pose]);
 }
 
 void QtHost::LoadBackground(std::string_view name) {
@@ -488,11 +476,11 @@ void QtHost::LoadBackground(std::string_view name) {
   CopyRect(window_->background, 0, 0, pic, 0, 0, pic.width(), pic.height());
 }
 
-void QtHost::ComposeScreen() {
+void QtHost::ComposeScreen(const ScreenCells& cells) {
   MainWindow& f = *window_;
   CopySurface(f.boardWithoutPieces, f.background);
-  for (int i = 0; i < 10; ++i) {
-    const int code = s_.screenCells[i];
+  for (int i = 0; i < geometry::kCellsPerScreen; ++i) {
+    const int code = cells[i];
     const int x = geometry::CellLeft(i);
     if (code <= CellGoal) {
       PutSprite(f.boardWithoutPieces, x, 220, 80, 80, sheets_.cells, code);
@@ -509,21 +497,21 @@ void QtHost::ComposeScreen() {
   CopySurface(f.view(), f.boardWithoutPieces);
 }
 
-void QtHost::DrawPieceOnCell(int player, Pose pose, Bubble bubble) {
+void QtHost::DrawPieceOnCell(const BoardPieces& board, int player, Pose pose, Bubble bubble) {
   MainWindow& f = *window_;
   QImage& view = f.view();
-  const int ch = Character(player);
+  const PieceView& piece = board.pieces[player];
+  const int ch = piece.character;
   int left = 0;
   int top = 0;
   if (pose != PoseNone) {
-    const Size sz = PoseSize(player, pose);
+    const Size sz = PoseSize(ch, pose);
     top = geometry::PieceTop(ch, sz);
-    left = geometry::PieceLeft(s_.players[player].position, sz);
+    left = geometry::PieceLeft(piece.position, sz);
     // Erasing A where B stands would wipe B, who was drawn just before.
-    const bool erase =
-        ch == 1 || s_.players[player].position != s_.players[s_.characterBPlayer].position;
+    const bool erase = ch == 1 || piece.position != board.pieces[board.characterBPlayer].position;
     if (erase) CopyRect(view, left, top, f.boardWithoutPieces, left, top, sz.w, sz.h);
-    TransparentBlt(view, left, top, sz.w, sz.h, PoseImage(player, pose));
+    TransparentBlt(view, left, top, sz.w, sz.h, PoseImage(ch, pose));
   }
   const Size bubbleSize = geometry::kBubble;
   const int bx = left - bubbleSize.w;
@@ -536,33 +524,34 @@ void QtHost::DrawPieceOnCell(int player, Pose pose, Bubble bubble) {
   }
 }
 
-void QtHost::DrawPieceAt(int player, int x, int y, int pose, int bubble) {
+void QtHost::DrawPieceAt(int character, int x, int y, int pose, int bubble) {
   QImage& view = window_->view();
-  const Size sz = PoseSize(player, pose);
-  TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(player, pose));
+  const Size sz = PoseSize(character, pose);
+  TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(character, pose));
   if (bubble > 0) {
     const Size b = geometry::kBubble;
-    PutSprite(view, x - b.w, y, b.w, b.h, sheets_.bubbles[Character(player)], bubble - 1);
+    PutSprite(view, x - b.w, y, b.w, b.h, sheets_.bubbles[character], bubble - 1);
   }
 }
 
-void QtHost::DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) {
+void QtHost::DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) {
   // The walker is placed by its standing picture's size, whatever the frame.
-  const int ch = Character(s_.currentPlayer);
-  const Size standing = kPoseSize[ch][PoseStanding];
-  const int x = geometry::PieceLeft(position, standing) - stride;
-  const int y = geometry::PieceTop(ch, standing);
+  const PieceView& walker = board.pieces[board.current];
+  const Size standing = kPoseSize[walker.character][PoseStanding];
+  const int x = geometry::PieceLeft(walker.position, standing) - stride;
+  const int y = geometry::PieceTop(walker.character, standing);
   CopySurface(window_->view(), window_->boardWithoutPieces);
-  for (int f : DrawingOrder()) {
-    if (!Visible(f)) continue;
-    if (f == s_.currentPlayer) {
-      DrawPieceAt(f, x, y, pose, bubble);
+  for (int f : board.DrawingOrder()) {
+    if (!board.Shown(f)) continue;
+    const PieceView& piece = board.pieces[f];
+    if (f == board.current) {
+      DrawPieceAt(piece.character, x, y, pose, bubble);
       continue;
     }
-    const int q = s_.players[f].condition == CondAsleep ? PoseResting : PoseStanding;
-    const Size sz = PoseSize(f, q);
-    DrawPieceAt(f, geometry::PieceLeft(s_.players[f].position, sz),
-                geometry::PieceTop(Character(f), sz), q, 0);
+    const Pose q = board.StillPose(f);
+    const Size sz = PoseSize(piece.character, q);
+    DrawPieceAt(piece.character, geometry::PieceLeft(piece.position, sz),
+                geometry::PieceTop(piece.character, sz), q, 0);
   }
 }
 
@@ -700,20 +689,19 @@ Size QtHost::LoadEnemyPicture(int slot, int kind) {
   return SizeOf(window_->pictureSlots[slot], kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{});
 }
 
-void QtHost::DrawBattleScene(std::array<int, 2> heroBubble) {
+void QtHost::DrawBattleScene(const BattleScene& scene) {
   MainWindow& f = *window_;
   CopySurface(f.view(), f.background);
-  const int cp = s_.currentPlayer;
   for (int b = 0; b < 2; ++b) {
-    if (s_.players[b].position != s_.players[cp].position) continue;
-    const ActorView& v = s_.playerView[b];
-    DrawPieceAt(b, v.x, v.y, v.pose, heroBubble[b]);
+    const ActorPlace& hero = scene.heroes[b];
+    if (!hero.shown) continue;
+    DrawPieceAt(scene.heroCharacter[b], hero.x, hero.y, hero.pose, scene.heroBubble[b]);
   }
   for (int i = 0; i < 4; ++i) {
-    if (s_.enemySlots[cp][i].kind == kNoEnemy) continue;
-    const ActorView& v = s_.enemyView[i];
+    const ActorPlace& enemy = scene.enemies[i];
+    if (!enemy.shown) continue;
     const QImage& pic = f.pictureSlots[i];
-    PutSprite(f.view(), v.x, v.y, pic.width(), pic.height() / 2, pic, v.pose);
+    PutSprite(f.view(), enemy.x, enemy.y, pic.width(), pic.height() / 2, pic, enemy.pose);
   }
 }
 

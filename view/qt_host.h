@@ -34,7 +34,9 @@ class QtHost final : public QObject, public Host {
   Q_OBJECT
  public:
   // dataDir: where the pictures and sounds are (empty: DefaultDataDir()).
-  // Builds MainWindow (hidden until the engine shows it).
+  // Builds MainWindow (hidden until the engine shows it) and clears
+  // s.currentBackground, as the new window shows none yet; the host keeps
+  // no hold on s and draws only what the engine's calls pass it.
   explicit QtHost(GameState& s, QString dataDir = {});
   ~QtHost() override;
 
@@ -104,7 +106,9 @@ class QtHost final : public QObject, public Host {
   MessageHistoryWindow* historyWindow() const { return historyWindow_; }
 
   // ---- drawing procedures of the board view, for tests and tools ----
-  void DrawPieceAt(int player, int x, int y, int pose, int bubble);
+  // Character's piece in `pose` with its top left at (x, y), `bubble` (0
+  // none) beside it.
+  void DrawPieceAt(int character, int x, int y, int pose, int bubble);
   void DrawCardFace(CardBox* card, int item);
 
   // ---- Host ----
@@ -114,7 +118,7 @@ class QtHost final : public QObject, public Host {
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
   void WaitUntil(const std::function<bool()>& done, Wait what) override;
-  void RunBox(const BoxState& box) override;
+  void RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
 
   void ShowMainScreen() override;
@@ -130,9 +134,9 @@ class QtHost final : public QObject, public Host {
   void MessageChar(std::string_view ch, int x, int y) override;
 
   void LoadBackground(std::string_view name) override;
-  void ComposeScreen() override;
-  void DrawPieceOnCell(int player, Pose pose, Bubble bubble) override;
-  void DrawWalkStep(int position, int stride, Pose pose, Bubble bubble) override;
+  void ComposeScreen(const ScreenCells& cells) override;
+  void DrawPieceOnCell(const BoardPieces& board, int player, Pose pose, Bubble bubble) override;
+  void DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) override;
   void RestoreView() override;
   void RefreshBoard() override;
 
@@ -153,7 +157,7 @@ class QtHost final : public QObject, public Host {
   void SetCardsEnabled(bool enabled) override;
 
   Size LoadEnemyPicture(int slot, int kind) override;
-  void DrawBattleScene(std::array<int, 2> heroBubble) override;
+  void DrawBattleScene(const BattleScene& scene) override;
   std::array<Size, 2> LoadEffectPictures(int type) override;
   void WipeRect(int x, int y, int w, int h) override;
   void DrawEffect(int layer, int x, int y) override;
@@ -178,14 +182,10 @@ class QtHost final : public QObject, public Host {
   void ThrowIfQuitting() const;
   int Scaled(int ms) const;
   QPushButton* ButtonFor(Button b) const;
-  const QImage& PoseImage(int player, int pose) const;
-  Size PoseSize(int player, int pose) const;
-  int Character(int player) const;
-  bool Visible(int player) const;
-  std::array<int, 2> DrawingOrder() const;
-  void PlaceBox(ButtonBox* box, Box kind);
+  const QImage& PoseImage(int character, int pose) const;
+  Size PoseSize(int character, int pose) const;
+  void PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board);
 
-  GameState& s_;
   Game* game_ = nullptr;
   std::unique_ptr<MainWindow> window_;
   Sheets sheets_;

@@ -462,10 +462,3 @@ TEST(Program, KeepsTheTwentyMostRecentRecords) {
 
 }  // namespace
 }  // namespace perna
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

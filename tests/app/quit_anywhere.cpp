@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       } else if (where == "box") {
         s.box.kind = Box::BattleCommandBox;
         s.box.enabled = {true, true, true, false, false};
-        host.RunBox(s.box);
+        host.RunBox(s.box, g.Pieces());
       } else if (where == "battle") {
         // Both players on an enemy cell: the phase waits for the battle.
         s.players[0].position = s.players[1].position = 5;

@@ -155,10 +155,3 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
 
 }  // namespace
 }  // namespace perna
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  perna::view::InstallFontSubstitutions();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

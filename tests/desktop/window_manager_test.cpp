@@ -345,10 +345,3 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
 
 }  // namespace
 }  // namespace perna::view
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  perna::view::InstallFontSubstitutions();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -16,23 +16,7 @@ auto Click(int slot) {
     return true;
   };
 }
-auto Answer(int button) {
-  return [button](Game& g, Wait w) {
-    if (w != Wait::Question) return false;
-    g.OnAnswerChosen(button);
-    return true;
-  };
-}
-
 struct ChoiceFixture : GameFixture {
-  void SetHand(int p, std::vector<int> ids) {
-    s.players[p].cardCount = 0;
-    for (int id : ids) g.AddCard(p, id);
-  }
-  std::vector<int> Hand(int p) const {
-    const PlayerState& P = s.players[p];
-    return {P.cards.begin(), P.cards.begin() + P.cardCount};
-  }
   // A choice waiting for player p's hand, as its opening leaves it.
   void Waiting(int p, int mode) {
     s.chooser = static_cast<int16_t>(p);

@@ -22,14 +22,6 @@ struct CellFixture : GameFixture {
     s.players[p].position = static_cast<int16_t>(position);
     s.board[position] = cell;
   }
-  void FillHand(int p, std::vector<int> ids) {
-    s.players[p].cardCount = 0;
-    for (int id : ids) g.AddCard(p, id);
-  }
-  std::vector<int> Hand(int p) const {
-    const PlayerState& P = s.players[p];
-    return {P.cards.begin(), P.cards.begin() + P.cardCount};
-  }
 };
 
 // ---- status cells ----
@@ -120,7 +112,7 @@ TEST_F(CellFixture, ItemDrawTableBoundaries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r);
     messages.clear();
-    FillHand(0, {});
+    SetHand(0, {});
     StandOn(0, 13, CellItem);
     rng.PushR(c.r - 1, 59);
     g.ResolveCell();
@@ -159,7 +151,7 @@ const std::vector<int> kFullHand = {Acorn, Apple,    Fire,       Water, Rock,
                                     Metal, GoldCoin, SilverCoin, Acorn, Apple};
 
 TEST_F(CellFixture, PersonDiscardsAnyCardToTakeTheFind) {
-  FillHand(0, kFullHand);
+  SetHand(0, kFullHand);
   StandOn(0, 13, CellItem);
   rng.PushR(29, 59);  // r = 30: metal
   person.steps = {[](Game& gm, Wait w) {
@@ -181,7 +173,7 @@ TEST_F(CellFixture, PersonDiscardsAnyCardToTakeTheFind) {
 }
 
 TEST_F(CellFixture, PersonGivesUpTheFind) {
-  FillHand(0, kFullHand);
+  SetHand(0, kFullHand);
   StandOn(0, 13, CellItem);
   rng.PushR(59, 59);  // r = 60: acorn
   person.steps = {[](Game& gm, Wait w) {
@@ -224,7 +216,7 @@ TEST_F(CellFixture, ComputerDiscardsSmallestMoveCardElseRandomSlot) {
     SCOPED_TRACE(c.what);
     messages.clear();
     sounds.clear();
-    FillHand(1, c.hand);
+    SetHand(1, c.hand);
     StandOn(1, 25, CellItem);
     const long long start = host.now();
     rng.PushR(0, 59);  // apple
@@ -246,7 +238,7 @@ TEST_F(CellFixture, ComputerDiscardsSmallestMoveCardElseRandomSlot) {
 }
 
 TEST_F(CellFixture, PersonCancelsTheComputersDiscard) {
-  FillHand(1, kFullHand);
+  SetHand(1, kFullHand);
   StandOn(1, 25, CellItem);
   s.messageSpeed = 3;  // the prompt is done before the computer's two seconds
   rng.PushR(0, 59);

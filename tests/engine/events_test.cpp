@@ -9,25 +9,12 @@
 namespace perna::test {
 namespace {
 
-auto Answer(int button) {
-  return [button](Game& g, Wait w) {
-    if (w != Wait::Question) return false;
-    g.OnAnswerChosen(button);
-    return true;
-  };
-}
-
 struct EventFixture : GameFixture {
   // Makes player p current at `position`, with `hand`.
   void Ready(int p, int position, std::vector<int> hand = {}) {
     s.currentPlayer = static_cast<int16_t>(p);
     s.players[p].position = static_cast<int16_t>(position);
-    s.players[p].cardCount = 0;
-    for (int id : hand) g.AddCard(p, id);
-  }
-  std::vector<int> Hand(int p) const {
-    const PlayerState& P = s.players[p];
-    return {P.cards.begin(), P.cards.begin() + P.cardCount};
+    SetHand(p, hand);
   }
   long long EventsSeen() const {
     long long n = 0;

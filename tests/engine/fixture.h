@@ -69,6 +69,13 @@ inline auto Card(int slot) {
     return true;
   };
 }
+inline auto Answer(int button) {
+  return [button](Game& g, Wait w) {
+    if (w != Wait::Question) return false;
+    g.OnAnswerChosen(button);
+    return true;
+  };
+}
 inline auto Cancel() {
   return [](Game& g, Wait w) {
     if (w != Wait::CardChoice) return false;
@@ -101,19 +108,23 @@ struct GameFixture : ::testing::Test {
       if (!broken.empty()) ADD_FAILURE() << "invariant broken after a " << where << ": " << broken;
     };
     // A normal map with every cell empty, both players set up, player 1 the computer.
-    g.SetUpPlayer(0, 1);
-    g.SetUpPlayer(1, 2);
-    s.players[1].controller = Computer;
-    s.mapScale = 3;
-    s.messageSpeed = 1;
-    s.soundOn = 1;
-    s.turnNumber = 1;
+    g.SetUpPlayers({});
     s.board.fill(CellEmpty);
     s.board[0] = CellStart;
     s.board[58] = CellBoss1;
     s.board[88] = CellBoss2;
     s.board[118] = CellBoss3;
     s.board[119] = CellGoal;
+  }
+
+  // Player p's hand is exactly `ids`, and what it holds.
+  void SetHand(int p, const std::vector<int>& ids) {
+    s.players[p].cardCount = 0;
+    for (int id : ids) g.AddCard(p, id);
+  }
+  std::vector<int> Hand(int p) const {
+    const PlayerState& P = s.players[p];
+    return {P.cards.begin(), P.cards.begin() + P.cardCount};
   }
 
   bool Logged(const std::string& line) const {

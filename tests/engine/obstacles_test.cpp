@@ -8,25 +8,12 @@
 namespace perna::test {
 namespace {
 
-auto Answer(int button) {
-  return [button](Game& g, Wait w) {
-    if (w != Wait::Question) return false;
-    g.OnAnswerChosen(button);
-    return true;
-  };
-}
-
 struct ObstacleFixture : GameFixture {
   void Ready(int p, std::vector<int> hand) {
     s.currentPlayer = static_cast<int16_t>(p);
     s.players[p].position = 34;
     s.players[1 - p].position = 0;  // on another screen: not drawn
-    s.players[p].cardCount = 0;
-    for (int id : hand) g.AddCard(p, id);
-  }
-  std::vector<int> Hand(int p) const {
-    const PlayerState& P = s.players[p];
-    return {P.cards.begin(), P.cards.begin() + P.cardCount};
+    SetHand(p, hand);
   }
 };
 

@@ -392,17 +392,30 @@ TEST_F(Slots, SavesOfUnreachableGamesAreShownUnreadable) {
 
 // ---------------------------------------------------------------- every screen
 
+// The four screens around a game, the slot screen over an empty save folder.
+struct ScreensAroundAGame {
+  static GameState WithFixedTables() {
+    GameState s;
+    InitFixedTables(s);
+    return s;
+  }
+  QTemporaryDir dir;
+  SaveStore store{dir.path() + "/"};
+  GameState s = WithFixedTables();
+  TitleScreen title;
+  SetupScreen setup{0};
+  SlotScreen slotScreen{SlotScreen::Mode::Load, store, s};
+  SettingsScreen settings{s};
+};
+
 // Inside every frame, the controls clear the frame's top line and caption,
 // and every widget of every screen is drawn in the game's one face.
 TEST(Screens, FramesClearTheirCaptionsAndOneFaceEverywhere) {
-  QTemporaryDir dir;
-  SaveStore store(dir.path() + "/");
-  GameState s;
-  InitFixedTables(s);
-  TitleScreen title;
-  SetupScreen setup(0);
-  SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
-  SettingsScreen settings(s);
+  ScreensAroundAGame around;
+  TitleScreen& title = around.title;
+  SetupScreen& setup = around.setup;
+  SlotScreen& slotScreen = around.slotScreen;
+  SettingsScreen& settings = around.settings;
   view::MainWindow main;
   view::TurnMenu menu(&main);
   view::BattleCommandBox command(&main);
@@ -470,14 +483,11 @@ struct ScaleBackToOne {
 // by pixel; a window shown later opens at the scale.
 TEST(WindowScale, EveryWindowGrowsAsAWhole) {
   ScaleBackToOne reset;
-  QTemporaryDir dir;
-  SaveStore store(dir.path() + "/");
-  GameState s;
-  InitFixedTables(s);
-  TitleScreen title;
-  SetupScreen setup(0);
-  SlotScreen slotScreen(SlotScreen::Mode::Load, store, s);
-  SettingsScreen settings(s);
+  ScreensAroundAGame around;
+  TitleScreen& title = around.title;
+  SetupScreen& setup = around.setup;
+  SlotScreen& slotScreen = around.slotScreen;
+  SettingsScreen& settings = around.settings;
   struct Window {
     QWidget* window;
     QSize size;

@@ -108,18 +108,18 @@ TEST_F(BoardView, BubbleIsDrawnLeftOfThePieceAndErasedExactly) {
   game->DrawBackground(0);
   const QImage before = mainWindow().view().copy();
 
-  host->DrawPieceOnCell(0, PoseStanding, BubbleUrge);
+  host->DrawPieceOnCell(game->Pieces(), 0, PoseStanding, BubbleUrge);
   // A's piece: left 498, top 68; the bubble's right edge touches it.
   ExpectView({{421, 68, WordColour(0, 0), "bubble 1, top left"},
               {497, 93, WordColour(0, 0), "bubble 1, bottom right"},
               {420, 68, PoseColour(1, 0), "B left of the bubble"},
               {421, 94, PoseColour(1, 0), "B under the bubble's lower edge"}});
-  host->DrawPieceOnCell(0, PoseStanding, BubbleRestore);
+  host->DrawPieceOnCell(game->Pieces(), 0, PoseStanding, BubbleRestore);
   EXPECT_EQ(mainWindow().view(), before) << "erasing the bubble restores main";
 
   // Character B's bubble 8 comes from B's sheet, last frame.
   s.currentPlayer = 1;
-  host->DrawPieceOnCell(1, PoseStanding, BubbleSleepOrDelight);
+  host->DrawPieceOnCell(game->Pieces(), 1, PoseStanding, BubbleSleepOrDelight);
   ExpectView({{760 - 320 - 35 - 77, 3, WordColour(1, 7), "B's bubble 8"}});
 }
 
@@ -127,11 +127,42 @@ TEST_F(BoardView, WalkStepRedrawsFromWork) {
   s.players[0].position = 3;
   s.players[1].position = 5;
   game->DrawBackground(0);
-  host->DrawWalkStep(3, 70, PoseWalk2, BubbleSettingOff);  // A stands at 498, 68
+  host->DrawWalkStep(game->Pieces(), 70, PoseWalk2, BubbleSettingOff);  // A stands at 498, 68
   ExpectView({{429, 68, PoseColour(0, 2), "A in pose 2, moved 70 to the left"},
               {540, 150, BackColour(), "A's cell is empty again"},
               {428 - 77 + 1, 69, WordColour(0, 3), "bubble 4 beside the walking piece"},
               {326, 3, PoseColour(1, 0), "B still at its cell"}});
+}
+
+// The pieces are drawn where the call puts them, not where the state has
+// them: the host draws from what the engine passes.
+TEST_F(BoardView, PiecesComeFromTheCallNotTheState) {
+  s.players[0].position = 40;
+  s.players[1].position = 41;
+  host->LoadBackground("back1");
+  ScreenCells cells;
+  cells.fill(CellEmpty);
+  host->ComposeScreen(cells);
+  BoardPieces board;
+  board.pieces[0] = {3, 0, false};
+  board.pieces[1] = {5, 1, true};
+  board.current = 0;
+  board.characterBPlayer = 1;
+  host->DrawPieceOnCell(board, 1, board.StillPose(1), BubbleNone);
+  host->DrawPieceOnCell(board, 0, PoseStanding, BubbleNone);
+  const Size resting = kPoseSize[1][PoseResting];
+  const int restingLeft = geometry::PieceLeft(5, resting);
+  const int restingTop = geometry::PieceTop(1, resting);
+  ExpectView({{499, 68, PoseColour(0, 0), "A on cell 3"},
+              {restingLeft + 1, restingTop, PoseColour(1, PoseResting), "B resting on cell 5"}});
+
+  host->DrawWalkStep(board, 70, PoseWalk2, BubbleNone);
+  ExpectView({{429, 68, PoseColour(0, 2), "A walking from cell 3"},
+              {restingLeft + 1, restingTop, PoseColour(1, PoseResting), "B still resting"}});
+
+  board.pieces[1].position = 15;
+  host->DrawWalkStep(board, 70, PoseWalk2, BubbleNone);
+  ExpectView({{restingLeft + 1, restingTop, BackColour(), "B on another screen is not drawn"}});
 }
 
 TEST_F(BoardView, DiceBoxShowsTheBoardUnderItAndOneFrameAtATime) {
@@ -227,7 +258,7 @@ TEST_F(BoardView, BattleSceneFromTheViewRecords) {
   s.playerView[1] = {4, 690, 113, 0};
   s.board[20] = CellItem;  // cells are not part of the scene
 
-  host->DrawBattleScene({2, 0});
+  host->DrawBattleScene(game->Scene({2, 0}));
   const QRgb bg = BackColour();
   ExpectView({{601, 29, PoseColour(0, 3), "hero 0 in pose 3"},
               {523, 29, WordColour(0, 1), "hero 0's bubble 2"},
@@ -241,7 +272,7 @@ TEST_F(BoardView, BattleSceneFromTheViewRecords) {
               {680, 200, bg, "no cell icons in a battle"}});
 
   s.players[1].position = 21;
-  host->DrawBattleScene({0, 0});
+  host->DrawBattleScene(game->Scene({0, 0}));
   ExpectView({{691, 113, bg, "a player off the battle cell is not drawn"}});
 
   EXPECT_EQ(host->LoadEffectPictures(1)[0], (Size{120, 120}));
@@ -257,9 +288,10 @@ TEST_F(BoardView, EndingIsScaledInto400x300) {
     for (int x = 0; x < 100; ++x) end.setPixel(x, y, kKey);
   }
   WriteDat("end1", end);
-  s.screenCells.fill(CellEmpty);
+  ScreenCells cells;
+  cells.fill(CellEmpty);
   host->LoadBackground("back1");
-  host->ComposeScreen();
+  host->ComposeScreen(cells);
   host->ShowEnding(0);
   const QRgb bg = BackColour();
   ExpectView({{250, 10, bg, "key half"},

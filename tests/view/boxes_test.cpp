@@ -103,7 +103,7 @@ TEST_F(Boxes, CommandBoxLayoutAndChoice) {
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(box->buttons[1], Qt::LeftButton);
   });
-  host->RunBox(s.box);
+  host->RunBox(s.box, game->Pieces());
   EXPECT_EQ(s.menuChoice, 2);
   EXPECT_EQ(s.box.kind, Box::None);
   EXPECT_EQ(host->battleCommandBox(), nullptr);

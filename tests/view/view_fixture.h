@@ -88,13 +88,7 @@ class ViewFixture : public ::testing::Test {
     sh.dice[1] = Sheet(77, 75, 12, [](int k) { return SaiColour(1, k); });
 
     // Player 0 plays character A (a person), player 1 character B (the computer).
-    game->SetUpPlayer(0, 1);
-    game->SetUpPlayer(1, 2);
-    s.players[1].controller = Computer;
-    s.mapScale = 3;
-    s.messageSpeed = 1;
-    s.soundOn = 1;
-    s.turnNumber = 1;
+    game->SetUpPlayers({});
     s.board.fill(CellEmpty);
     s.board[0] = CellStart;
     s.board[119] = CellGoal;

@@ -52,9 +52,11 @@ struct Shooter {
   QString out;
   int failures = 0;
 
-  void Save(const QString& name) {
+  void Save(const QString& name) { Write(Capture(host), name); }
+
+  void Write(const QImage& picture, const QString& name) {
     const QString path = QDir(out).filePath(name + ".png");
-    if (!Capture(host).save(path)) {
+    if (!picture.save(path)) {
       std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(path));
       ++failures;
     } else {
@@ -89,84 +91,63 @@ struct Shooter {
 
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  view::InstallFontSubstitutions();
+struct Options {
   QString dat;
   QString out = QStringLiteral("docs/screenshots");
   uint64_t seed = 5;
-  const QStringList args = QApplication::arguments();
+};
+
+bool ParseOptions(const QStringList& args, Options& o) {
   for (int i = 1; i + 1 < args.size(); i += 2) {
     if (args[i] == QLatin1String("--dat")) {
-      dat = args[i + 1];
+      o.dat = args[i + 1];
     } else if (args[i] == QLatin1String("--out")) {
-      out = args[i + 1];
+      o.out = args[i + 1];
     } else if (args[i] == QLatin1String("--seed")) {
-      seed = args[i + 1].toULongLong();
+      o.seed = args[i + 1].toULongLong();
     } else {
-      std::fprintf(stderr, "usage: perna-view-shots [--dat DIR] [--out DIR] [--seed N]\n");
-      return 2;
+      return false;
     }
   }
-  QDir().mkpath(out);
+  return true;
+}
 
-  GameState s;
-  InitFixedTables(s);
-  Mt19937Rng rng(seed);
-  view::MainScreen screen(s, rng, dat);
-  QtHost& host = screen.host;
-  Game& game = screen.game;
-  host.SetTimeScale(0);
-  host.SetMuted(true);
-
-  // A normal map; player 0 is character A (a person), player 1 the computer.
-  game.SetUpNewGame({.mapScale = 3});
-  s.turnNumber = 7;
+// 1. A board turn: the turn menu is open; then the same turn with every
+// window at x2 (Ctrl+2): 1600 x 1004.
+void ShootBoardTurn(Shooter& shoot, GameState& s) {
+  QtHost& host = shoot.host;
+  Game& game = shoot.game;
   PlayerState& a = s.players[0];
-  PlayerState& b = s.players[1];
-  Shooter shoot{host, game, out};
-  view::MainWindow& f = host.mainWindow();
-
-  // 1. A board turn: the turn menu is open.
-  a.position = 34;
-  b.position = 37;
+  s.players[0].position = 34;
+  s.players[1].position = 37;
   a.cardCount = 4;
   a.cards = {Acorn, Fire, Move3, GoldCoin};
   s.currentPlayer = 0;
-  shoot.Take(
-      "board_turn", Wait::TurnMenu,
-      [&] {
-        game.DrawBackground(0);
-        game.ShowStatus(0);
-        host.ShowMainScreen();
-        game.RedrawPieces(PoseStanding, BubbleUrge);
-        host.RefreshBoard();
-        game.ShowMessage(s.characterNames[0] + "の番です", 1);
-        game.OpenTurnMenu(true, true);
-      },
-      [&] { Click(host.turnMenu()->buttons[0]); });
+  // The turn up to its menu; the first time it also shows the window.
+  const auto turn = [&](bool showWindow) {
+    return [&, showWindow] {
+      game.DrawBackground(0);
+      game.ShowStatus(0);
+      if (showWindow) host.ShowMainScreen();
+      game.RedrawPieces(PoseStanding, BubbleUrge);
+      host.RefreshBoard();
+      game.ShowMessage(s.characterNames[0] + "の番です", 1);
+      game.OpenTurnMenu(true, true);
+    };
+  };
+  const auto roll = [&] { Click(host.turnMenu()->buttons[0]); };
+  shoot.Take("board_turn", Wait::TurnMenu, turn(true), roll);
 
-  // The same turn with every window at x2 (Ctrl+2): 1600 x 1004.
   view::WindowScale::Instance().SetFactor(2);
-  shoot.Take(
-      "main_x2", Wait::TurnMenu,
-      [&] {
-        game.DrawBackground(0);
-        game.ShowStatus(0);
-        game.RedrawPieces(PoseStanding, BubbleUrge);
-        host.RefreshBoard();
-        game.ShowMessage(s.characterNames[0] + "の番です", 1);
-        game.OpenTurnMenu(true, true);
-      },
-      [&] { Click(host.turnMenu()->buttons[0]); });
+  shoot.Take("main_x2", Wait::TurnMenu, turn(false), roll);
   view::WindowScale::Instance().SetFactor(1);
+}
 
-  // 2. A field event: the squirrel asks for an acorn.
-  a.position = 44;
-  b.position = 47;
+// 2. A field event: the squirrel asks for an acorn.
+void ShootEvent(Shooter& shoot, GameState& s) {
+  Game& game = shoot.game;
+  s.players[0].position = 44;
+  s.players[1].position = 47;
   s.board[44] = CellEmpty;
   shoot.Take(
       "event", Wait::Question,
@@ -175,11 +156,15 @@ int main(int argc, char** argv) {
         game.ShowStatus(0);
         game.FieldEvent(13);
       },
-      [&] { Click(f.answerButtons[1]); });
+      [&] { Click(shoot.host.mainWindow().answerButtons[1]); });
+}
 
-  // 3. An item found with a full hand: which card goes?
+// 3. An item found with a full hand: which card goes?
+void ShootDiscard(Shooter& shoot, GameState& s) {
+  Game& game = shoot.game;
+  PlayerState& a = s.players[0];
   a.position = 66;
-  b.position = 62;
+  s.players[1].position = 62;
   s.board[66] = CellItem;
   a.cardCount = 10;
   a.cards = {Acorn, Apple, Fire, Water, Rock, Metal, Move2, Move5, GoldCoin, SilverCoin};
@@ -190,11 +175,15 @@ int main(int argc, char** argv) {
         game.ShowStatus(0);
         game.ResolveCell();
       },
-      [&] { Click(f.cancelCardButton); });
+      [&] { Click(shoot.host.mainWindow().cancelCardButton); });
+}
 
-  // 4. A battle: the command box asks player 0.
-  a.position = 95;
-  b.position = 91;
+// 4. A battle: the command box asks player 0.
+void ShootBattle(Shooter& shoot, GameState& s) {
+  QtHost& host = shoot.host;
+  Game& game = shoot.game;
+  s.players[0].position = 95;
+  s.players[1].position = 91;
   s.board[95] = CellEnemy;
   s.battlePending = {1, 0};
   s.currentPlayer = 0;
@@ -214,13 +203,17 @@ int main(int argc, char** argv) {
           Click(box->buttons[0]);
         }
       });
+}
 
-  // 5. Both heroes fight together and both use alchemy: each is captured
-  // kneeling or standing over the glow of its second stage.
-  a.position = 75;
-  b.position = 75;
+// 5. Both heroes fight together and both use alchemy: each is captured
+// kneeling or standing over the glow of its second stage.
+void ShootAlchemy(Shooter& shoot, GameState& s) {
+  QtHost& host = shoot.host;
+  Game& game = shoot.game;
+  s.players[0].position = 75;
+  s.players[1].position = 75;
   s.board[75] = CellEnemy;
-  b.controller = 0;
+  s.players[1].controller = 0;
   s.battlePending = {1, 1};
   s.currentPlayer = 0;
   std::set<int> shown;
@@ -249,8 +242,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "perna-view-shots: the alchemy scene missed a hero\n");
     ++shoot.failures;
   }
+}
 
-  // 6. The status panel with three-digit and negative values.
+// 6. The status panel with three-digit and negative values.
+void ShootStatusPanel(Shooter& shoot, GameState& s) {
+  PlayerState& a = s.players[0];
   a.hp = 150;
   a.maxHp = 150;
   a.attack = -12;
@@ -258,13 +254,41 @@ int main(int argc, char** argv) {
   a.agility = 100;
   a.position = 159;
   s.mapScale = 4;
-  game.ShowStatus(0);
-  const QString panel = QDir(out).filePath(QStringLiteral("status_panel.png"));
-  if (!f.statusPanel->grab().save(panel)) {
-    std::fprintf(stderr, "perna-view-shots: cannot write %s\n", qPrintable(panel));
-    ++shoot.failures;
-  } else {
-    std::printf("%s\n", qPrintable(panel));
+  shoot.game.ShowStatus(0);
+  shoot.Write(shoot.host.mainWindow().statusPanel->grab().toImage(),
+              QStringLiteral("status_panel"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  view::InstallFontSubstitutions();
+  Options o;
+  if (!ParseOptions(QApplication::arguments(), o)) {
+    std::fprintf(stderr, "usage: perna-view-shots [--dat DIR] [--out DIR] [--seed N]\n");
+    return 2;
   }
+  QDir().mkpath(o.out);
+
+  GameState s;
+  InitFixedTables(s);
+  Mt19937Rng rng(o.seed);
+  view::MainScreen screen(s, rng, o.dat);
+  QtHost& host = screen.host;
+  host.SetTimeScale(0);
+  host.SetMuted(true);
+
+  // A normal map; player 0 is character A (a person), player 1 the computer.
+  screen.game.SetUpNewGame({.mapScale = 3});
+  s.turnNumber = 7;
+  Shooter shoot{host, screen.game, o.out};
+  ShootBoardTurn(shoot, s);
+  ShootEvent(shoot, s);
+  ShootDiscard(shoot, s);
+  ShootBattle(shoot, s);
+  ShootAlchemy(shoot, s);
+  ShootStatusPanel(shoot, s);
   return shoot.failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The view tests run without a display (offscreen) and without sound.
+// The main of the Qt test programs: an application on the platform the
+// environment names (offscreen, without a display, when it names none), the
+// game's font substitutions, then every test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
