@@ -18,10 +18,6 @@ struct Lookahead : GameFixture {
     s.firstPlayer = 0;
     g.minds[1] = &mind;
   }
-  void Hand(int p, std::initializer_list<int> items) {
-    s.players[p].cardCount = 0;
-    for (int id : items) g.AddCard(p, id);
-  }
   void Stats(int p, int hp, int maxHp, int attack, int alchemy, int agility) {
     PlayerState& P = s.players[p];
     P.hp = static_cast<int16_t>(hp);
@@ -39,7 +35,7 @@ struct Lookahead : GameFixture {
 };
 
 TEST_F(Lookahead, OptionsAreWhatTheRulesAllowEachKindOfCardOnce) {
-  Hand(1, {Fire, Move2, Acorn, Move2, Apple, GoldCoin, Fire});
+  SetHand(1, {Fire, Move2, Acorn, Move2, Apple, GoldCoin, Fire});
   struct Case {
     Decision kind;
     std::vector<Option> options;
@@ -62,7 +58,7 @@ TEST_F(Lookahead, OptionsAreWhatTheRulesAllowEachKindOfCardOnce) {
     EXPECT_EQ(OptionsAt(s, d), c.options) << static_cast<int>(c.kind);
   }
   // Without a card for the board the dice are the only choice: no thinking.
-  Hand(1, {Fire, Water});
+  SetHand(1, {Fire, Water});
   DecisionPoint menu;
   menu.player = 1;
   EXPECT_EQ(OptionsAt(s, menu).size(), 1u);
@@ -78,7 +74,7 @@ TEST_F(Lookahead, PlaysTheMoveCardThatReachesTheGoal) {
   s.board[118] = CellEmpty;
   s.players[1].position = 113;
   s.players[0].position = 116;
-  Hand(1, {Move2, Acorn, Move6});
+  SetHand(1, {Move2, Acorn, Move6});
 
   g.ComputerMenuChoice();
   ASSERT_EQ(s.menuChoice, MenuDice) << "the game's tactics would roll here";
@@ -109,7 +105,7 @@ TEST_F(Lookahead, HealsRatherThanRollIntoACertainWipeOut) {
   s.enemyAttack[boss] = 60;
   s.enemyAgility[boss] = 1000;
   Stats(1, 55, 100, 1, 100, 10);
-  Hand(1, {Apple, Apple});
+  SetHand(1, {Apple, Apple});
 
   g.ComputerMenuChoice();
   ASSERT_EQ(s.menuChoice, MenuDice) << "the game's tactics roll at half their hit points";
@@ -124,8 +120,8 @@ TEST_F(Lookahead, HealsRatherThanRollIntoACertainWipeOut) {
 TEST_F(Lookahead, ALeadCountsForMoreNearTheGoal) {
   // Player 1 six cells ahead of player 0 on the 120 cells of a normal map,
   // the two alike in all else.
-  Hand(0, {});
-  Hand(1, {});
+  SetHand(0, {});
+  SetHand(1, {});
   auto leadOfSixFrom = [&](int behind) {
     s.players[0].position = static_cast<int16_t>(behind);
     s.players[1].position = static_cast<int16_t>(behind + 6);
@@ -152,7 +148,7 @@ struct LookaheadBattle : Lookahead {
     s.players[1].position = 35;
     s.players[0].position = 20;
     Stats(1, 60, 100, 12, 16, 50);
-    Hand(1, {});
+    SetHand(1, {});
     const EnemySlot pack{1, 10, 20, 5};
     s.enemySlots[1] = {pack, pack, pack, pack};
     s.battleActive = 1;
@@ -187,7 +183,7 @@ TEST_F(LookaheadBattle, TheBoxTimerAsksTheMind) {
 TEST_F(Lookahead, SameSeedSameResultAndTheGameGeneratorUntouched) {
   s.players[1].position = 40;
   s.players[0].position = 50;
-  Hand(1, {Move3, Acorn});
+  SetHand(1, {Move3, Acorn});
   const DecisionPoint d = PointOf(g, Decision::TurnMenu);
   const double a = PlayForward(s, d, {MenuCard, 0}, 99);
   const double b = PlayForward(s, d, {MenuCard, 0}, 99);
