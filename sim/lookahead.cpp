@@ -52,31 +52,21 @@ class FirstChoice final : public ComputerMind {
   bool used_ = false;
 };
 
-// What a continuation cut short counts, in cells of the board: all of a
-// player's hit points, one card, one lost turn (about one roll of the dice).
-constexpr double kHpCells = 5.0;
-constexpr double kCardCells = 0.5;
-constexpr double kTurnCells = 3.5;
-// A cut-short continuation's lead is counted in units of this many cells per
-// square root of a cell of the race left to run: one unit scores 0.84.
-constexpr double kLeadSpread = 2.0;
+// The chance to win of a position cut short, logistic in its features and
+// fitted to games of ふつう against ふつう (tools/fit_evaluation.cpp,
+// docs/computer.md), a row a map: short, normal, long. The two lead columns
+// pull apart: early in the race a lead in cells means little, since the
+// leader meets the harder enemies first.
+constexpr std::array<std::array<double, kFeatureCount>, 3> kEvaluation{{
+    {0.0489, 0.2316, -2.6327, 0.3651, 0.3498, 0.1038, 0.2298, 0.0090, 0.0211, 0.0015, 0.0486,
+     -0.0629, -0.0127, -0.2665, -0.4129, 0.1755, 0.3378, 0.1050},
+    {0.0612, 0.3808, -5.1863, 0.8349, 0.6530, 0.0543, 0.2640, -0.0133, 0.0649, -0.0033, 0.0866,
+     -0.0955, -0.0181, -0.6033, -0.7429, 0.2663, 0.5362, 0.1272},
+    {0.1098, 0.5952, -6.5623, 1.2791, 0.6844, -0.0356, 0.2103, -0.0436, 0.0692, 0.0159, 0.0753,
+     -0.1683, -0.0566, -1.0660, -1.1403, 0.3401, 0.4207, 0.2137},
+}};
 
 bool OnGoal(const GameState& s, int p) { return s.board[s.players[p].position] == CellGoal; }
-
-// A player's progress in cells: the position, and what it carries into
-// the rest of the race (hit points, cards, turns it will lose).
-double Progress(const GameState& s, int p) {
-  const PlayerState& P = s.players[p];
-  double cells = P.position;
-  if (P.maxHp > 0) cells += kHpCells * P.hp / P.maxHp;
-  cells += kCardCells * P.cardCount;
-  if (P.condition >= CondAsleep && P.condition <= CondDetourIce) {
-    cells -= kTurnCells * P.conditionTurns;
-  }
-  if (s.battleCarriedOver[p] == 1) cells -= kTurnCells;
-  return cells;
-}
-
 
 // Standard errors by which an option must beat the game's own choice: one
 // keeps the tactics where options hardly differ, and measured stronger than
@@ -121,19 +111,53 @@ double ThreadCpuMs() {
 
 }  // namespace
 
+std::array<double, kFeatureCount> PositionFeatures(const GameState& s, int p) {
+  const double goal = 40.0 * s.mapScale - 1;
+  const double left =
+      std::max(8.0, goal - 0.5 * (s.players[0].position + s.players[1].position));
+  const double early = left / goal;
+  // One player's side of each feature.
+  const auto side = [&s, goal, left, early](int q) {
+    const PlayerState& P = s.players[q];
+    std::array<double, kFeatureCount> f{};
+    f[kToMove] = s.currentPlayer == q ? 0.5 : 0.0;
+    f[kCellsByLeft] = P.position / std::sqrt(left);
+    f[kCellsByMap] = P.position / goal;
+    f[kHpShare] = P.maxHp > 0 ? static_cast<double>(P.hp) / P.maxHp : 0.0;
+    f[kMaxHp] = P.maxHp / 100.0;
+    f[kAttack] = P.attack / 10.0;
+    f[kAlchemy] = P.alchemy / 10.0;
+    f[kAgility] = P.agility / 10.0;
+    for (int slot = 0; slot < P.cardCount; ++slot) {
+      const int item = P.cards[slot];
+      if (item == Acorn || item == Apple) f[kHeals] += 1;
+      if (item >= Move1 && item <= Move6) f[kMoveSteps] += (item - Move1 + 1) / 3.5;
+      if (item >= Fire && item <= Metal) f[kMaterials] += 1;
+    }
+    if (P.condition >= CondAsleep && P.condition <= CondDetourIce) {
+      f[kLostTurns] += P.conditionTurns;
+    }
+    if (s.battleCarriedOver[q] == 1) f[kLostTurns] += 1;
+    if (P.condition == CondSwamp) f[kSwampTurns] = P.conditionTurns;
+    for (int i = 0; i < 5; ++i) f[kEarlyHpShare + i] = early * f[kHpShare + i];
+    return f;
+  };
+  std::array<double, kFeatureCount> mine = side(p);
+  const std::array<double, kFeatureCount> theirs = side(1 - p);
+  for (int i = 0; i < kFeatureCount; ++i) mine[i] -= theirs[i];
+  return mine;
+}
+
 double ContinuationScore(const GameState& s, int p) {
   const bool mine = OnGoal(s, p);
   const bool theirs = OnGoal(s, 1 - p);
   if (mine || theirs) return mine && theirs ? 0.5 : (mine ? 1.0 : 0.0);
-  // Cut short: the lead in progress against the race left to run. The luck
-  // still to come (rolls, battles) grows with the distance left, so one lead
-  // is worth more near the goal than at the start. Kept inside (0, 1) so
-  // that a finished game always counts for more.
-  const double goal = 40.0 * s.mapScale - 1;
-  const double left =
-      std::max(8.0, goal - 0.5 * (s.players[0].position + s.players[1].position));
-  const double lead = Progress(s, p) - Progress(s, 1 - p);
-  return 0.5 + 0.45 * std::tanh(lead / (kLeadSpread * std::sqrt(left)));
+  const std::array<double, kFeatureCount>& w = kEvaluation[std::clamp(s.mapScale - 2, 0, 2)];
+  const std::array<double, kFeatureCount> f = PositionFeatures(s, p);
+  double z = 0;
+  for (int i = 0; i < kFeatureCount; ++i) z += w[i] * f[i];
+  // Kept inside (0.02, 0.98) so that a finished game always counts for more.
+  return 0.02 + 0.96 / (1.0 + std::exp(-z));
 }
 
 DecisionPoint PointOf(const Game& g, Decision kind) {

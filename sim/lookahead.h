@@ -5,6 +5,7 @@
 // does best, when it beats the game's own choice by more than its noise.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -61,9 +62,35 @@ Option TacticsChoice(const GameState& s, const DecisionPoint& d);
 double PlayForward(const GameState& at, const DecisionPoint& d, Option first, uint64_t seed,
                    int maxTurns = kRolloutTurns);
 
+// What a position cut short is scored by. Each is one player's value less
+// the other's, so the other player's features are the negation. "Early" is
+// the share of the race still to run, from 1 at the start to 0 at the goal.
+enum Feature {
+  kToMove,          // 0.5 for the player who moves next
+  kCellsByLeft,     // cell / √(cells left to run)
+  kCellsByMap,      // cell / the goal's cell
+  kHpShare,         // hit points / maximum
+  kMaxHp,           // maximum hit points / 100
+  kAttack,          // attack / 10
+  kAlchemy,         // alchemy / 10
+  kAgility,         // agility / 10
+  kHeals,           // acorns and apples in hand
+  kMoveSteps,       // steps of the move cards in hand / 3.5
+  kMaterials,       // material cards in hand
+  kLostTurns,       // turns it will lose (asleep, a detour, a battle carried over)
+  kSwampTurns,      // turns left in the swamp
+  kEarlyHpShare,    // the stats again, times "early": they tell more
+  kEarlyMaxHp,      // with more of the race to run
+  kEarlyAttack,
+  kEarlyAlchemy,
+  kEarlyAgility,
+  kFeatureCount
+};
+std::array<double, kFeatureCount> PositionFeatures(const GameState& s, int p);
+
 // p's score of a continuation that stopped at `s`: 1 a win, 0 a loss, 0.5 a
-// tie; a game not over scores by p's lead against the race left to run,
-// strictly between 0 and 1.
+// tie; a game not over scores p's chance to win as the position's features
+// tell it, strictly between 0 and 1.
 double ContinuationScore(const GameState& s, int p);
 
 // Each option with its mean result, the game's own choice first.

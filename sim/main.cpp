@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -45,6 +46,7 @@ struct Options {
   std::string drawsFile;
   std::string recordFile;
   std::string replayFile;
+  std::string positionsFile;
   int jobs = 0;  // 0: every core
 };
 
@@ -148,6 +150,10 @@ const std::vector<OptionRow>& OptionTable() {
        [](Options& o, std::string_view v) { o.recordFile = std::string(v); }, kByDraws | kByReplay},
       {"--replay", "FILE", "replay the game record in FILE, from this program or the window",
        [](Options& o, std::string_view v) { o.replayFile = std::string(v); }},
+      {"--positions", "FILE",
+       "write every game turn's position features and the game's winner to FILE, for "
+       "fitting the stronger computer's evaluation (tools/fit_evaluation)",
+       [](Options& o, std::string_view v) { o.positionsFile = std::string(v); }},
       {"--jobs", "N", "games played at once, 1 to 256 (default: one per core)",
        [](Options& o, std::string_view v) { o.jobs = ParseNumber<int>("--jobs", v, 1, 256); }},
   };
@@ -342,6 +348,7 @@ struct GameResult {
   std::string trace;
   std::string error;  // a failure: the run stops with exit 1
   std::string note;   // said on standard error, the run goes on
+  std::string positions;  // --positions: this game's lines
 };
 
 // What one run plays, shared read-only by every worker.
@@ -349,6 +356,7 @@ struct Run {
   const Options& o;
   const GameRecord* replay = nullptr;  // --replay
   std::vector<double> draws;           // --draws
+  std::ofstream* positions = nullptr;  // --positions
 };
 
 // How a game ended, into the totals.
@@ -417,6 +425,37 @@ void Watch(const Options& o, long long i, HeadlessHost& host, std::ostringstream
   }
 }
 
+// --positions: player 0's features at the end of every game turn that is
+// not the last, to be written with the game's winner once it is known.
+void CollectPositions(Game& g, std::vector<std::array<double, kFeatureCount>>& out) {
+  std::function<void(const char*)> before = g.onCheckpoint;
+  g.onCheckpoint = [before, &out, &g](const char* where) {
+    if (before) before(where);
+    const GameState& s = g.s;
+    if (std::string_view(where) != "turn" || s.board[s.players[0].position] == CellGoal ||
+        s.board[s.players[1].position] == CellGoal) {
+      return;
+    }
+    out.push_back(PositionFeatures(s, 0));
+  };
+}
+
+// The lines of --positions for finished game `game`: its number, player 0's
+// result (1 a win, 0 a loss, 0.5 a tie), then the features.
+std::string PositionLines(long long game, const GameState& s,
+                          const std::vector<std::array<double, kFeatureCount>>& features) {
+  const bool first = s.board[s.players[0].position] == CellGoal;
+  const bool second = s.board[s.players[1].position] == CellGoal;
+  const char* result = first && second ? "0.5" : (first ? "1" : "0");
+  std::ostringstream out;
+  for (const auto& f : features) {
+    out << game << ' ' << result;
+    for (double x : f) out << ' ' << x;
+    out << '\n';
+  }
+  return out.str();
+}
+
 // Plays a set-up game to its end or to --max-turns; returns whether it ended.
 bool PlayThrough(const Options& o, HeadlessHost& host, const ReplayPolicy* replayer,
                  const GameState& s) {
@@ -458,12 +497,16 @@ GameResult PlayOne(const Run& run, long long i) {
   std::ostringstream trace;
   InvariantChecker checker;
   Watch(o, i, host, trace, checker, g);
+  std::vector<std::array<double, kFeatureCount>> positions;
+  if (run.positions) CollectPositions(g, positions);
   RecordWriter writer;
   Totals& t = out.t;
   try {
     SetUpGame(run, seed, g, writer);
     CountBoard(s, t);
-    CountEnd(s, host.now(), PlayThrough(o, host, replayer.get(), s), t);
+    const bool finished = PlayThrough(o, host, replayer.get(), s);
+    CountEnd(s, host.now(), finished, t);
+    if (finished && run.positions) out.positions = PositionLines(i, s, positions);
   } catch (const RecordEnded& e) {
     CountEnd(s, host.now(), false, t);
     out.note = "the record ends at turn " + std::to_string(s.turnNumber) +
@@ -546,6 +589,7 @@ bool PlayAll(const Run& run, Totals& t) {
         std::cerr << "perna-sim: " << r.note << "\n";
       }
       Merge(t, r.t);
+      if (run.positions) *run.positions << r.positions;
     }
   }
   return true;
@@ -597,6 +641,15 @@ int main(int argc, char** argv) {
   Run run{o, nullptr, {}};
   std::optional<GameRecord> record;
   if (!LoadRunFiles(o, run, record)) return 1;
+  std::ofstream positions;
+  if (!o.positionsFile.empty()) {
+    positions.open(o.positionsFile);
+    if (!positions) {
+      std::cerr << "perna-sim: cannot write " << o.positionsFile << "\n";
+      return 1;
+    }
+    run.positions = &positions;
+  }
   Totals t;
   if (!PlayAll(run, t)) return 1;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/lookahead.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -117,21 +119,49 @@ TEST_F(Lookahead, HealsRatherThanRollIntoACertainWipeOut) {
   EXPECT_EQ(rng.used, 0);
 }
 
-TEST_F(Lookahead, ALeadCountsForMoreNearTheGoal) {
-  // Player 1 six cells ahead of player 0 on the 120 cells of a normal map,
-  // the two alike in all else.
+// A position cut short is scored by its chance to win, from either side.
+TEST_F(Lookahead, APositionCutShortIsScoredByItsChanceToWin) {
+  // The two players alike on the 120 cells of a normal map, player 1 to move.
   SetHand(0, {});
   SetHand(1, {});
+  for (int p = 0; p < 2; ++p) Stats(p, 80, 100, 10, 10, 10);
+  s.players[0].position = 30;
+  s.players[1].position = 30;
+  const auto features = [&](int p) { return PositionFeatures(s, p); };
+  for (int i = 0; i < kFeatureCount; ++i) EXPECT_EQ(features(0)[i], -features(1)[i]) << i;
+  const double alike = ContinuationScore(s, 1);
+  EXPECT_GT(alike, 0.5) << "the player to move is a turn ahead";
+  EXPECT_NEAR(ContinuationScore(s, 0), 1 - alike, 1e-12);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case better[] = {
+      {"twenty more alchemy", [&] { s.players[1].alchemy = 30; }},
+      {"ten more attack", [&] { s.players[1].attack = 20; }},
+      {"all its hit points", [&] { s.players[1].hp = 100; }},
+      {"a heal in hand", [&] { SetHand(1, {Apple}); }},
+      {"the other asleep for two turns",
+       [&] {
+         s.players[0].condition = CondAsleep;
+         s.players[0].conditionTurns = 2;
+       }},
+  };
+  const GameState before = s;
+  for (const Case& c : better) {
+    c.change();
+    EXPECT_GT(ContinuationScore(s, 1), alike) << c.what;
+    s = before;
+  }
+
+  // Six cells ahead decide more with sixteen cells left than with a hundred.
   auto leadOfSixFrom = [&](int behind) {
     s.players[0].position = static_cast<int16_t>(behind);
     s.players[1].position = static_cast<int16_t>(behind + 6);
     return ContinuationScore(s, 1);
   };
-  const double early = leadOfSixFrom(10);
-  const double late = leadOfSixFrom(100);
-  EXPECT_GT(early, 0.5);
-  EXPECT_GT(late, early + 0.1) << "six cells decide more with twenty cells left than with a hundred";
-  EXPECT_DOUBLE_EQ(ContinuationScore(s, 0), 1 - late);
+  EXPECT_GT(leadOfSixFrom(100), leadOfSixFrom(10) + 0.05);
   // However large the lead, a game not over scores below a win.
   s.players[0].position = 0;
   s.players[1].position = 118;

@@ -5,16 +5,20 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "perna_version.h"
+#include "sim/lookahead.h"
 
 namespace {
 
@@ -36,11 +40,11 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-SimRun RunSim(const std::vector<std::string>& args) {
+SimRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("perna_sim_cli_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::string cmd = Quote(PERNA_SIM);
+  std::string cmd = Quote(program);
   for (const auto& a : args) cmd += " " + Quote(a);
   cmd += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
   const int raw = std::system(cmd.c_str());
@@ -51,6 +55,8 @@ SimRun RunSim(const std::vector<std::string>& args) {
   std::filesystem::remove_all(dir);
   return r;
 }
+
+SimRun RunSim(const std::vector<std::string>& args) { return RunProgram(PERNA_SIM, args); }
 
 struct BadArgs {
   std::vector<std::string> args;
@@ -127,7 +133,8 @@ TEST(SimCommandLine, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.out.rfind("usage: perna-sim", 0), 0u) << r.out;
   for (const char* option :
        {"--games", "--seed", "--map", "--player0", "--player1", "--max-turns", "--tutorial",
-        "--trace", "--check", "--draws", "--record", "--replay", "--jobs", "--version"}) {
+        "--trace", "--check", "--draws", "--record", "--replay", "--positions", "--jobs",
+        "--version"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -259,6 +266,82 @@ TEST(SimJobs, ReportIsTheSameWhateverTheNumberOfWorkers) {
   const SimRun t2 = RunSim({"--games", "6", "--map", "short", "--trace", "--jobs", "2"});
   EXPECT_EQ(t1.out, t2.out);
   EXPECT_NE(t1.out.find("# game 5\n"), std::string::npos);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// --positions: a line a game turn, games in order whatever the workers,
+// each with the result its game's report counts.
+TEST(SimPositions, EveryTurnOfEveryGameWithItsResult) {
+  const Scratch scratch;
+  const std::vector<std::string> run = {"--games", "30", "--map", "short", "--seed", "4"};
+  std::string first;
+  for (const char* jobs : {"1", "2"}) {
+    std::vector<std::string> args = run;
+    const std::string file = scratch.File(std::string("positions") + jobs + ".txt");
+    args.insert(args.end(), {"--jobs", jobs, "--positions", file});
+    const SimRun r = RunSim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = Slurp(file);
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first) << "--jobs " << jobs;
+    if (text != first) continue;
+    std::istringstream lines(text);
+    std::map<int, std::string> resultOf;
+    int lastGame = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const std::vector<std::string> w = Words(line);
+      ASSERT_EQ(w.size(), 2u + perna::kFeatureCount) << line;
+      const int game = std::stoi(w[0]);
+      EXPECT_GE(game, lastGame) << line;
+      lastGame = game;
+      EXPECT_TRUE(w[1] == "1" || w[1] == "0" || w[1] == "0.5") << line;
+      const auto [it, added] = resultOf.emplace(game, w[1]);
+      EXPECT_EQ(it->second, w[1]) << "one result a game: " << line;
+      EXPECT_TRUE(w[2] == "0.5" || w[2] == "-0.5") << "who moves next: " << line;
+    }
+    EXPECT_EQ(resultOf.size(), 30u);
+    int wins = 0;
+    for (const auto& [game, result] : resultOf) wins += result == "1";
+    EXPECT_NE(r.out.find("\"wins\": [" + std::to_string(wins) + ", "), std::string::npos)
+        << r.out;
+  }
+}
+
+// The fitter finds the weights of data drawn from a known logistic model,
+// and refuses a file it cannot use.
+TEST(FitEvaluation, RecoversTheWeightsItsDataWereDrawnWith) {
+  const Scratch scratch;
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> x(-2.0, 2.0);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::ostringstream data;
+  for (int i = 0; i < 40000; ++i) {
+    const double a = x(gen);
+    const double b = x(gen);
+    const double win = 1.0 / (1.0 + std::exp(-(1.5 * a - 0.7 * b)));
+    data << i / 50 << ' ' << (u(gen) < win ? 1 : 0) << ' ' << a << ' ' << b << '\n';
+  }
+  const SimRun r = RunProgram(PERNA_FIT, {scratch.File("data.txt", data.str())});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t at = r.out.find("weights: {");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  double a = 0;
+  double b = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "weights: {%lf, %lf}", &a, &b), 2) << r.out;
+  EXPECT_NEAR(a, 1.5, 0.1);
+  EXPECT_NEAR(b, -0.7, 0.1);
+
+  const SimRun ragged = RunProgram(PERNA_FIT, {scratch.File("ragged.txt", "0 1 0.5 2\n1 0 1\n")});
+  EXPECT_EQ(ragged.status, 1);
+  EXPECT_NE(ragged.err.find("a line with 1 features, not 2"), std::string::npos) << ragged.err;
+  EXPECT_EQ(RunProgram(PERNA_FIT, {scratch.File("none.txt", "\n")}).status, 1);
+  EXPECT_EQ(RunProgram(PERNA_FIT, {}).status, 2);
 }
 
 // Lines of the record made by perna-sim --games 1 --seed 77 --player0 random.
