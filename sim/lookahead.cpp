@@ -113,8 +113,7 @@ double ThreadCpuMs() {
 
 std::array<double, kFeatureCount> PositionFeatures(const GameState& s, int p) {
   const double goal = 40.0 * s.mapScale - 1;
-  const double left =
-      std::max(8.0, goal - 0.5 * (s.players[0].position + s.players[1].position));
+  const double left = std::max(8.0, goal - 0.5 * (s.players[0].position + s.players[1].position));
   const double early = left / goal;
   // One player's side of each feature.
   const auto side = [&s, goal, left, early](int q) {

@@ -66,21 +66,21 @@ double PlayForward(const GameState& at, const DecisionPoint& d, Option first, ui
 // the other's, so the other player's features are the negation. "Early" is
 // the share of the race still to run, from 1 at the start to 0 at the goal.
 enum Feature {
-  kToMove,          // 0.5 for the player who moves next
-  kCellsByLeft,     // cell / √(cells left to run)
-  kCellsByMap,      // cell / the goal's cell
-  kHpShare,         // hit points / maximum
-  kMaxHp,           // maximum hit points / 100
-  kAttack,          // attack / 10
-  kAlchemy,         // alchemy / 10
-  kAgility,         // agility / 10
-  kHeals,           // acorns and apples in hand
-  kMoveSteps,       // steps of the move cards in hand / 3.5
-  kMaterials,       // material cards in hand
-  kLostTurns,       // turns it will lose (asleep, a detour, a battle carried over)
-  kSwampTurns,      // turns left in the swamp
-  kEarlyHpShare,    // the stats again, times "early": they tell more
-  kEarlyMaxHp,      // with more of the race to run
+  kToMove,        // 0.5 for the player who moves next
+  kCellsByLeft,   // cell / √(cells left to run)
+  kCellsByMap,    // cell / the goal's cell
+  kHpShare,       // hit points / maximum
+  kMaxHp,         // maximum hit points / 100
+  kAttack,        // attack / 10
+  kAlchemy,       // alchemy / 10
+  kAgility,       // agility / 10
+  kHeals,         // acorns and apples in hand
+  kMoveSteps,     // steps of the move cards in hand / 3.5
+  kMaterials,     // material cards in hand
+  kLostTurns,     // turns it will lose (asleep, a detour, a battle carried over)
+  kSwampTurns,    // turns left in the swamp
+  kEarlyHpShare,  // the stats again, times "early": they tell more
+  kEarlyMaxHp,    // with more of the race to run
   kEarlyAttack,
   kEarlyAlchemy,
   kEarlyAgility,

@@ -152,7 +152,7 @@ const std::vector<OptionRow>& OptionTable() {
        [](Options& o, std::string_view v) { o.replayFile = std::string(v); }},
       {"--positions", "FILE",
        "write every game turn's position features and the game's winner to FILE, for "
-       "fitting the stronger computer's evaluation (tools/fit_evaluation)",
+       "fitting the stronger computer's evaluation (perna_fit_evaluation)",
        [](Options& o, std::string_view v) { o.positionsFile = std::string(v); }},
       {"--jobs", "N", "games played at once, 1 to 256 (default: one per core)",
        [](Options& o, std::string_view v) { o.jobs = ParseNumber<int>("--jobs", v, 1, 256); }},
@@ -346,8 +346,8 @@ const char* MapName(int scale) { return scale == 2 ? "short" : scale == 4 ? "lon
 struct GameResult {
   Totals t;
   std::string trace;
-  std::string error;  // a failure: the run stops with exit 1
-  std::string note;   // said on standard error, the run goes on
+  std::string error;      // a failure: the run stops with exit 1
+  std::string note;       // said on standard error, the run goes on
   std::string positions;  // --positions: this game's lines
 };
 
@@ -652,6 +652,10 @@ int main(int argc, char** argv) {
   }
   Totals t;
   if (!PlayAll(run, t)) return 1;
+  if (run.positions && !positions.flush()) {
+    std::cerr << "perna-sim: cannot write " << o.positionsFile << "\n";
+    return 1;
+  }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();

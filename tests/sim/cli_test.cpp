@@ -131,10 +131,9 @@ TEST(SimCommandLine, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("usage: perna-sim", 0), 0u) << r.out;
-  for (const char* option :
-       {"--games", "--seed", "--map", "--player0", "--player1", "--max-turns", "--tutorial",
-        "--trace", "--check", "--draws", "--record", "--replay", "--positions", "--jobs",
-        "--version"}) {
+  for (const char* option : {"--games", "--seed", "--map", "--player0", "--player1", "--max-turns",
+                             "--tutorial", "--trace", "--check", "--draws", "--record", "--replay",
+                             "--positions", "--jobs", "--version"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -308,9 +307,12 @@ TEST(SimPositions, EveryTurnOfEveryGameWithItsResult) {
     EXPECT_EQ(resultOf.size(), 30u);
     int wins = 0;
     for (const auto& [game, result] : resultOf) wins += result == "1";
-    EXPECT_NE(r.out.find("\"wins\": [" + std::to_string(wins) + ", "), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("\"wins\": [" + std::to_string(wins) + ", "), std::string::npos) << r.out;
   }
+  // A file that cannot take the lines is a failure, not a quiet success.
+  const SimRun full = RunSim({"--games", "3", "--map", "short", "--positions", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
 }
 
 // The fitter finds the weights of data drawn from a known logistic model,
