@@ -119,7 +119,8 @@ void Program::OnNewGame(int mode) {
 }
 
 void Program::CreateMainScreen(std::optional<uint64_t> seed) {
-  // A fresh main screen has no background loaded yet.
+  // The state outlives the screen, but a fresh screen has no background
+  // loaded yet: the engine must load one even if the last game's is the same.
   state_.currentBackground.clear();
   // The old screen goes first: it holds the old game's generator; then the
   // minds its game used.

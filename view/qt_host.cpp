@@ -38,14 +38,12 @@ QString DefaultDataDir() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/dat/");
 }
 
-QtHost::QtHost(GameState& s, QString dataDir)
+QtHost::QtHost(QString dataDir)
     : window_(std::make_unique<MainWindow>()), sheets_(Sheets::Load()), dat_(QString()) {
   InstallFontSubstitutions();
   SetDataDir(dataDir.isEmpty() ? DefaultDataDir() : dataDir);
   messageFont_ = SurfaceFont(kGothic, 12);
   cardFont_ = SurfaceFont(kPGothic, 11.25, true);
-  // A new main screen holds no background yet, so the engine must load one.
-  s.currentBackground.clear();
 
   for (int i = 0; i < kTimerCount; ++i) {
     auto* t = new QTimer(this);

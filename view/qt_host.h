@@ -34,10 +34,9 @@ class QtHost final : public QObject, public Host {
   Q_OBJECT
  public:
   // dataDir: where the pictures and sounds are (empty: DefaultDataDir()).
-  // Builds MainWindow (hidden until the engine shows it) and clears
-  // s.currentBackground, as the new window shows none yet; the host keeps
-  // no hold on s and draws only what the engine's calls pass it.
-  explicit QtHost(GameState& s, QString dataDir = {});
+  // Builds MainWindow (hidden until the engine shows it). The host draws
+  // only what the engine's calls pass it: it never reads the game's state.
+  explicit QtHost(QString dataDir = {});
   ~QtHost() override;
 
   // The engine whose handlers the clicks and timers call.
@@ -212,7 +211,7 @@ class QtHost final : public QObject, public Host {
 // The main screen of one game: the host with its window, and the engine.
 struct MainScreen {
   MainScreen(GameState& s, Rng& rng, QString dataDir = {})
-      : host(s, std::move(dataDir)), game(s, host, rng) {
+      : host(std::move(dataDir)), game(s, host, rng) {
     host.Attach(&game);
   }
   QtHost host;

@@ -55,7 +55,7 @@ class AudioTest : public ::testing::Test {
     if (!PulseServer::Installed()) {
       GTEST_SKIP() << "pulseaudio, pactl or parec missing (tools/deps.sh installs them)";
     }
-    host = std::make_unique<view::QtHost>(state, QStringLiteral(PERNA_DAT_DIR "/"));
+    host = std::make_unique<view::QtHost>(QStringLiteral(PERNA_DAT_DIR "/"));
     host->sound().onReport = [this](const QString& what) {
       // On the sound thread: hand it to this one.
       QMetaObject::invokeMethod(

@@ -64,7 +64,7 @@ class ViewFixture : public ::testing::Test {
     enemy.setPixel(50, 50, kKey);
     WriteDat("enemy5", enemy);
 
-    host = std::make_unique<QtHost>(s, dir.path());
+    host = std::make_unique<QtHost>(dir.path());
     host->SetTimeScale(0);
     host->SetMuted(true);
     game = std::make_unique<Game>(s, *host, rng);
