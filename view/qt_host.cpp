@@ -342,10 +342,7 @@ void QtHost::PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board) {
     std::vector<QRect> keepClear;
     for (int p : board.DrawingOrder()) {
       if (!board.Shown(p)) continue;
-      const PieceView& piece = board.pieces[p];
-      const Size sz = PoseSize(piece.character, board.StillPose(p));
-      const QRect drawn(geometry::PieceLeft(piece.position, sz),
-                        geometry::PieceTop(piece.character, sz), sz.w, sz.h);
+      const QRect drawn = PieceRect(board.pieces[p], board.StillPose(p));
       keepClear.push_back(drawn);
       if (p == board.current)
         keepClear.emplace_back(drawn.left() - geometry::kBubble.w, drawn.top(), geometry::kBubble.w,
@@ -468,6 +465,12 @@ Size QtHost::PoseSize(int character, int pose) const {
   return SizeOf(PoseImage(character, pose), kPoseSize[character][pose]);
 }
 
+QRect QtHost::PieceRect(const PieceView& piece, int pose) const {
+  const Size sz = PoseSize(piece.character, pose);
+  return {geometry::PieceLeft(piece.position, sz), geometry::PieceTop(piece.character, sz), sz.w,
+          sz.h};
+}
+
 void QtHost::LoadBackground(std::string_view name) {
   const QImage pic = dat_.Get(Q(name));
   window_->background = BlankSurface(800, 300);
@@ -503,13 +506,13 @@ void QtHost::DrawPieceOnCell(const BoardPieces& board, int player, Pose pose, Bu
   int left = 0;
   int top = 0;
   if (pose != PoseNone) {
-    const Size sz = PoseSize(ch, pose);
-    top = geometry::PieceTop(ch, sz);
-    left = geometry::PieceLeft(piece.position, sz);
+    const QRect at = PieceRect(piece, pose);
+    left = at.left();
+    top = at.top();
     // Erasing A where B stands would wipe B, who was drawn just before.
     const bool erase = ch == 1 || piece.position != board.pieces[board.characterBPlayer].position;
-    if (erase) CopyRect(view, left, top, f.boardWithoutPieces, left, top, sz.w, sz.h);
-    TransparentBlt(view, left, top, sz.w, sz.h, PoseImage(ch, pose));
+    if (erase) CopyRect(view, left, top, f.boardWithoutPieces, left, top, at.width(), at.height());
+    TransparentBlt(view, left, top, at.width(), at.height(), PoseImage(ch, pose));
   }
   const Size bubbleSize = geometry::kBubble;
   const int bx = left - bubbleSize.w;
@@ -547,9 +550,8 @@ void QtHost::DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubbl
       continue;
     }
     const Pose q = board.StillPose(f);
-    const Size sz = PoseSize(piece.character, q);
-    DrawPieceAt(piece.character, geometry::PieceLeft(piece.position, sz),
-                geometry::PieceTop(piece.character, sz), q, 0);
+    const QRect at = PieceRect(piece, q);
+    DrawPieceAt(piece.character, at.left(), at.top(), q, 0);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -183,6 +184,8 @@ class QtHost final : public QObject, public Host {
   QPushButton* ButtonFor(Button b) const;
   const QImage& PoseImage(int character, int pose) const;
   Size PoseSize(int character, int pose) const;
+  // Where `piece` stands on the board in `pose`, by that picture's size.
+  QRect PieceRect(const PieceView& piece, int pose) const;
   void PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board);
 
   Game* game_ = nullptr;
