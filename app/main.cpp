@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <charconv>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -119,7 +120,13 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
       }
       request.seed = seed;
     }
-    if (a == "--replay") request.replay = argv[++i];
+    if (a == "--replay") {
+      request.replay = argv[++i];
+      if (request.replay.empty()) {
+        std::fprintf(stderr, "perna-sugoroku: --replay needs a file name, not an empty one\n");
+        return 2;
+      }
+    }
     if (a == "--fast") request.fast = true;
     if (a == "--version") {
       std::printf("perna-sugoroku %s\n", perna::kVersion);
@@ -144,10 +151,14 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit a save or a record fails and is said; the game
+  // goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
   Request request;
   if (const int status = AnswerCommandLine(argc, argv, request); status >= 0) return status;
   std::optional<perna::GameRecord> record;
   if (!request.replay.empty()) {
+    // Read before Qt starts: a file that is no record ends the run at once.
     std::string error;
     record = perna::ReadRecordFile(request.replay, error);
     if (!record) {
@@ -165,10 +176,9 @@ int main(int argc, char** argv) {
   const auto seed = request.seed.value_or(
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   perna::Program program(perna::AssetDir(), perna::SaveDir(), seed);
-  if (!record) {
-    program.recordsDir =
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/records";
-  }
+  // A game played back is recorded too: the person may play on from it.
+  program.recordsDir =
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/records";
   perna::UserSettings settings;
   program.userSettings = &settings;
   if (const QString mode = qEnvironmentVariable("PERNA_BENCH"); !mode.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -126,6 +127,8 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   // minds its game used.
   main_.reset();
   minds_ = {};
+  replay_.reset();
+  replayOn_ = false;
   gameSeed_ = seed ? *seed : nextSeed_++;
   rng_ = std::make_unique<Mt19937Rng>(gameSeed_);
   main_ = std::make_unique<view::MainScreen>(state_, *rng_, assetDir_);
@@ -164,24 +167,100 @@ std::array<bool, 2> Program::AttachMinds(std::array<bool, 2> strong) {
   return attached;
 }
 
+namespace {
+
+// The game's own records: named by the time they were made and the game's
+// seed ("20261214-093000-12345.txt", "-2" on for a second in one second).
+bool OwnRecordName(const QString& name, const QDateTime& now) {
+  static const QRegularExpression kName(QStringLiteral(R"(^(\d{8}-\d{6})-\d+(-\d+)?\.txt$)"));
+  const QRegularExpressionMatch m = kName.match(name);
+  if (!m.hasMatch()) return false;
+  const QDateTime made =
+      QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+  // A name dated ahead of the clock was not written by the game (a minute's
+  // grace for a clock set back a little).
+  return made.isValid() && made <= now.addSecs(60);
+}
+
+}  // namespace
+
 void Program::StartRecord(GameRecord header) {
   recordFile_.clear();
-  if (recordsDir.isEmpty() || !main_) return;
+  recordNoticeGiven_ = false;
+  record_.Close();
+  if (!main_) return;
+  HookRecording();
+  if (recordsDir.isEmpty()) return;
   QDir dir(recordsDir);
-  if (!dir.mkpath(QStringLiteral("."))) return;
   header.seed = gameSeed_;
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString name = QStringLiteral("%1-%2.txt").arg(stamp).arg(gameSeed_);
   for (int k = 2; dir.exists(name); ++k) {
     name = QStringLiteral("%1-%2-%3.txt").arg(stamp).arg(gameSeed_).arg(k);
   }
-  if (!record_.Open(dir.filePath(name).toStdString(), header)) return;
+  if (!dir.mkpath(QStringLiteral(".")) ||
+      !record_.Open(dir.filePath(name).toStdString(), header)) {
+    record_.Close();
+    recordNoticeGiven_ = true;
+    Notice(QStringLiteral("このゲームの記録を書けません。\n%1\n"
+                          "ゲームは遊べますが、記録は残りません。")
+               .arg(QDir::toNativeSeparators(recordsDir)));
+    return;
+  }
   recordFile_ = name;
-  main_->game.onInput = [this](const Input& in) { record_.Add(in); };
-  // Keep the 20 most recent: the names begin with the time they were made.
-  const QStringList all =
-      dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
-  for (qsizetype i = 20; i < all.size(); ++i) dir.remove(all[i]);
+  // Keep the 20 most recent of the game's own records, and always this
+  // game's; other files are not the game's to delete.
+  QStringList own;
+  for (const QString& f : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    if (f != name && OwnRecordName(f, now)) own << f;
+  }
+  for (qsizetype i = 0; i + 19 < own.size(); ++i) dir.remove(own[i]);
+}
+
+void Program::HookRecording() {
+  Game& game = main_->game;
+  game.onInput = [this](const Input& in) {
+    if (replaying()) replay_->Accepted(in);
+    record_.Add(in);
+    CheckRecordWritten();
+  };
+  game.onTurnEnded = [this](int turn, uint32_t digest) {
+    record_.AddTurn(turn, digest);
+    CheckRecordWritten();
+    if (!replaying()) return;
+    // Never thrown from here: the engine's frames are on the stack.
+    if (const std::string bad = replay_->CheckTurn(turn, digest); !bad.empty()) {
+      StopReplay(QString::fromStdString(bad), true);
+    }
+  };
+}
+
+void Program::CheckRecordWritten() {
+  if (!record_.isOpen() || record_.ok() || recordNoticeGiven_) return;
+  recordNoticeGiven_ = true;
+  const QString file = recordFile_;
+  // The file no longer holds the game: ABOUT does not name it.
+  recordFile_.clear();
+  Notice(QStringLiteral("このゲームの記録を最後まで書けませんでした"
+                        "（ディスクがいっぱいかもしれません）。\n%1\n"
+                        "記録はここまでです。")
+             .arg(QDir::toNativeSeparators(QDir(recordsDir).filePath(file))));
+}
+
+void Program::Notice(const QString& text) {
+  lastNotice_ = text;
+  qWarning("perna-sugoroku: %s", qPrintable(text));
+  if (!main_) return;
+  // Shown once the game's window is up; nothing waits for it.
+  QTimer::singleShot(0, &main_->host, [this, text] {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok,
+                                &main_->host.mainWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    if (onModalShown) onModalShown(box);
+  });
 }
 
 void Program::StartReplay(const GameRecord& r, int delayMs) {
@@ -193,24 +272,37 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
   StartFromRecord(game, *replayRecord_);
   AttachMinds(replayRecord_->strong);
   replay_ = std::make_unique<ReplayPolicy>(*replayRecord_, game);
+  replayOn_ = true;
+  // The game played back, and on by the person, is recorded like any other.
+  GameRecord header = *replayRecord_;
+  header.inputs.clear();
+  header.inputLines.clear();
+  header.turns.clear();
+  StartRecord(header);
   view::QtHost& host = main_->host;
   host.onWaitStarted = [this, delayMs](Wait w) {
+    if (!replaying()) return;
     QTimer::singleShot(delayMs, &main_->host, [this, w] { GiveRecordedInput(w); });
   };
   // A person's "やめる" to the computer's discard came while its prompt
   // was being written, before the computer's own pick.
   host.onMessage = [this](std::string_view) {
     const GameState& s = state_;
-    if (replay_ && s.choiceState == ChoiceWaiting && s.cardMode == CardDiscard &&
-        s.players[s.chooser].controller == Computer) {
+    if (!replaying() || s.choiceState != ChoiceWaiting || s.cardMode != CardDiscard ||
+        s.players[s.chooser].controller != Computer) {
+      return;
+    }
+    try {
       replay_->Act(main_->game, Wait::CardChoice);
+    } catch (const RecordMismatch& e) {
+      StopReplay(QString::fromUtf8(e.what()), true);
     }
   };
   RunGame();
 }
 
 void Program::GiveRecordedInput(Wait w) {
-  if (!replay_ || !main_) return;
+  if (!replaying() || !main_) return;
   view::QtHost& host = main_->host;
   const GameState& s = state_;
   // The wait may have ended (by the person) before this tick.
@@ -222,19 +314,49 @@ void Program::GiveRecordedInput(Wait w) {
   if (!open) return;
   host.Run([this, w] {
     try {
-      while (replay_ && replay_->Act(main_->game, w)) {
+      while (replaying() && replay_->Act(main_->game, w)) {
         // Saves and settings leave the turn menu open: go on to its choice.
         if (w != Wait::TurnMenu || state_.box.kind != Box::TurnMenu) break;
       }
     } catch (const RecordEnded&) {
-      replay_.reset();
-      replayNote_ = QStringLiteral("the record ends here: the person plays on");
+      StopReplay(QStringLiteral("the record ends here: the person plays on"), false);
     } catch (const RecordMismatch& e) {
-      replay_.reset();
-      replayNote_ = QString::fromStdString(e.what());
-      qWarning("perna-sugoroku: %s", e.what());
+      StopReplay(QString::fromUtf8(e.what()), true);
     }
   });
+}
+
+void Program::StopReplay(const QString& why, bool mismatch) {
+  // The policy may be on the stack (a turn's end inside its input): it stays
+  // until the game goes.
+  replayOn_ = false;
+  replayNote_ = why;
+  if (!mismatch || !main_) return;
+  qWarning("perna-sugoroku: %s", qPrintable(why));
+  view::QtHost& host = main_->host;
+  host.ShowNotice("記録がこのゲームと合わないので、再生を止めました");
+  // The game stands at its next timer until the person answers.
+  host.HoldTimers(true);
+  auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                              QStringLiteral("記録がこのゲームと合わないので、再生を止めました。\n"
+                                             "ここから続けて遊びますか？"),
+                              QMessageBox::NoButton, &host.mainWindow());
+  box->setInformativeText(why);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* playOn = box->addButton(QStringLiteral("続けて遊ぶ"), QMessageBox::AcceptRole);
+  QPushButton* toTitle =
+      box->addButton(QStringLiteral("タイトルに戻る"), QMessageBox::RejectRole);
+  box->setDefaultButton(playOn);
+  box->setEscapeButton(playOn);
+  connect(box, &QMessageBox::finished, &host, [this, box, toTitle] {
+    if (!main_) return;
+    main_->host.HoldTimers(false);
+    if (box->clickedButton() == toTitle) main_->host.RequestLeave();
+  });
+  replayBox_ = box;
+  // Window-modal without a loop of its own: the answer comes as a signal.
+  box->open();
+  if (onModalShown) onModalShown(box);
 }
 
 void Program::RunGame() {
@@ -330,8 +452,11 @@ void Program::OpenSettings() {
 
 void Program::ReturnToTitle() {
   // Runs from the event loop with no engine frame active.
+  record_.Close();
   main_.reset();
   minds_ = {};
+  replay_.reset();
+  replayOn_ = false;
   rng_.reset();
   ShowTitle();
 }

@@ -3,7 +3,9 @@
 // screens, one main screen per game, and the way back to the title.
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <optional>
@@ -39,6 +41,15 @@ class Program : public QObject {
   void StartReplay(const GameRecord& r, int delayMs);
   // Set when a replay stops early: a record that does not fit, or its end.
   QString replayNote() const { return replayNote_; }
+  // Whether recorded inputs are still being given (false once the record
+  // ran out or stopped fitting: the person plays on).
+  bool replaying() const { return replay_ && replayOn_; }
+  // The box that says a replay stopped because the record does not fit
+  // (play on, or back to the title), while it is open.
+  QMessageBox* replayStoppedBox() const { return replayBox_; }
+  // The last notice the program gave the person in a box of its own (a
+  // record that cannot be written), for tests.
+  QString lastNotice() const { return lastNotice_; }
 
   // For tests and tools.
   GameState& state() { return state_; }
@@ -89,7 +100,17 @@ class Program : public QObject {
   std::array<bool, 2> AttachMinds(std::array<bool, 2> strong);
   bool StrongChosen() const;
   void GiveRecordedInput(Wait w);
+  // The recorded inputs stop; the person plays on. `mismatch`: the record
+  // does not fit the game, which the person is told and asked about.
+  void StopReplay(const QString& why, bool mismatch);
   void StartRecord(GameRecord header);
+  // The game's inputs and turn digests go to its record (and to the replay
+  // being given, which checks them).
+  void HookRecording();
+  // Said once a game when its record could not be written whole.
+  void CheckRecordWritten();
+  // A box of the program's own over the main window; it does not wait.
+  void Notice(const QString& text);
   void RunGame();
   void OpenSaveScreen();
   void OpenSettings();
@@ -101,8 +122,12 @@ class Program : public QObject {
   std::unique_ptr<Mt19937Rng> rng_;  // the game's own generator
   RecordWriter record_;
   std::unique_ptr<GameRecord> replayRecord_;
-  std::unique_ptr<ReplayPolicy> replay_;
+  std::unique_ptr<ReplayPolicy> replay_;  // kept to the game's end: it may be on the stack
+  bool replayOn_ = false;
+  QPointer<QMessageBox> replayBox_;
   QString replayNote_;
+  QString lastNotice_;
+  bool recordNoticeGiven_ = false;
   QString recordFile_;
   QString assetDir_;
   SaveStore store_;

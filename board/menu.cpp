@@ -56,7 +56,9 @@ void Game::GameSaved() {
 }
 
 void Game::Accept(Input::Kind kind, int player, int value, int mode) {
-  if (onInput) onInput(Input{kind, s.turnNumber, player, value, mode});
+  const Input in{kind, s.turnNumber, player, value, mode};
+  inputChain_ = ChainInput(inputChain_, in);
+  if (onInput) onInput(in);
 }
 
 void Game::ComputerMenuChoice() {

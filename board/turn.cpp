@@ -130,6 +130,7 @@ void Game::PassTurn() {
 
 void Game::EndTurn() {
   if (onCheckpoint) onCheckpoint("turn");
+  if (onTurnEnded) onTurnEnded(s.turnNumber, TurnDigest(s, rng.draws(), inputChain_));
   if (WinnerCheck()) return;
   StartTimer(Timer::NextTurn, timing::kNextTurn);
 }

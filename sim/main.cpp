@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // perna-sim: plays whole games without a window and reports what happened.
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -208,6 +209,10 @@ Options Parse(int argc, char** argv) {
     if (option->value) {
       if (i + 1 >= argc) throw UsageError(std::string(a) + " needs a value");
       value = argv[++i];
+      // An empty file name would read as no option at all.
+      if (value.empty() && std::string_view(option->value) == "FILE") {
+        throw UsageError(std::string(a) + " needs a file name, not an empty one");
+      }
     }
     option->set(o, value);
     given.emplace_back(std::string(a), option->fixedBy);
@@ -392,6 +397,7 @@ void SetUpGame(const Run& run, uint64_t seed, Game& g, RecordWriter& writer) {
     throw std::runtime_error("cannot write the record " + o.recordFile);
   }
   g.onInput = [&writer](const Input& in) { writer.Add(in); };
+  g.onTurnEnded = [&writer](int turn, uint32_t digest) { writer.AddTurn(turn, digest); };
 }
 
 // The stronger computer for the players given it (--player0/--player1 or the
@@ -466,7 +472,7 @@ bool PlayThrough(const Options& o, HeadlessHost& host, const ReplayPolicy* repla
   if (replayer && !replayer->finished()) {
     throw RecordMismatch(replayer->NextLine() + ": the game " +
                          (finished ? "ended" : "passed --max-turns") + " at turn " +
-                         std::to_string(s.turnNumber) + " before this input");
+                         std::to_string(s.turnNumber) + " before this line");
   }
   return finished;
 }
@@ -522,6 +528,9 @@ GameResult PlayOne(const Run& run, long long i) {
   } catch (const std::exception& e) {
     out.error = "game " + std::to_string(i) + " (seed " + std::to_string(o.seed) + ", turn " +
                 std::to_string(s.turnNumber) + "): " + e.what();
+  }
+  if (out.error.empty() && !o.recordFile.empty() && !writer.Close()) {
+    out.error = "cannot write the record " + o.recordFile + " whole (is the disk full?)";
   }
   if (out.error.empty()) {
     Add(t.c, g.counters);
@@ -630,6 +639,9 @@ void PrintReport(const Run& run, const Totals& t, long long ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit a write fails and is reported, rather than the
+  // signal ending the run with half a line written.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   try {
     o = Parse(argc, argv);

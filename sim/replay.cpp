@@ -84,23 +84,56 @@ bool Fits(const Game& g, Wait what, const Input& in) {
 }  // namespace
 
 ReplayPolicy::ReplayPolicy(const GameRecord& r, Game& g) : r_(r) {
-  g.onInput = [this](const Input& in) {
-    accepted_ = true;
-    last_ = in;
+  g.onInput = [this](const Input& in) { Accepted(in); };
+  g.onTurnEnded = [this](int turn, uint32_t digest) {
+    if (std::string bad = CheckTurn(turn, digest); !bad.empty()) throw RecordMismatch(bad);
   };
 }
 
+void ReplayPolicy::Accepted(const Input& in) {
+  accepted_ = true;
+  last_ = in;
+}
+
+std::string ReplayPolicy::CheckTurn(int turn, uint32_t digest) {
+  // A record cut short, or one from before the digests, has nothing to say.
+  if (nextTurn_ >= r_.turns.size()) return {};
+  const TurnCheck& c = r_.turns[nextTurn_];
+  if (c.turn == turn && c.inputsBefore == next_ && c.digest == digest) {
+    ++nextTurn_;
+    return {};
+  }
+  const int from = nextTurn_ == 0 ? 1 : r_.turns[nextTurn_ - 1].line;
+  return "line " + std::to_string(c.line) + " (\"" + FormatTurnDigest(c.turn, c.digest) +
+         "\"): the game differs from the record as turn " + std::to_string(turn) + " begins (\"" +
+         FormatTurnDigest(turn, digest) + "\" after " + std::to_string(next_) +
+         " inputs): a line from line " + std::to_string(from) + " to line " +
+         std::to_string(c.line) + " was lost, added or changed";
+}
+
 std::string ReplayPolicy::NextLine() const {
-  if (next_ >= r_.inputs.size()) return "";
-  return "line " + std::to_string(r_.inputLines[next_]) + " (\"" + FormatInput(r_.inputs[next_]) +
-         "\")";
+  if (next_ < r_.inputs.size() &&
+      (nextTurn_ >= r_.turns.size() || r_.inputLines[next_] < r_.turns[nextTurn_].line)) {
+    return "line " + std::to_string(r_.inputLines[next_]) + " (\"" +
+           FormatInput(r_.inputs[next_]) + "\")";
+  }
+  if (nextTurn_ < r_.turns.size()) {
+    const TurnCheck& c = r_.turns[nextTurn_];
+    return "line " + std::to_string(c.line) + " (\"" + FormatTurnDigest(c.turn, c.digest) + "\")";
+  }
+  return "";
 }
 
 bool ReplayPolicy::Act(Game& g, Wait what) {
   const std::string asked = PersonAsked(g, what);
   if (next_ >= r_.inputs.size()) {
-    if (!asked.empty()) throw RecordEnded{asked};
-    return false;
+    if (asked.empty()) return false;
+    // A digest still to come says the game went on: an input was lost.
+    if (nextTurn_ < r_.turns.size()) {
+      throw RecordMismatch(NextLine() + ": the game at turn " + std::to_string(g.s.turnNumber) +
+                           " waits for " + asked + ", but the record has no input left for it");
+    }
+    throw RecordEnded{asked};
   }
   const Input in = r_.inputs[next_];
   if (!Fits(g, what, in)) {

@@ -33,19 +33,31 @@ GameRecord NewGameRecord(uint64_t seed, const NewGameSetup& setup, const GameSta
 // Gives the recorded inputs in order, each at the first moment the game
 // accepts it. Throws RecordMismatch when a person must answer and the next
 // input does not fit, or the game refuses it; RecordEnded when none is left.
+// As each game turn ends the game's digest is held to the record's.
 class ReplayPolicy final : public Policy {
  public:
+  // Hooks itself to the game's onInput and onTurnEnded; a host that needs
+  // those too calls Accepted and TurnEnded from its own.
   ReplayPolicy(const GameRecord& r, Game& g);
   bool Act(Game& g, Wait what) override;
   // Inputs given so far.
   size_t used() const { return next_; }
-  bool finished() const { return next_ == r_.inputs.size(); }
-  // The line of the next input, for messages.
+  // Every input given and every digest compared.
+  bool finished() const { return next_ == r_.inputs.size() && nextTurn_ == r_.turns.size(); }
+  // The line of the next input, or of the next digest when no input is left,
+  // for messages.
   std::string NextLine() const;
+
+  void Accepted(const Input& in);
+  // What is wrong with the game as game turn `turn` ends with `digest`, or
+  // empty: the record's next digest must be for this turn, after exactly
+  // the inputs before it, and equal.
+  std::string CheckTurn(int turn, uint32_t digest);
 
  private:
   const GameRecord& r_;
   size_t next_ = 0;
+  size_t nextTurn_ = 0;
   bool accepted_ = false;
   Input last_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/digest.h"
 #include "state/game_state.h"
 #include "state/geometry.h"
 #include "state/host.h"
@@ -85,6 +86,9 @@ class Game {
   // Called for every input of a person that the handlers accepted, in order
   // (the game's record).
   std::function<void(const Input&)> onInput;
+  // Called as every game turn ends, before the winner check, with the turn
+  // the game has come to and the game's TurnDigest (the game's record).
+  std::function<void(int turn, uint32_t digest)> onTurnEnded;
   // Where the engine is, for a mind that plays a decision forward: the field
   // event being played, the item a full hand has found, and the player whose
   // battle the battle phase is visiting. Not part of the saved game.
@@ -230,6 +234,7 @@ class Game {
 
  private:
   void Accept(Input::Kind kind, int player, int value = 0, int mode = 0);
+  uint32_t inputChain_ = kInputChainStart;  // every input accepted, for the turn digest
   enum class MessageStage { None, Typing, Reading };
   MessageStage messageStage_ = MessageStage::None;
   bool finishLine_ = false;  // the rest of the message is drawn without waits

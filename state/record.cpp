@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace perna {
@@ -231,16 +237,18 @@ namespace {
 // Each line of the header read into r; each returns what is wrong with the
 // line, or nothing.
 
-std::string ParseFormatLine(const std::vector<std::string_view>& w) {
+std::string ParseFormatLine(const std::vector<std::string_view>& w, GameRecord& r) {
   int version = 0;
   if (w.size() != 2 || w[0] != "perna-record") {
     return "not a game record (it must begin with \"perna-record " +
            std::to_string(kRecordVersion) + "\")";
   }
-  if (!Number(w[1], 0, 1'000'000, version) || version != kRecordVersion) {
-    return "a record of format version " + std::string(w[1]) + "; this program reads version " +
-           std::to_string(kRecordVersion);
+  if (!Number(w[1], 0, 1'000'000, version) || version < kOldestRecordVersion ||
+      version > kRecordVersion) {
+    return "a record of format version " + std::string(w[1]) + "; this program reads versions " +
+           std::to_string(kOldestRecordVersion) + " to " + std::to_string(kRecordVersion);
   }
+  r.version = version;
   return {};
 }
 
@@ -345,15 +353,41 @@ std::string ParseStrongLine(const std::vector<std::string_view>& w, GameRecord& 
   return {};
 }
 
+// "<turn> digest <8 hex digits>".
+std::string ParseTurnLine(const std::vector<std::string_view>& w, int lineNo, GameRecord& r) {
+  TurnCheck c;
+  uint32_t digest = 0;
+  if (r.version < 2) return "a turn digest in a record of format version 1";
+  if (w.size() != 3 || !Number(w[0], 1, 32767, c.turn) || w[2].size() != 8 ||
+      std::from_chars(w[2].data(), w[2].data() + 8, digest, 16).ptr != w[2].data() + 8) {
+    return "a turn digest is: the turn, \"digest\" and 8 hex digits";
+  }
+  if (!r.turns.empty() && c.turn <= r.turns.back().turn) return "the turn does not grow";
+  c.digest = digest;
+  c.line = lineNo;
+  c.inputsBefore = r.inputs.size();
+  r.turns.push_back(c);
+  return {};
+}
+
 std::string ParseInputLine(const std::vector<std::string_view>& w, int lineNo, GameRecord& r) {
   if (w[0] == "strong") return ParseStrongLine(w, r);
+  const bool digest = w.size() >= 2 && w[1] == "digest";
+  if (!r.inputs.empty() && r.inputs.back().kind == Input::Kind::Quit) {
+    return digest ? "a turn digest after the game was quit" : "an input after the game was quit";
+  }
+  // Inputs and digests together never go back in turns.
+  const int last = std::max(r.inputs.empty() ? 0 : r.inputs.back().turn,
+                            r.turns.empty() ? 0 : r.turns.back().turn);
+  if (digest) {
+    const std::string why = ParseTurnLine(w, lineNo, r);
+    if (why.empty() && r.turns.back().turn < last) return "the turn goes backwards";
+    return why;
+  }
   std::string why;
   const std::optional<Input> in = ParseInput(w, why);
   if (!in) return why;
-  if (!r.inputs.empty()) {
-    if (r.inputs.back().kind == Input::Kind::Quit) return "an input after the game was quit";
-    if (in->turn < r.inputs.back().turn) return "the turn goes backwards";
-  }
+  if (in->turn < last) return "the turn goes backwards";
   r.inputs.push_back(*in);
   r.inputLines.push_back(lineNo);
   return {};
@@ -383,7 +417,7 @@ std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error)
       if (w.empty() || w[0][0] == '#') continue;
       switch (stage) {
         case 0:
-          why = ParseFormatLine(w);
+          why = ParseFormatLine(w, r);
           break;
         case 1:
           why = ParseSeedLine(w, r);
@@ -414,38 +448,113 @@ std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error)
   return r;
 }
 
-std::optional<GameRecord> ReadRecordFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open the record " + path;
+namespace {
+
+// The whole of a regular file of at most `limit` bytes, or nothing with
+// `error` set. Opened without waiting: a FIFO without a writer, a device or a
+// directory is named and refused, never read.
+std::optional<std::string> ReadSmallRegularFile(const std::string& path, size_t limit,
+                                                std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot open the record " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::optional<GameRecord> r = ParseRecord(text.str(), error);
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } closeFd{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = "cannot read the record " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISDIR(st.st_mode)    ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "not a regular file";
+    error = path + " is " + what + ", not a record file";
+    return std::nullopt;
+  }
+  const auto tooBig = [&] {
+    error = path + " is larger than " + std::to_string(limit / 1024) +
+            " KiB: not a game record (a game's record is a few KiB)";
+  };
+  if (static_cast<unsigned long long>(st.st_size) > limit) {
+    tooBig();
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read the record " + path + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    // A file that grows while it is read is held to the limit too.
+    if (text.size() > limit) {
+      tooBig();
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<GameRecord> ReadRecordFile(const std::string& path, std::string& error) {
+  const std::optional<std::string> text = ReadSmallRegularFile(path, kMaxRecordBytes, error);
+  if (!text) return std::nullopt;
+  std::optional<GameRecord> r = ParseRecord(*text, error);
   if (!r) error = path + " " + error;
   return r;
 }
 
-RecordWriter::~RecordWriter() {
-  if (file_) std::fclose(file_);
+std::string FormatTurnDigest(int turn, uint32_t digest) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", digest);
+  return std::to_string(turn) + " digest " + hex;
 }
+
+RecordWriter::~RecordWriter() { Close(); }
 
 bool RecordWriter::Open(const std::string& path, const GameRecord& header) {
-  if (file_) std::fclose(file_);
+  Close();
+  ok_ = true;
   file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
-  const std::string text = FormatRecordHeader(header);
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fflush(file_);
-  return true;
+  if (!file_) {
+    ok_ = false;
+    return false;
+  }
+  Write(FormatRecordHeader(header));
+  return ok_;
 }
 
-void RecordWriter::Add(const Input& in) {
-  if (!file_) return;
-  const std::string line = FormatInput(in) + "\n";
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fflush(file_);
+void RecordWriter::Write(const std::string& text) {
+  if (!file_ || !ok_) return;
+  // Once a line is lost the file no longer holds the game: nothing after it
+  // is written, so what is there replays to its last whole line.
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+    ok_ = false;
+  }
+}
+
+void RecordWriter::Add(const Input& in) { Write(FormatInput(in) + "\n"); }
+
+void RecordWriter::AddTurn(int turn, uint32_t digest) {
+  Write(FormatTurnDigest(turn, digest) + "\n");
+}
+
+bool RecordWriter::Close() {
+  if (!file_) return ok_;
+  if (std::fclose(file_) != 0) ok_ = false;
+  file_ = nullptr;
+  return ok_;
 }
 
 }  // namespace perna

@@ -18,7 +18,14 @@
 
 namespace perna {
 
-inline constexpr int kRecordVersion = 1;
+// Version 2 added the turn digests; a version 1 record (without them) is
+// still read and replays as before.
+inline constexpr int kRecordVersion = 2;
+inline constexpr int kOldestRecordVersion = 1;
+
+// The largest record file read. A game's record is a few kilobytes (a line
+// per input and per game turn); anything near this is not a game's record.
+inline constexpr size_t kMaxRecordBytes = 1 << 20;
 
 // One input of a person that changed the game, as the engine's handlers
 // accepted it. `player` is whose box, hand or question it answered.
@@ -59,7 +66,20 @@ struct RecordSetup {
   friend bool operator==(const RecordSetup&, const RecordSetup&) = default;
 };
 
+// The digest of the game as game turn `turn` began (TurnDigest), with the
+// line it was read from and how many inputs came before it.
+struct TurnCheck {
+  int turn = 0;
+  uint32_t digest = 0;
+  int line = 0;
+  size_t inputsBefore = 0;
+};
+
+// One line of a record for a game turn's digest, without its newline.
+std::string FormatTurnDigest(int turn, uint32_t digest);
+
 struct GameRecord {
+  int version = kRecordVersion;
   uint64_t seed = 0;
   std::optional<RecordSetup> setup;   // a new game, or
   std::optional<SaveRecord> resumed;  // a game resumed from a save
@@ -70,6 +90,7 @@ struct GameRecord {
   std::array<bool, 2> strong{};
   std::vector<Input> inputs;
   std::vector<int> inputLines;  // the file line of each input, for messages
+  std::vector<TurnCheck> turns;  // version 2 on
 };
 
 // The text of a record's header (everything before the inputs).
@@ -78,23 +99,35 @@ std::string FormatRecordHeader(const GameRecord& r);
 // Reads a record. On a fault returns nothing and sets `error` to a message
 // naming the line ("line 4: ...").
 std::optional<GameRecord> ParseRecord(std::string_view text, std::string& error);
+// Reads a record file: only a regular file of at most kMaxRecordBytes is
+// read, and opening it never waits (a FIFO, a device or a directory is
+// refused at once).
 std::optional<GameRecord> ReadRecordFile(const std::string& path, std::string& error);
 
 // Writes a record as the game goes: the header at once, then one line per
-// input, each flushed, so a crash loses nothing.
+// input and per game turn, each flushed, so a crash loses nothing.
 class RecordWriter {
  public:
   RecordWriter() = default;
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
   ~RecordWriter();
-  // Creates (or truncates) `path`; returns false when it cannot be written.
+  // Creates (or truncates) `path` and writes the header; returns false when
+  // that could not be written whole.
   bool Open(const std::string& path, const GameRecord& header);
   void Add(const Input& in);
+  void AddTurn(int turn, uint32_t digest);
+  // Ends the file; returns whether everything was written whole.
+  bool Close();
   bool isOpen() const { return file_ != nullptr; }
+  // False once a line could not be written whole (a full disk, a file size
+  // limit): the file no longer holds the game.
+  bool ok() const { return ok_; }
 
  private:
+  void Write(const std::string& text);
   std::FILE* file_ = nullptr;
+  bool ok_ = true;
 };
 
 }  // namespace perna

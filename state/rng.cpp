@@ -17,7 +17,7 @@ int Nearest(double x) {
   return n + (diff > 0.5 ? 1 : 0);
 }
 
-double Mt19937Rng::Rnd() {
+double Mt19937Rng::Draw() {
   // 53 random bits: uniform over [0, 1) with full double resolution.
   return static_cast<double>(gen_() >> 11) * 0x1.0p-53;
 }
@@ -44,7 +44,7 @@ std::vector<double> ReplayRng::ReadDraws(const std::string& path) {
   return draws;
 }
 
-double ReplayRng::Rnd() {
+double ReplayRng::Draw() {
   if (next_ >= draws_.size()) {
     throw DrawsExhausted("ran out of draws after " + std::to_string(draws_.size()) + " values");
   }

@@ -17,15 +17,29 @@ class Rng {
  public:
   virtual ~Rng() = default;
   // Uniform in [0, 1).
-  virtual double Rnd() = 0;
+  double Rnd() {
+    ++draws_;
+    return Draw();
+  }
   // Nearest(Rnd() * n): one draw, even when n is 0.
   int R(double n) { return Nearest(Rnd() * n); }
+  // The draws taken so far: with the seed, where the generator stands (a
+  // game's turn digest holds it).
+  uint64_t draws() const { return draws_; }
+
+ protected:
+  virtual double Draw() = 0;
+
+ private:
+  uint64_t draws_ = 0;
 };
 
 class Mt19937Rng final : public Rng {
  public:
   explicit Mt19937Rng(uint64_t seed) : gen_(seed) {}
-  double Rnd() override;
+
+ protected:
+  double Draw() override;
 
  private:
   std::mt19937_64 gen_;
@@ -43,9 +57,11 @@ class ReplayRng final : public Rng {
   // One decimal number in [0, 1) per line; throws std::runtime_error on a bad line.
   static ReplayRng FromFile(const std::string& path) { return ReplayRng(ReadDraws(path)); }
   static std::vector<double> ReadDraws(const std::string& path);
-  double Rnd() override;
   size_t used() const { return next_; }
   size_t size() const { return draws_.size(); }
+
+ protected:
+  double Draw() override;
 
  private:
   std::vector<double> draws_;

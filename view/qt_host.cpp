@@ -107,15 +107,19 @@ void QtHost::StartGame() {
 
 void QtHost::Dispatch(const std::function<void()>& entry) {
   if (quitting_ || !game_) return;
+  ++dispatchDepth_;
   try {
     entry();
   } catch (const QuitRequested&) {
-    // The program is ending: every engine frame of this entry has unwound.
+    // The program is ending, or the game left: every engine frame of this
+    // entry has unwound.
   } catch (const std::exception& e) {
     qFatal("perna: %s", e.what());
   }
+  --dispatchDepth_;
   RecheckWaits();
   if (onDispatched) onDispatched();
+  if (leaving_) LeaveOnceUnwound();
 }
 
 void QtHost::RecheckWaits() {
@@ -242,17 +246,29 @@ void QtHost::SleepNoEvents(int ms) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     --holdTimers_;
     ThrowIfQuitting();
-    if (holdTimers_ == 0 && std::find(held_.begin(), held_.end(), true) != held_.end()) {
-      QTimer::singleShot(0, this, [this] {
-        for (int i = 0; i < kTimerCount; ++i) {
-          if (!held_[i]) continue;
-          held_[i] = false;
-          const auto which = static_cast<Timer>(i);
-          Dispatch([this, which] { game_->OnTimer(which); });
-        }
-      });
-    }
+    ReleaseHeldTicks();
   }
+}
+
+void QtHost::HoldTimers(bool hold) {
+  if (hold) {
+    ++holdTimers_;
+  } else if (holdTimers_ > 0) {
+    --holdTimers_;
+    ReleaseHeldTicks();
+  }
+}
+
+void QtHost::ReleaseHeldTicks() {
+  if (holdTimers_ != 0 || std::find(held_.begin(), held_.end(), true) == held_.end()) return;
+  QTimer::singleShot(0, this, [this] {
+    for (int i = 0; i < kTimerCount; ++i) {
+      if (!held_[i] || holdTimers_ != 0) continue;
+      held_[i] = false;
+      const auto which = static_cast<Timer>(i);
+      Dispatch([this, which] { game_->OnTimer(which); });
+    }
+  });
 }
 
 void QtHost::StartTimer(Timer t, int ms) {
@@ -411,6 +427,30 @@ void QtHost::RequestQuit() {
   QCoreApplication::exit(0);
 }
 
+void QtHost::RequestLeave() {
+  if (quitting_) return;
+  quitting_ = true;
+  leaving_ = true;
+  for (QTimer* t : timers_) t->stop();
+  if (openBox_) openBox_->done();
+  for (ActiveWait* w : waits_) w->loop->quit();
+  window_->hide();
+  LeaveOnceUnwound();
+}
+
+void QtHost::LeaveOnceUnwound() {
+  // Inside an engine entry its frames are still on the stack: the outermost
+  // Dispatch calls this again as it returns.
+  if (dispatchDepth_ > 0 || !leaving_) return;
+  leaving_ = false;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (onReturnToTitle) onReturnToTitle();
+      },
+      Qt::QueuedConnection);
+}
+
 void QtHost::Quit() {
   RequestQuit();
   // Only ever thrown inside an engine call; Dispatch catches it before it
@@ -445,6 +485,32 @@ void QtHost::MessageBegin(std::string_view text) {
   ImageBox* bar = window_->messageBar;
   bar->SetPicture(BlankSurface(bar->image.width(), bar->image.height()));
   bar->Refresh();
+}
+
+void QtHost::ShowNotice(std::string_view text) {
+  MessageBegin(text);
+  // Laid out as the engine lays out its messages: 16-pixel cells, 18-pixel lines.
+  int x = 0;
+  int y = 0;
+  const QString all = Q(text);
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const QChar c = all[i];
+    if (c == QLatin1Char('\\')) {
+      x = 0;
+      y += 18;
+      continue;
+    }
+    if (c.isHighSurrogate() && i + 1 < all.size()) {
+      MessageChar(QString(all.mid(i++, 2)).toStdString(), x, y);
+    } else {
+      MessageChar(QString(c).toStdString(), x, y);
+    }
+    x += 16;
+    if (x > 576) {
+      x = 0;
+      y += 18;
+    }
+  }
 }
 
 void QtHost::MessageChar(std::string_view ch, int x, int y) {

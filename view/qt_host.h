@@ -90,6 +90,16 @@ class QtHost final : public QObject, public Host {
   // every wait and box returns and the engine's frames unwind by
   // QuitRequested. Never throws, so Qt may call it from any slot.
   void RequestQuit();
+  // Leaves the game for the title from outside the engine: as RequestQuit,
+  // but the program goes on; once the engine's frames have unwound,
+  // onReturnToTitle runs from the event loop.
+  void RequestLeave();
+  // While held, the game's timers do not tick: a tick that comes is kept and
+  // runs once the last hold is let go (the game stands at its next timer).
+  void HoldTimers(bool hold);
+  // Writes `text` in the message bar at once (and in the history), for the
+  // program's own word to the person ('\\' a line break).
+  void ShowNotice(std::string_view text);
 
   QString dataDir() const { return dat_.dir(); }
   void SetDataDir(QString dir);
@@ -180,6 +190,8 @@ class QtHost final : public QObject, public Host {
   void Dispatch(const std::function<void()>& entry);
   void RecheckWaits();
   void ThrowIfQuitting() const;
+  void LeaveOnceUnwound();
+  void ReleaseHeldTicks();
   int Scaled(int ms) const;
   QPushButton* ButtonFor(Button b) const;
   const QImage& PoseImage(int character, int pose) const;
@@ -202,6 +214,8 @@ class QtHost final : public QObject, public Host {
   double timeScale_ = 1.0;
   bool muted_ = false;
   bool quitting_ = false;
+  bool leaving_ = false;  // RequestLeave: the title follows the unwinding
+  int dispatchDepth_ = 0;  // engine entries running, one inside another
   bool busy_ = false;
   bool shown_ = false;
   QFont messageFont_;

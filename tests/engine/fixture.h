@@ -21,16 +21,18 @@ class ScriptedRng final : public Rng {
  public:
   std::deque<double> draws;
   int used = 0;
-  double Rnd() override {
+  // The draw that makes R(n) come out as k.
+  static double For(int k, double n) { return n == 0 ? 0.0 : (k + 0.0) / n; }
+  void PushR(int k, double n) { draws.push_back(For(k, n)); }
+
+ protected:
+  double Draw() override {
     if (draws.empty()) throw std::runtime_error("test ran out of scripted draws");
     const double d = draws.front();
     draws.pop_front();
     ++used;
     return d;
   }
-  // The draw that makes R(n) come out as k.
-  static double For(int k, double n) { return n == 0 ? 0.0 : (k + 0.0) / n; }
-  void PushR(int k, double n) { draws.push_back(For(k, n)); }
 };
 
 // A person whose answers are queued by the test; each returns whether it acted.

@@ -101,6 +101,9 @@ const std::string kHead =
     "perna-record 1\nseed 5\nnew map=2 players=0:person,1:computer guide=off sound=on speed=1\n"
     "carry guides=00000000 battle-guide=0 com-card=0\n";
 
+// The same game in the present format, which has the turn digests.
+const std::string kHead2 = "perna-record 2" + kHead.substr(kHead.find('\n'));
+
 class RecordRefused : public testing::TestWithParam<BadRecord> {};
 
 TEST_P(RecordRefused, NamingTheLine) {
@@ -118,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 5: expected \"strong players=0|1|0,1\""},
         BadRecord{"StrongTwice", kHead + "strong players=0\nstrong players=1\n", "line 6:"},
         BadRecord{"StrongAfterAnInput", kHead + "1 menu 0 1\nstrong players=1\n", "line 6:"},
-        BadRecord{"OtherVersion", "perna-record 2\n", "line 1: a record of format version 2"},
+        BadRecord{"OtherVersion", "perna-record 3\n", "line 1: a record of format version 3"},
         BadRecord{"NoSeed", "perna-record 1\n", "line 2: the record ends before the seed"},
         BadRecord{"SeedTooBig", "perna-record 1\nseed 18446744073709551616\n", "line 2:"},
         BadRecord{"MapOutOfRange",
@@ -133,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: save="},
         BadRecord{"NoCarry", kHead.substr(0, kHead.rfind("carry")) + "1 menu 0 1\n", "line 4:"},
         BadRecord{"CutOff", kHead + "1 menu 0 1\n3 me", "line 6: the record is cut off"},
+        BadRecord{"DigestInVersion1", kHead + "2 digest 0123abcd\n",
+                  "line 5: a turn digest in a record of format version 1"},
+        BadRecord{"DigestNotHex", kHead2 + "2 digest 0123abcz\n", "line 5: a turn digest is"},
+        BadRecord{"DigestTooShort", kHead2 + "2 digest 123abcd\n", "line 5: a turn digest is"},
+        BadRecord{"DigestTurnDoesNotGrow", kHead2 + "2 digest 00000000\n2 digest 00000001\n",
+                  "line 6: the turn does not grow"},
+        BadRecord{"DigestBeforeAnEarlierInput", kHead2 + "3 menu 0 1\n2 digest 00000000\n",
+                  "line 6: the turn goes backwards"},
+        BadRecord{"InputBeforeTheDigestsTurn", kHead2 + "4 digest 00000000\n3 menu 0 1\n",
+                  "line 6: the turn goes backwards"},
+        BadRecord{"DigestAfterQuit", kHead2 + "3 quit 0\n4 digest 00000000\n",
+                  "line 6: a turn digest after the game was quit"},
         BadRecord{"UnknownInput", kHead + "1 jump 0 1\n", "line 5: unknown input \"jump\""},
         BadRecord{"MenuButtonOutOfRange", kHead + "1 menu 0 6\n", "line 5: a menu choice"},
         BadRecord{"CardSlotOutOfRange", kHead + "1 card 0 use 10\n", "line 5: a card"},

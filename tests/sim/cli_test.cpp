@@ -2,6 +2,7 @@
 // perna-sim refuses what it cannot honour: every bad number, unknown word or
 // contradictory combination is a usage error (exit 2) that names the option.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -114,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--replay", "r.txt", "--seed", "4"}, "--seed"},
         BadArgs{{"--map", "long", "--replay", "r.txt"}, "--map"},
         BadArgs{{"--replay", "r.txt", "--tutorial"}, "--tutorial"},
+        // An empty file name is no file, not the option left out.
+        BadArgs{{"--replay", ""}, "--replay needs a file name"},
+        BadArgs{{"--games", "1", "--record", ""}, "--record needs a file name"},
         BadArgs{{"--jobs", "0"}, "--jobs"}, BadArgs{{"--jobs", "257"}, "--jobs"},
         // Anything else.
         BadArgs{{"--gmaes", "5"}, "--gmaes"}, BadArgs{{"games"}, "games"}),
@@ -382,7 +386,8 @@ TEST(SimReplay, RecordThatDoesNotFitIsAnErrorNamingItsLine) {
       // A later input where the game asks for an earlier turn's.
       {Join(lines, 4, "2 menu 0 1\n"), "line 5 (\"2 menu 0 1\")"},
       // Inputs after the game has ended.
-      {Join(lines, lines.size(), lines.back() + "\n"), "before this input"},
+      {Join(lines, lines.size(), lines.back().substr(0, lines.back().find(' ')) + " menu 0 1\n"),
+       "before this line"},
       // Not a record at all.
       {"\x01\x02\x03\n", "line 1: not a game record"},
   };
@@ -416,6 +421,110 @@ TEST(SimReplay, RecordThatStopsReplaysToThatPointAndSaysSo) {
   EXPECT_EQ(quit.status, 0) << quit.err;
   EXPECT_NE(quit.err.find("the game was quit (\"終了\") at turn " + turn + ":"), std::string::npos)
       << quit.err;
+}
+
+// The line numbers a message names ("line 12 ...", "from line 9 to line 14").
+std::vector<int> NamedLines(const std::string& err) {
+  std::vector<int> out;
+  for (size_t at = err.find("line "); at != std::string::npos; at = err.find("line ", at + 1)) {
+    const char* digits = err.c_str() + at + 5;
+    if (std::isdigit(static_cast<unsigned char>(*digits))) out.push_back(std::atoi(digits));
+  }
+  return out;
+}
+
+// Each line of a whole game's record deleted, and each input changed to
+// another the record format allows: the replay fails naming a line at or
+// after the one that went, or it plays exactly the same game.
+TEST(SimReplay, EveryLostOrChangedLineIsNamedUnlessTheGameIsTheSame) {
+  const Scratch scratch;
+  const std::vector<std::string> lines = RecordLines(scratch);
+  ASSERT_GT(lines.size(), 100u);
+  const SimRun original = RunSim({"--replay", scratch.File("base.txt"), "--trace"});
+  ASSERT_EQ(original.status, 0) << original.err;
+  const auto check = [&](std::vector<std::string> edited, size_t at, const std::string& what) {
+    const SimRun r = RunSim({"--replay", scratch.File("edited.txt", Join(edited, edited.size(), "")),
+                             "--trace"});
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, original.out) << what << ": replayed another game without a word";
+      return;
+    }
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
+    const std::vector<int> named = NamedLines(r.err);
+    ASSERT_FALSE(named.empty()) << what << ": " << r.err;
+    EXPECT_GE(named.back(), static_cast<int>(at) + 1) << what << ": " << r.err;
+  };
+  int inputs = 0;
+  for (size_t i = 4; i < lines.size(); ++i) {
+    std::vector<std::string> edited = lines;
+    edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(i));
+    check(edited, i, "line " + std::to_string(i + 1) + " \"" + lines[i] + "\" deleted");
+    // Another value in the input's last word: 1..3 for a command, 0..2 for a
+    // card slot, the other of two for the rest.
+    std::istringstream words(lines[i]);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() < 4 || w[1] == "digest") continue;
+    ++inputs;
+    std::string& last = w.back();
+    if (w[1] == "command") last = last == "1" ? "2" : "1";
+    if (w[1] == "card") last = last == "0" ? "1" : "0";
+    if (w[1] == "menu") last = last == "1" ? "2" : "1";
+    if (w[1] == "answer") last = last == "0" ? "1" : "0";
+    if (w[1] == "settings") last = last == "1" ? "2" : "1";
+    edited = lines;
+    edited[i] = w[0];
+    for (size_t k = 1; k < w.size(); ++k) edited[i] += " " + w[k];
+    check(edited, i, "line " + std::to_string(i + 1) + " \"" + lines[i] + "\" made \"" + edited[i] + "\"");
+  }
+  EXPECT_GT(inputs, 30);
+}
+
+// A record is a small regular file: a FIFO without a writer, a device, a
+// directory or a huge file is refused at once, never read or waited on.
+TEST(SimReplay, ReadsOnlyASmallRegularFile) {
+  const Scratch scratch;
+  const std::string fifo = scratch.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = scratch.File("huge.txt");
+  {
+    std::ofstream out(huge);
+    out << "perna-record 2\nseed 1\n";
+    for (int i = 0; i < 200000; ++i) out << "1 save 0\n";
+  }
+  struct Case {
+    std::string file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {fifo, "is a FIFO, not a record file"},
+      {"/dev/zero", "is a device, not a record file"},
+      {"/dev/urandom", "is a device, not a record file"},
+      {scratch.dir.string(), "is a directory, not a record file"},
+      {huge, "is larger than 1024 KiB"},
+  };
+  for (const Case& c : cases) {
+    // timeout(1) ends a run that waits: 124 is not 1.
+    const SimRun r = RunProgram("timeout", {"20", PERNA_SIM, "--replay", c.file});
+    EXPECT_EQ(r.status, 1) << c.file << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.file << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// A record that cannot be written whole is a failed run, not a quiet one.
+TEST(SimRecord, RecordThatCannotBeWrittenWholeFailsTheRun) {
+  const Scratch scratch;
+  const SimRun full = RunSim({"--games", "1", "--record", "/dev/full"});
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("cannot write the record /dev/full"), std::string::npos) << full.err;
+  // A file size limit of 1 KiB: the game's record is longer.
+  const std::string limited = scratch.File("limited.txt");
+  const SimRun capped = RunProgram(
+      "sh", {"-c", "ulimit -f 1 && exec \"$0\" --games 1 --record \"$1\"", PERNA_SIM, limited});
+  EXPECT_EQ(capped.status, 1) << capped.err;
+  EXPECT_NE(capped.err.find("cannot write the record " + limited + " whole"), std::string::npos)
+      << capped.err;
 }
 
 }  // namespace
