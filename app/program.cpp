@@ -280,13 +280,16 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
   header.turns.clear();
   StartRecord(header);
   view::QtHost& host = main_->host;
-  host.onWaitStarted = [this, delayMs](Wait w) {
+  // An observer set as the main screen was made (a test) hears every wait too.
+  host.onWaitStarted = [this, delayMs, observer = host.onWaitStarted](Wait w) {
+    if (observer) observer(w);
     if (!replaying()) return;
     QTimer::singleShot(delayMs, &main_->host, [this, w] { GiveRecordedInput(w); });
   };
   // A person's "やめる" to the computer's discard came while its prompt
   // was being written, before the computer's own pick.
-  host.onMessage = [this](std::string_view) {
+  host.onMessage = [this, observer = host.onMessage](std::string_view m) {
+    if (observer) observer(m);
     const GameState& s = state_;
     if (!replaying() || s.choiceState != ChoiceWaiting || s.cardMode != CardDiscard ||
         s.players[s.chooser].controller != Computer) {

@@ -4,6 +4,7 @@
 #include "app/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -458,6 +463,301 @@ TEST(Program, KeepsTheTwentyMostRecentRecords) {
   ASSERT_EQ(left.size(), 20);
   EXPECT_EQ(left.front(), "20260101-000006-7.txt");  // the six oldest went
   EXPECT_TRUE(left.contains(p.recordFile()));
+}
+
+// The checked-in record's header and first `inputs` inputs.
+std::string RecordPrefix(int inputs) {
+  std::ifstream in(std::string(PERNA_TEST_RECORDS) + "/person_vs_computer.txt");
+  std::string out;
+  int seen = 0;
+  for (std::string line; std::getline(in, line);) {
+    const bool input = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+    if (input && seen++ == inputs) break;
+    out += line + "\n";
+  }
+  return out;
+}
+
+GameRecord ParsedRecord(const std::string& text) {
+  std::string error;
+  std::optional<GameRecord> r = ParseRecord(text, error);
+  EXPECT_TRUE(r) << error;
+  return r ? *r : GameRecord{};
+}
+
+// Once the replay has stopped, plays the person's part by looking at what is
+// open every few milliseconds: the dice, the first command, no card, the
+// second answer, and a card when `wantCard` and one is allowed. At a
+// person's wait of the kind `quitAt` it ends the program instead: 終了 at
+// the turn menu, the window closed anywhere else.
+struct PlayOn {
+  Program& p;
+  bool wantCard = false;
+  std::optional<Wait> quitAt;
+  int quitTurn = 0;  // the turn it quit at, 0 before
+  QTimer timer;
+
+  explicit PlayOn(Program& program) : p(program) {
+    QObject::connect(&timer, &QTimer::timeout, [this] { Tick(); });
+    timer.start(2);
+  }
+  bool Quit(Wait w) {
+    if (quitAt != w) return false;
+    quitTurn = p.state().turnNumber;
+    if (w == Wait::TurnMenu) {
+      p.main()->host.turnMenu()->buttons[4]->click();  // 終了
+    } else {
+      p.main()->host.RequestQuit();
+    }
+    return true;
+  }
+  void Tick() {
+    if (!p.main() || p.replaying() || p.main()->host.quitting()) return;
+    view::QtHost& host = p.main()->host;
+    const GameState& s = p.state();
+    view::MainWindow& w = host.mainWindow();
+    const bool persons = s.players[s.currentPlayer].controller == Person;
+    if (view::TurnMenu* menu = host.turnMenu()) {
+      if (!persons || Quit(Wait::TurnMenu)) return;
+      menu->buttons[wantCard && menu->buttons[1]->isEnabled() ? 1 : 0]->click();
+    } else if (view::BattleCommandBox* box = host.battleCommandBox()) {
+      if (!box->buttons[0]->isEnabled() || Quit(Wait::BattleCommandBox)) return;
+      box->buttons[0]->click();
+    } else if (w.answerButtons[1]->isVisible() && w.answerButtons[1]->isEnabled()) {
+      if (persons && Quit(Wait::Question)) return;
+      w.answerButtons[1]->click();
+    } else if (w.cancelCardButton->isVisible() && w.cancelCardButton->isEnabled()) {
+      if (s.players[s.chooser].controller == Person && Quit(Wait::CardChoice)) return;
+      w.cancelCardButton->click();
+    }
+  }
+};
+
+// A record played back in the window and then played on by the person, who
+// ends the program inside one kind of wait (終了 at the turn menu, the
+// window closed elsewhere): the program ends cleanly, and the game, the
+// replayed part and the person's, is in a record the simulator replays. The
+// sanitizer build runs it too: the person's first choice after the record
+// ran out used to write into the freed replay.
+class ReplayPlayOnQuit : public testing::TestWithParam<Wait> {};
+
+TEST_P(ReplayPlayOnQuit, EndsCleanlyAndKeepsTheWholeGame) {
+  const Wait target = GetParam();
+  QTemporaryDir dir;
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+  p.timeScale = 0;
+  p.muted = true;
+  p.recordsDir = dir.path() + "/records";
+  const GameRecord record = ParsedRecord(RecordPrefix(6));
+  PlayOn person(p);
+  person.wantCard = target == Wait::CardChoice;
+  person.quitAt = target;
+  // The battle phase is no person's wait: the window is closed as it begins.
+  p.onMainScreenCreated = [&] {
+    p.main()->host.onWaitStarted = [&](Wait w) {
+      if (w != Wait::BattlePhase || target != w) return;
+      QTimer::singleShot(1, &p.main()->host, [&] {
+        if (!p.replaying() && person.quitTurn == 0 && !p.main()->host.quitting()) {
+          person.Quit(Wait::BattlePhase);
+        }
+      });
+    };
+  };
+  p.StartReplay(record, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 120000))
+      << "turn " << p.state().turnNumber << ", replay: " << p.replayNote().toStdString();
+  person.timer.stop();
+  const int quitTurn = person.quitTurn;
+  EXPECT_GT(quitTurn, record.inputs.back().turn) << "the game ended before the wait";
+  EXPECT_EQ(p.replayNote(), "the record ends here: the person plays on");
+
+  // The record holds the replayed inputs and the person's, and replays.
+  ASSERT_FALSE(p.recordFile().isEmpty());
+  const std::string path = (p.recordsDir + "/" + p.recordFile()).toStdString();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const GameRecord written = ParsedRecord(text.str());
+  ASSERT_GT(written.inputs.size(), record.inputs.size()) << text.str();
+  EXPECT_TRUE(std::equal(record.inputs.begin(), record.inputs.end(), written.inputs.begin()));
+  EXPECT_FALSE(written.turns.empty());
+  if (target == Wait::TurnMenu) {
+    ExpectSimulatorReplaysToTheQuit(path, quitTurn, dir.path());
+  } else {
+    const std::string cmd = std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>&1";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << text.str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWait, ReplayPlayOnQuit,
+                         testing::Values(Wait::TurnMenu, Wait::BattleCommandBox, Wait::CardChoice,
+                                         Wait::Question, Wait::BattlePhase),
+                         [](const testing::TestParamInfo<Wait>& i) {
+                           std::string name = WaitName(i.param);
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// A record that stops fitting the game is said in a box (and the message
+// bar) with the reason; the person plays on from there, or goes back to the
+// title.
+TEST(Program, ReplayThatStopsFittingIsSaidAndOffersPlayOnOrTheTitle) {
+  // The checked-in record with its 7th input (a turn menu's) made an answer.
+  std::string text = RecordPrefix(1000);
+  const std::string menu = "\n3 menu 0 1\n";
+  ASSERT_NE(text.find(menu), std::string::npos);
+  text.replace(text.find(menu), menu.size(), "\n3 answer 0 1\n");
+  for (const bool playOn : {true, false}) {
+    SCOPED_TRACE(playOn ? "play on" : "back to the title");
+    QTemporaryDir dir;
+    Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+    p.timeScale = 0;
+    p.muted = true;
+    QString said;
+    QStringList bar;
+    p.onMainScreenCreated = [&] {
+      p.main()->host.onMessage = [&](std::string_view m) { bar << QString::fromUtf8(m); };
+    };
+    p.onModalShown = [&](QWidget* w) {
+      QMessageBox* box = p.replayStoppedBox();
+      if (w != box) return;
+      said = box->informativeText();
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == (playOn ? "続けて遊ぶ" : "タイトルに戻る")) {
+          QTimer::singleShot(0, b, [b] { b->click(); });
+        }
+      }
+    };
+    PlayOn person(p);
+    p.StartReplay(ParsedRecord(text), 0);
+    if (playOn) {
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return p.main() && p.main()->host.mainWindow().backToTitleButton->isVisible(); },
+          120000));
+      EXPECT_GT(p.state().turnNumber, 3) << "the person played on";
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return p.title().isVisible(); }, 20000));
+      EXPECT_EQ(p.main(), nullptr);
+    }
+    EXPECT_NE(said.indexOf("line 7 (\"3 answer 0 1\"): the game at turn 3 waits for player 0's "
+                           "turn menu"),
+              -1)
+        << said.toStdString();
+    EXPECT_TRUE(bar.contains("記録がこのゲームと合わないので、再生を止めました"));
+    EXPECT_FALSE(p.replaying());
+  }
+}
+
+// A game whose record cannot be written says so once in the window, and
+// ABOUT names no record: the folder cannot be made, or the disk fills (a
+// file size limit) partway.
+// (Each case in a process of its own: a quit ends every later event loop.)
+class RecordNotWritten : public testing::TestWithParam<bool> {};
+
+TEST_P(RecordNotWritten, IsSaidOnceAndNotNamed) {
+  {
+    const bool sizeLimit = GetParam();
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 4242);
+    p.timeScale = 0;
+    p.muted = true;
+    p.recordsDir = sizeLimit ? dir.path() + "/records" : dir.path() + "/file/records";
+    int notices = 0;
+    QString info;
+    p.onModalShown = [&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        ++notices;
+        QTimer::singleShot(0, box, [box] { box->accept(); });
+      }
+      if (SettingsScreen* box = p.settingsScreen(); box && w == box) {
+        info = box->gameInfo;
+        Click(box->okButton);
+      }
+    };
+    OpenShortGameSetup(p, false);
+    std::unique_ptr<Driver> driver;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (sizeLimit) {
+      // As the game's main does: a write past the limit fails, no signal.
+      std::signal(SIGXFSZ, SIG_IGN);
+      // The header is written; a few turns later a line no longer fits.
+      const rlimit small{600, old.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    p.onMainScreenCreated = [&] {
+      driver = std::make_unique<Driver>(Driver{p, 0, {}});
+      driver->onMenu = [&](view::TurnMenu* menu) {
+        if (driver->menus < 12) return false;
+        if (driver->menus == 12) {
+          Click(menu->buttons[3]);  // 設定: ABOUT's text
+          return false;
+        }
+        Click(menu->buttons[4]);  // 終了
+        return true;
+      };
+      driver->Attach();
+    };
+    Click(p.setup()->okButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(notices, 1);
+    EXPECT_NE(p.lastNotice().indexOf(sizeLimit ? "最後まで書けませんでした" : "記録を書けません"),
+              -1)
+        << p.lastNotice().toStdString();
+    EXPECT_EQ(p.recordFile(), "");
+    EXPECT_NE(info.indexOf("4242"), -1) << info.toStdString();
+    EXPECT_EQ(info.indexOf("記録:"), -1) << info.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderOrDisk, RecordNotWritten, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "FileSizeLimit" : "FolderUnderAFile");
+                         });
+
+// The folder keeps the game's own 20 most recent records and always this
+// game's; files the game did not write (other names, names dated ahead of
+// the clock) are left alone and take no place among the 20.
+TEST(Program, PrunesOnlyItsOwnRecords) {
+  QTemporaryDir dir;
+  const QString records = dir.path() + "/records";
+  QDir().mkpath(records);
+  QStringList others = {"notes.txt", "20260101-000000-7.log", "my-game.txt"};
+  for (int i = 0; i < 25; ++i) others << QStringLiteral("29991231-2359%1-7.txt").arg(i, 2, 10, QChar('0'));
+  QStringList own;
+  for (int i = 0; i < 22; ++i) own << QStringLiteral("20260101-0000%1-7.txt").arg(i, 2, 10, QChar('0'));
+  for (const QString& name : others + own) {
+    QFile f(records + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 99);
+  p.timeScale = 0;
+  p.muted = true;
+  p.recordsDir = records;
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      Click(menu->buttons[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  const QStringList left = QDir(records).entryList(QDir::Files, QDir::Name);
+  for (const QString& name : others) EXPECT_TRUE(left.contains(name)) << name.toStdString();
+  ASSERT_FALSE(p.recordFile().isEmpty());
+  EXPECT_TRUE(left.contains(p.recordFile()));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(left.contains(own[i])) << own[i].toStdString();
+  for (int i = 3; i < 22; ++i) EXPECT_TRUE(left.contains(own[i])) << own[i].toStdString();
 }
 
 }  // namespace
