@@ -317,9 +317,11 @@ void Program::GiveRecordedInput(Wait w) {
   if (!open) return;
   host.Run([this, w] {
     try {
-      while (replaying() && replay_->Act(main_->game, w)) {
-        // Saves and settings leave the turn menu open: go on to its choice.
-        if (w != Wait::TurnMenu || state_.box.kind != Box::TurnMenu) break;
+      // Saves and settings leave the turn menu open: its next input comes
+      // on the next tick, so a record of many never holds up the window.
+      if (replaying() && replay_->Act(main_->game, w) && w == Wait::TurnMenu &&
+          state_.box.kind == Box::TurnMenu) {
+        QTimer::singleShot(0, &main_->host, [this, w] { GiveRecordedInput(w); });
       }
     } catch (const RecordEnded&) {
       StopReplay(QStringLiteral("the record ends here: the person plays on"), false);

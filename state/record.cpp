@@ -232,6 +232,18 @@ std::string FormatRecordHeader(const GameRecord& r) {
   return out.str();
 }
 
+std::string FormatRecord(const GameRecord& r) {
+  std::string out = FormatRecordHeader(r);
+  size_t turn = 0;
+  for (size_t i = 0; i <= r.inputs.size(); ++i) {
+    for (; turn < r.turns.size() && r.turns[turn].inputsBefore <= i; ++turn) {
+      out += FormatTurnDigest(r.turns[turn].turn, r.turns[turn].digest) + "\n";
+    }
+    if (i < r.inputs.size()) out += FormatInput(r.inputs[i]) + "\n";
+  }
+  return out;
+}
+
 namespace {
 
 // Each line of the header read into r; each returns what is wrong with the

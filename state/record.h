@@ -95,6 +95,9 @@ struct GameRecord {
 
 // The text of a record's header (everything before the inputs).
 std::string FormatRecordHeader(const GameRecord& r);
+// The whole record in the present format: the header, then the inputs with
+// each turn digest after the inputs that came before it.
+std::string FormatRecord(const GameRecord& r);
 
 // Reads a record. On a fault returns nothing and sets `error` to a message
 // naming the line ("line 4: ...").

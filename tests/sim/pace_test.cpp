@@ -67,6 +67,30 @@ TEST(FastComputerTurns, TraceIsTheSameLineForLine) {
   }
 }
 
+// The record, turn digests and all, does not depend on the pace.
+TEST(FastComputerTurns, RecordIsTheSameByteForByte) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("perna_sim_pace_records_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const Game& g : kGames) {
+    std::string records[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      const std::string file = (dir / ("r" + std::to_string(fast) + ".txt")).string();
+      std::vector<std::string> args = {"--games",   "1",       "--seed", g.seed, "--map",
+                                       g.map,       "--player0", g.player0, "--record", file};
+      if (fast) args.push_back("--fast");
+      Sim(args);
+      std::ifstream in(file);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      records[fast] = ss.str();
+    }
+    EXPECT_NE(records[0].find(" digest "), std::string::npos) << records[0];
+    EXPECT_EQ(records[1], records[0]) << "seed " << g.seed << ", map " << g.map;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FastComputerTurns, GameTakesAtMostAThirdOfTheGameTime) {
   for (const Game& g : kGames) {
     if (std::string(g.player0) != "com") continue;  // a person keeps the pace of their turns
