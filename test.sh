@@ -3,7 +3,7 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the test suite (engine, assets, view, screens) on a normal build;
 #   2. a soak slice of whole games with every invariant checked;
-#   3. bounded fuzzing runs of the save-file and game record readers;
+#   3. bounded fuzzing runs of the save-file, game record and settings readers;
 #   4. the whole test suite again under AddressSanitizer and UBSan.
 # PERNA_QUICK=1 runs step 1 only; PERNA_SKIP_DEPS=1 skips the package step.
 set -euo pipefail
@@ -46,6 +46,12 @@ step "fuzzing the game record reader (60 s)"
 corpus=$(mktemp -d)
 build-fuzz/bin/fuzz_record -max_total_time=60 -max_len=4096 -print_final_stats=1 \
   "$corpus" tests/fuzz/record_corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
+rm -rf "$corpus"
+
+step "fuzzing the settings reader (30 s)"
+corpus=$(mktemp -d)
+build-fuzz/bin/fuzz_settings -max_total_time=30 -max_len=1024 -print_final_stats=1 \
+  "$corpus" tests/fuzz/settings_corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
 rm -rf "$corpus"
 
 step "test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -181,6 +182,14 @@ int main(int argc, char** argv) {
       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/records";
   perna::UserSettings settings;
   program.userSettings = &settings;
+  // Said once a run, at start-up or at the first write that fails, without
+  // stopping the game: the box is only opened, not waited for.
+  settings.onUnwritable = [](const QString& notice) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("設定"), notice,
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  };
   if (const QString mode = qEnvironmentVariable("PERNA_BENCH"); !mode.isEmpty()) {
     InstallBenchHook(program, mode);
   }
@@ -190,5 +199,6 @@ int main(int argc, char** argv) {
   } else {
     program.Start();
   }
+  settings.CheckWritable();
   return QApplication::exec();
 }

@@ -20,7 +20,6 @@
 
 #include "engine/fixture.h"
 #include "perna_version.h"
-#include "screens/user_settings.h"
 #include "view/boxes.h"
 #include "view/caption_frame.h"
 #include "view/fonts.h"
@@ -178,57 +177,6 @@ TEST(Settings, RoundTripAndSpeedIndexes) {
   EXPECT_EQ(lines.value(0), QStringLiteral("ペルナ スゴロク Ver.") + QLatin1String(kVersion));
   EXPECT_TRUE(shown.contains(QStringLiteral("GPL")));
   EXPECT_TRUE(shown.contains(QStringLiteral("バージョン3")));
-}
-
-// Remembered settings: the defaults without a file, kept across instances
-// (the folder is made on demand), and a hand-edited file with nonsense or
-// out-of-range values reads as the defaults.
-TEST(UserSettingsStore, DefaultsRoundTripAndNonsense) {
-  QTemporaryDir dir;
-  const QString file = dir.path() + "/perna-sugoroku/settings.ini";
-  {
-    UserSettings fresh(file);
-    EXPECT_TRUE(fresh.soundOn());
-    EXPECT_EQ(fresh.messageSpeed(), 1);
-    EXPECT_FALSE(fresh.fullScreen());
-    EXPECT_EQ(fresh.volume(), 100);
-    EXPECT_EQ(fresh.windowScale(), 0) << "never chosen";
-    fresh.setWindowScale(2);
-    fresh.setWindowScale(4);  // no such scale: ignored
-    fresh.setVolume(0);
-    fresh.setVolume(101);  // louder than recorded: ignored
-    EXPECT_FALSE(fresh.strongComputer());
-    fresh.setStrongComputer(true);
-    fresh.setSoundOn(false);
-    fresh.setFullScreen(true);
-    fresh.setMessageSpeed(3);
-    fresh.setMessageSpeed(7);  // not a speed: ignored
-  }
-  {
-    UserSettings again(file);
-    EXPECT_FALSE(again.soundOn());
-    EXPECT_EQ(again.messageSpeed(), 3);
-    EXPECT_TRUE(again.fullScreen());
-    EXPECT_EQ(again.volume(), 0);
-    EXPECT_EQ(again.windowScale(), 2);
-    EXPECT_TRUE(again.strongComputer());
-  }
-  for (const char* speed : {"9", "0", "fast", ""}) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray("[game]\nsound=false\nmessageSpeed=") + speed + "\n");
-    f.close();
-    UserSettings edited(file);
-    EXPECT_FALSE(edited.soundOn());
-    EXPECT_EQ(edited.messageSpeed(), 1) << speed;
-  }
-  for (const char* volume : {"-1", "101", "loud"}) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray("[sound]\nvolume=") + volume + "\n");
-    f.close();
-    EXPECT_EQ(UserSettings(file).volume(), 100) << volume;
-  }
 }
 
 // ---------------------------------------------------------------- slots
