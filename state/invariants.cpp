@@ -71,7 +71,7 @@ std::string InvariantChecker::Check(const GameState& s, const std::string& where
   if (std::string broken = CheckReachableState(s); !broken.empty()) return broken;
   if (where == "turn") {
     if (s.battleActive != 0) return "battle still active between turns";
-    if (s.turnNumber <= lastTurn) return "turn number did not grow";
+    if (s.turnNumber <= lastTurn && s.turnNumber != kTurnCeiling) return "turn number did not grow";
     lastTurn = s.turnNumber;
   } else if (where == "menu") {
     const bool canSave = s.box.kind == Box::TurnMenu && s.box.enabled[MenuSave - 1];

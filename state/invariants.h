@@ -17,9 +17,9 @@ std::string CheckReachableState(const GameState& s);
 struct InvariantChecker {
   int lastTurn = 0;
   // CheckReachableState and the rules of the moment. `where` is "turn"
-  // (between game turns: no battle, and the turn number grew), "menu" (the
-  // turn menu is open; a person's game saved now must load back the same) or
-  // "battle" (after a battle action).
+  // (between game turns: no battle, and the turn number grew unless at its
+  // ceiling), "menu" (the turn menu is open; a person's game saved now must
+  // load back the same) or "battle" (after a battle action).
   std::string Check(const GameState& s, const std::string& where);
 };
 
