@@ -249,7 +249,7 @@ TEST_F(Slots, SummariesCoversAndSelectionRules) {
   s.turnNumber = 23;
   s.players[0].position = 30;  // 森1-1 on a normal map
   s.players[0].hp = 90;
-  s.players[1].position = 119;
+  s.players[1].position = 118;  // a piece on the goal has ended its game: no save holds one
   QString err;
   ASSERT_TRUE(store.Save(1, CaptureSavedGame(s), &err)) << err.toStdString();
 
@@ -264,7 +264,7 @@ TEST_F(Slots, SummariesCoversAndSelectionRules) {
   EXPECT_EQ(screen.player0HpLabels[1]->text(), "90");
   EXPECT_EQ(screen.player0MaxHpLabels[1]->text(), "150");
   EXPECT_EQ(screen.player0PositionLabels[1]->text(), QStringLiteral("森1-1"));
-  EXPECT_EQ(screen.player1PositionLabels[1]->text(), QStringLiteral("洞窟3-10"));
+  EXPECT_EQ(screen.player1PositionLabels[1]->text(), QStringLiteral("洞窟3-9"));
 
   EXPECT_FALSE(screen.okButton->isEnabled());
   QTest::mouseClick(screen.slotFrames[1], Qt::LeftButton, {}, QPoint(150, 8));
