@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Battle actions: one per tick of the battle-action timer, in agility order, then the checks
 // that end the battle or open the next battle turn.
+#include <algorithm>
 #include <string>
 
 #include "cards/catalogue.h"
@@ -94,7 +95,7 @@ void Game::PlayerAttack(int a) {
   if (FindCard(a, GoldCoin) != -1) d = Nearest(d * 1.5);
   ShowMessage(NameOf(s, a) + "の攻撃\\" + std::to_string(d) + "のダメージを与えた");
   EnemySlot& target = s.enemySlots[cp][t];
-  target.hp = static_cast<int16_t>(target.hp - d);
+  target.hp = Saturate16(target.hp - d);
   if (target.hp <= 0) {
     s.enemyView[t].done = 1;
     target.kind = kNoEnemy;
@@ -169,7 +170,7 @@ void Game::PlayerAlchemy(int a, int item) {
   for (int i = 0; i < 4; ++i) {
     EnemySlot& e = s.enemySlots[cp][i];
     if (e.kind == kNoEnemy) continue;
-    e.hp = static_cast<int16_t>(e.hp - d);
+    e.hp = Saturate16(e.hp - d);
     if (e.hp < 1) {
       s.enemyView[i].done = 1;
       e.kind = kNoEnemy;
@@ -210,8 +211,8 @@ void Game::EnemyAttack(int a) {
   const int d = enemy.attack + ((R(1) + 1) * enemy.attack) / 20;
   ShowMessage(NameOf(s, t) + "は" + std::to_string(d) + "のダメージを受けた");
   PlayerState& T = s.players[t];
-  T.hp = static_cast<int16_t>(T.hp - d);
-  if (T.hp < 0) T.hp = 0;
+  // Computed wide: a blow past the hit points must not wrap round to health.
+  T.hp = ClampStat(std::max(T.hp - d, 0));
   ShowStatus(t);
   if (T.hp == 0 && DefeatPlayer(t)) return;
   SendHome(a);
@@ -233,7 +234,7 @@ bool Game::DefeatPlayer(int t) {
   s.battleCarriedOver[t] = 0;
   if (WipedOut()) return true;
   const int old = s.currentPlayer;
-  ++s.turnNumber;
+  if (s.turnNumber < kTurnCeiling) ++s.turnNumber;
   s.currentPlayer = static_cast<int16_t>(1 - old);
   if (!OnCell(s, s.currentPlayer, s.battlePosition)) {
     s.battleActive = 0;
@@ -273,7 +274,7 @@ void Game::EndOfActionChecks() {
     return;
   }
   if (OnCell(s, 0, s.players[1].position) || s.battleTurn < 4) {
-    ++s.battleTurn;
+    s.battleTurn = Saturate16(s.battleTurn + 1);
     StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
     return;
   }
@@ -307,10 +308,10 @@ void Game::Victory() {
     s.battleCarriedOver[i] = 0;
   }
   ++counters.battlesWon;
-  const int code = s.board[s.battlePosition];
+  const int code = s.CellAt(s.battlePosition);
   if (code >= CellBoss1 && code <= CellBoss3) ++counters.bossesWon;
   for (int i = 0; i < 2; ++i) {
-    uint8_t& cell = s.board[s.players[i].position];
+    uint8_t& cell = s.board[s.TrackIndex(s.players[i].position)];
     if (cell >= CellBoss1 && cell <= CellBoss3) cell = CellEmpty;
   }
   s.battleActive = 0;

@@ -78,7 +78,7 @@ void Game::BattleVisits(int from) {
       const int n = R(3);
       int kinds[4] = {kNoEnemy, kNoEnemy, kNoEnemy, kNoEnemy};
       for (int i = 0; i <= n; ++i) kinds[i] = AreaOf(C.position, s.mapScale);
-      const int code = s.board[C.position];
+      const int code = s.CellAt(C.position);
       if (code >= CellBoss1 && code <= CellBoss3) kinds[3] = code - 2;
       s.battleActive = 1;
       s.battleTurn = 0;
@@ -139,9 +139,9 @@ void Game::RollEnemies(const std::array<int, 4>& kinds) {
     const int atk = s.enemyAttack[k];
     const int agi = s.enemyAgility[k];
     row[i].kind = static_cast<int16_t>(k);
-    row[i].hp = static_cast<int16_t>(hp + (R(5) + 1) * (hp / 20));
-    row[i].attack = static_cast<int16_t>(atk + R(5) + 1);
-    row[i].agility = static_cast<int16_t>(agi - (R(2) + 1) * (agi / 20));
+    row[i].hp = Saturate16(hp + (R(5) + 1) * (hp / 20));
+    row[i].attack = Saturate16(atk + R(5) + 1);
+    row[i].agility = Saturate16(agi - (R(2) + 1) * (agi / 20));
   }
 }
 

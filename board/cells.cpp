@@ -46,7 +46,7 @@ int ItemForDraw(int r) {
 void Game::ResolveCell() {
   const int cp = s.currentPlayer;
   s.battlePending[cp] = 0;
-  switch (s.board[s.players[cp].position]) {
+  switch (s.CellAt(s.players[cp].position)) {
     case CellItem:
       ItemCell();
       break;

@@ -47,8 +47,9 @@ void Game::MovePiece() {
       host.RefreshBoard();
       Pause(timing::kWalkFrame);
     }
-    ++c.position;
-    const int v = s.board[c.position];
+    c.position = Saturate16(c.position + 1);
+    // Past the goal reads as the goal: a piece put there stops at once.
+    const int v = s.CellAt(c.position);
     if (v == CellGoal || (v != CellEmpty && v > CellStatDown)) break;
     if (geometry::IsFirstCellOfScreen(c.position)) DrawBackground(s.currentPlayer);
   }
@@ -92,7 +93,7 @@ void Game::DrawBackground(int player) {
     host.LoadBackground(name);
     s.currentBackground = name;
   }
-  for (int i = 0; i < geometry::kCellsPerScreen; ++i) s.screenCells[i] = s.board[first + i];
+  for (int i = 0; i < geometry::kCellsPerScreen; ++i) s.screenCells[i] = s.CellAt(first + i);
   host.ComposeScreen(s.screenCells);
   RedrawPieces();
   host.RefreshBoard();

@@ -54,7 +54,7 @@ struct EventScene {
   // Lands 1 to 10 cells on; the cells passed and reached have no effect.
   void Land(std::string_view line) {
     g.SleepNoEvents(timing::kJumpPause);
-    P.position = static_cast<int16_t>(P.position + g.R(9) + 1);
+    P.position = Saturate16(P.position + g.R(9) + 1);
     g.DrawBackground(cp);
     ShowPiece(PoseStanding, BubbleNone);
     g.ShowMessage(line);

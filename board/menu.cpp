@@ -76,7 +76,7 @@ void Game::ComputerMenuChoice() {
     return;
   }
   if (P.condition == CondSwamp) {
-    const int ahead = P.position + 1 < 200 ? int{s.board[P.position + 1]} : int{CellEmpty};
+    const int ahead = s.CellAt(P.position + 1);
     if (ahead != CellItem && ahead != CellStatUp) {
       for (int id = Move2; id <= Move6; ++id) {
         const int slot = FindCard(p, id);

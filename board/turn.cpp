@@ -122,7 +122,7 @@ void Game::NextTurn() {
 }
 
 void Game::PassTurn() {
-  ++s.turnNumber;
+  if (s.turnNumber < kTurnCeiling) ++s.turnNumber;
   s.currentPlayer = s.currentPlayer == 1 ? 0 : 1;
   if (s.currentPlayer == s.firstPlayer) BattlePhase();
   EndTurn();
@@ -138,7 +138,7 @@ void Game::EndTurn() {
 bool Game::WinnerCheck() {
   for (int c = 0; c < 2; ++c) {
     const PlayerState& W = s.players[c];
-    if (s.board[W.position] != CellGoal) continue;
+    if (s.CellAt(W.position) != CellGoal) continue;
     if (s.players[0].position == s.players[1].position) {
       ShowMessage("同時にゴールしました");
       ShowMessage("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」");

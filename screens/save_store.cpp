@@ -18,6 +18,7 @@ SaveStore::Read SaveStore::Load(int slot) const {
   QFile f(PathOf(slot));
   if (!f.open(QIODevice::ReadOnly)) {
     r.error = f.errorString();
+    r.fault = Fault::File;
     return r;
   }
   // Never read more than one byte past a record: a huge file is refused as it is.
@@ -28,6 +29,7 @@ SaveStore::Read SaveStore::Load(int slot) const {
     r.game = res.game;
   } else {
     r.error = QString::fromStdString(res.error);
+    r.fault = res.fault;
   }
   return r;
 }

@@ -19,7 +19,8 @@ class SaveStore {
 
   struct Read {
     std::optional<SavedGame> game;
-    QString error;  // why the slot cannot be loaded, when it exists but is bad
+    QString error;              // why the slot cannot be loaded, when it exists but is bad
+    Fault fault = Fault::None;  // what the error is about
   };
   Read Load(int slot) const;
 

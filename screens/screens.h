@@ -107,6 +107,10 @@ class SetupScreen : public QWidget {
 };
 
 // ---- save slots ----
+
+// Why a slot cannot be loaded, in a line the player can read.
+QString RefusalReason(Fault fault);
+
 class SlotScreen : public QDialog {
   Q_OBJECT
  public:
@@ -129,6 +133,7 @@ class SlotScreen : public QDialog {
 
   std::array<std::optional<SavedGame>, 3> slotRecords;
   std::array<QString, 3> slotErrors;  // a file that exists but cannot be loaded
+  std::array<Fault, 3> slotFaults{};  // what its error is about
 
   void RefreshSlots();
   void SlotClicked(int index);

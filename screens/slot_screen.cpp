@@ -39,6 +39,34 @@ QStringList WidestPlaces() {
 
 }  // namespace
 
+QString RefusalReason(Fault fault) {
+  switch (fault) {
+    case Fault::None:
+      break;
+    case Fault::File:
+      return QStringLiteral("ファイルが読めないか、セーブデータの形をしていません");
+    case Fault::Settings:
+      return QStringLiteral("サウンドかメッセージ速度の設定がありえない値です");
+    case Fault::Players:
+      return QStringLiteral("プレイヤーの組み合わせがおかしいようです");
+    case Fault::Turn:
+      return QStringLiteral("ターン数がありえない値です");
+    case Fault::Position:
+      return QStringLiteral("コマがゴールかマップの外にいます");
+    case Fault::Board:
+      return QStringLiteral("マップのマスの並びがおかしいようです");
+    case Fault::Stats:
+      return QStringLiteral("HPかステータスがありえない値です");
+    case Fault::Cards:
+      return QStringLiteral("手持ちのカードがおかしいようです");
+    case Fault::Condition:
+      return QStringLiteral("眠りや回り道などの状態がおかしいようです");
+    case Fault::Battle:
+      return QStringLiteral("戦闘の記録がおかしいようです");
+  }
+  return {};
+}
+
 SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       mode_(mode),
@@ -145,6 +173,8 @@ void SlotScreen::RefreshSlots() {
     state_.saveSlotUsed[n] = store_.Exists(n) ? 1 : 0;
     slotRecords[n].reset();
     slotErrors[n].clear();
+    slotFaults[n] = Fault::None;
+    noDataCovers[n]->setToolTip({});
     if (!state_.saveSlotUsed[n]) {
       noDataLabels[n]->setText("NO DATA");
       noDataCovers[n]->show();
@@ -153,7 +183,9 @@ void SlotScreen::RefreshSlots() {
     SaveStore::Read r = store_.Load(n);
     if (!r.game) {
       slotErrors[n] = r.error;
+      slotFaults[n] = r.fault;
       noDataLabels[n]->setText(QStringLiteral("読めないデータ"));
+      noDataCovers[n]->setToolTip(RefusalReason(r.fault));
       noDataCovers[n]->show();
       continue;
     }
@@ -190,8 +222,10 @@ void SlotScreen::SlotClicked(int index) {
   if (mode_ == Mode::Load && !loadable) {
     okButton->setEnabled(false);
     if (!slotErrors[index].isEmpty()) {
-      showError(QStringLiteral("DATA%1 は壊れているみたいだ…\nこのデータはロードできません")
-                    .arg(index + 1));
+      const QString reason = RefusalReason(slotFaults[index]);
+      showError(QStringLiteral("DATA%1 は壊れているみたいだ…\n").arg(index + 1) +
+                (reason.isEmpty() ? QString() : reason + "\n") +
+                QStringLiteral("このデータはロードできません"));
     }
     return;
   }

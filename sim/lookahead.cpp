@@ -66,7 +66,7 @@ constexpr std::array<std::array<double, kFeatureCount>, 3> kEvaluation{{
      -0.1683, -0.0566, -1.0660, -1.1403, 0.3401, 0.4207, 0.2137},
 }};
 
-bool OnGoal(const GameState& s, int p) { return s.board[s.players[p].position] == CellGoal; }
+bool OnGoal(const GameState& s, int p) { return s.CellAt(s.players[p].position) == CellGoal; }
 
 // Standard errors by which an option must beat the game's own choice: one
 // keeps the tactics where options hardly differ, and measured stronger than

@@ -277,7 +277,7 @@ void CountBoard(const GameState& s, Totals& t) {
     if (i == 20 * m - 2 || i == 30 * m - 2 || i == 40 * m - 2 || i == n - 1) continue;
     const int row = (i == 10 * m || i == 20 * m || i == 30 * m) ? 1 : 0;
     int col = 4;
-    switch (s.board[i]) {
+    switch (s.CellAt(i)) {
       case CellItem:
         col = 0;
         break;
@@ -371,7 +371,7 @@ void CountEnd(const GameState& s, long long clockMs, bool finished, Totals& t) {
   } else if (s.players[0].position == s.players[1].position) {
     ++t.draws;
   } else {
-    ++t.wins[s.board[s.players[0].position] == CellGoal ? 0 : 1];
+    ++t.wins[s.CellAt(s.players[0].position) == CellGoal ? 0 : 1];
   }
   const long long turns = s.turnNumber - 1;
   t.turnsSum += turns;
@@ -438,8 +438,8 @@ void CollectPositions(Game& g, std::vector<std::array<double, kFeatureCount>>& o
   g.onCheckpoint = [before, &out, &g](const char* where) {
     if (before) before(where);
     const GameState& s = g.s;
-    if (std::string_view(where) != "turn" || s.board[s.players[0].position] == CellGoal ||
-        s.board[s.players[1].position] == CellGoal) {
+    if (std::string_view(where) != "turn" || s.CellAt(s.players[0].position) == CellGoal ||
+        s.CellAt(s.players[1].position) == CellGoal) {
       return;
     }
     out.push_back(PositionFeatures(s, 0));
@@ -450,8 +450,8 @@ void CollectPositions(Game& g, std::vector<std::array<double, kFeatureCount>>& o
 // result (1 a win, 0 a loss, 0.5 a tie), then the features.
 std::string PositionLines(long long game, const GameState& s,
                           const std::vector<std::array<double, kFeatureCount>>& features) {
-  const bool first = s.board[s.players[0].position] == CellGoal;
-  const bool second = s.board[s.players[1].position] == CellGoal;
+  const bool first = s.CellAt(s.players[0].position) == CellGoal;
+  const bool second = s.CellAt(s.players[1].position) == CellGoal;
   const char* result = first && second ? "0.5" : (first ? "1" : "0");
   std::ostringstream out;
   for (const auto& f : features) {

@@ -4,14 +4,33 @@
 // in int and narrow explicitly.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "state/codes.h"
 #include "state/geometry.h"
 
 namespace perna {
+
+// Ceilings of the values that grow. No real game comes near them; they keep
+// every int16 field clear of wrapping, and a save past them is refused.
+// Hit points, maximum hit points, attack, alchemy and agility stay within
+// -kStatLimit..kStatLimit (a status-down cell can take a stat below 0).
+inline constexpr int kStatLimit = 9999;
+// The turn number stops growing here.
+inline constexpr int kTurnCeiling = 30000;
+
+constexpr int16_t ClampStat(int v) {
+  return static_cast<int16_t>(std::clamp(v, -kStatLimit, kStatLimit));
+}
+// An int computed from int16 fields, narrowed back without wrapping.
+constexpr int16_t Saturate16(int v) {
+  return static_cast<int16_t>(
+      std::clamp<int>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
 
 struct PlayerState {
   int16_t character = 0;
@@ -98,12 +117,25 @@ struct GameState {
   bool questionOpen = false;  // answerButtons(0) shown: a question is open
   bool gameOver = false;      // "タイトルに戻る" is showing
   int16_t battleAsked = 0;    // the participant the command box is asking
+
+  // The cells this game plays on, 40 per map scale; the board bytes beyond
+  // hold a longer map's leftovers. Never past the board, whatever mapScale.
+  int TrackLength() const {
+    return std::clamp(40 * int{mapScale}, 1, static_cast<int>(board.size()));
+  }
+  // The board index a position reads: a position past the goal reads as the
+  // goal's cell, one below 0 as the start's.
+  int TrackIndex(int position) const { return std::clamp(position, 0, TrackLength() - 1); }
+  // Every rule reads the board through this, so no position reads off it.
+  uint8_t CellAt(int position) const { return board[TrackIndex(position)]; }
 };
 
 // The board's four areas are 10 * mapScale
 // cells each, the last running on to the goal. The area of `position`, 0..3:
 // it chooses the ordinary enemies, and a fall sends a hero back to its start.
+// Off the track (never in a real game) it is still one of the four.
 constexpr int AreaOf(int position, int mapScale) {
+  if (mapScale < 1 || position < 0) return 0;
   const int area = position / (10 * mapScale);
   return area < 3 ? area : 3;
 }

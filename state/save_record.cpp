@@ -103,29 +103,35 @@ SavedGame DecodeSaveRecord(const SaveRecord& r) {
   return g;
 }
 
-std::string ValidateSavedGame(const SavedGame& g) {
+Broken CheckSavedGame(const SavedGame& g) {
   // The settings ride along in the record; they are no rule of the game.
-  if (g.messageSpeed < 1 || g.messageSpeed > 3) return "message speed out of range";
-  if (g.soundOn != 0 && g.soundOn != 1) return "sound flag out of range";
+  if (g.messageSpeed < 1 || g.messageSpeed > 3)
+    return {Fault::Settings, "message speed out of range"};
+  if (g.soundOn != 0 && g.soundOn != 1) return {Fault::Settings, "sound flag out of range"};
   // Only a person saves, and the set-up screen gives player 0 to a person.
-  if (g.players[0].controller != Person) return "player 0 is not a person";
+  if (g.players[0].controller != Person) return {Fault::Players, "player 0 is not a person"};
   GameState restored;
   RestoreSavedGame(g, restored);
-  return CheckReachableState(restored);
+  return CheckReachableState(restored, Moment::InPlay);
 }
+
+std::string ValidateSavedGame(const SavedGame& g) { return CheckSavedGame(g).rule; }
 
 LoadResult ParseSaveFile(const uint8_t* data, size_t size) {
   LoadResult res;
   if (size != kSaveRecordSize) {
     res.error =
         "file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveRecordSize);
+    res.fault = Fault::File;
     return res;
   }
   SaveRecord r{};
   for (size_t i = 0; i < kSaveRecordSize; ++i) r[i] = data[i];
   SavedGame g = DecodeSaveRecord(r);
-  res.error = ValidateSavedGame(g);
-  if (res.error.empty()) res.game = g;
+  Broken broken = CheckSavedGame(g);
+  res.error = std::move(broken.rule);
+  res.fault = broken.fault;
+  if (!broken) res.game = g;
   return res;
 }
 

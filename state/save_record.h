@@ -8,6 +8,7 @@
 #include <string>
 
 #include "state/game_state.h"
+#include "state/invariants.h"
 
 namespace perna {
 
@@ -49,13 +50,17 @@ SavedGame DecodeSaveRecord(const SaveRecord& r);
 
 // Checks that a record holds a game the game itself could have saved: its
 // settings in range, player 0 a person, and the restored state obeying
-// CheckReachableState. Returns an empty string when valid, else what is wrong.
+// CheckReachableState at a turn menu (Moment::InPlay). Returns the first
+// broken rule, if any.
+Broken CheckSavedGame(const SavedGame& g);
+// The same, as an empty string when valid, else what is wrong.
 std::string ValidateSavedGame(const SavedGame& g);
 
 // Decodes and validates raw file bytes (any length).
 struct LoadResult {
   std::optional<SavedGame> game;
-  std::string error;  // set when game is empty
+  std::string error;          // set when game is empty
+  Fault fault = Fault::None;  // what the error is about
 };
 LoadResult ParseSaveFile(const uint8_t* data, size_t size);
 

@@ -45,7 +45,7 @@ void Game::AddStat(int player, int stat, int delta) {
     default:
       return;
   }
-  *field = static_cast<int16_t>(*field + delta);
+  *field = ClampStat(*field + delta);
 }
 
 int Game::FindCard(int player, int itemId) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "state/save_record.h"
 
 namespace perna::test {
 namespace {
@@ -729,6 +730,117 @@ TEST_F(BattleTest, EveryActionIsACheckpoint) {
   g.OnBattleActionTimer();
   g.OnBattleActionTimer();
   EXPECT_EQ(where, (std::vector<std::string>{"battle", "battle"}));
+}
+
+// ---- values at their limits ----
+
+// Blows far beyond any hit points end the fight for the one struck: none
+// wraps round to health, and a negative one never wraps into a kill.
+TEST_F(BattleTest, BlowsPastTheInt16RangeSaturate) {
+  struct Case {
+    const char* what;
+    int command;  // 0 the enemy attacks
+    int attack, alchemy;
+    std::vector<int> hand;
+    int enemyHp, enemyAttack;
+    std::vector<std::pair<int, int>> draws;
+    bool heroFalls;
+    int enemyHpAfter;  // -1: the enemies are gone
+  } cases[] = {
+      // 32767 * 1.1 = 36043 against 150 hit points.
+      {"an enemy attack at the int16 top", 0, 10, 20, {}, 30, 32767, {{1, 1}}, true, 30},
+      // (9999 + 1999) * 0.7 * 4 = 33596 against 400, the rewards after.
+      {"alchemy at the limit with a metal",
+       3,
+       10,
+       kStatLimit,
+       {Metal},
+       400,
+       9,
+       {{3, 3}, {2, 2}, {0, 2}, {0, 3}, {0, 3}, {0, 3}},
+       false,
+       -1},
+      // -11998 * 1.5 = -17997 from 20000.
+      {"attack at the floor with a gold coin",
+       1,
+       -kStatLimit,
+       20,
+       {GoldCoin},
+       20000,
+       9,
+       {{3, 3}},
+       false,
+       32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    s.turnNumber = 1;
+    g.SetUpPlayer(0, 1);
+    Arrange(0, kForest, false,
+            {Enemy(1, c.enemyHp, c.enemyAttack, 5), Enemy(1, c.enemyHp, c.enemyAttack, 5), kNone,
+             kNone});
+    PlayerState& P = s.players[0];
+    P.attack = static_cast<int16_t>(c.attack);
+    P.alchemy = static_cast<int16_t>(c.alchemy);
+    Hand(0, {});
+    for (int id : c.hand) g.AddCard(0, id);
+    if (c.command == 0) {
+      OnlyLeft(2);
+    } else {
+      s.battleCommand[0] = static_cast<int16_t>(c.command);
+      s.battleCardSlot[0] = 0;
+      OnlyLeft(0);
+    }
+    for (auto [k, n] : c.draws) rng.PushR(k, n);
+    g.OnBattleActionTimer();
+    EXPECT_TRUE(rng.draws.empty());
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "ヴォルカスは倒れた") != messages.end(),
+              c.heroFalls);
+    if (c.heroFalls) {
+      EXPECT_EQ(P.position, 30);
+      EXPECT_EQ(P.hp, P.maxHp);
+    } else {
+      EXPECT_GT(P.hp, 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+      const EnemySlot& e = s.enemySlots[0][i];
+      if (c.enemyHpAfter == -1) {
+        EXPECT_EQ(e.kind, kNoEnemy) << i;
+      } else if (i == 0 || c.command != 1) {
+        EXPECT_EQ(e.hp, c.enemyHpAfter) << i;
+      }
+    }
+  }
+}
+
+// An enemy table far above the game's own rolls hit points and attack that
+// stop at the int16 top rather than wrap below 0.
+TEST_F(BattleTest, EnemiesRolledFromHugeTablesSaturate) {
+  s.players[0].position = kForest;
+  s.enemyHp[1] = 32000;
+  s.enemyAttack[1] = 32767;
+  person.steps.push_back(Command(1));
+  Draws({{5, 5}, {5, 5}, {0, 2}});
+  g.BattleRound(0, 1, kNoEnemy, kNoEnemy, kNoEnemy);
+  EXPECT_TRUE(rng.draws.empty());
+  EXPECT_EQ(s.enemySlots[0][0].kind, 1);
+  EXPECT_EQ(s.enemySlots[0][0].hp, 32767);
+  EXPECT_EQ(s.enemySlots[0][0].attack, 32767);
+}
+
+// A fall in a joint battle passes the turn; at the ceiling the number stays.
+TEST_F(BattleTest, AFallAtTheTurnCeilingKeepsTheTurnNumber) {
+  s.turnNumber = kTurnCeiling;
+  Arrange(0, kForest, true, {Enemy(1, 30, 9, 5), kNone, kNone, kNone});
+  s.players[1].hp = 1;
+  OnlyLeft(2);
+  Draws({{1, 1}, {0, 1}});  // player 1 is struck
+  g.OnBattleActionTimer();
+  EXPECT_EQ(messages.back(), "ミトリアスは倒れた");
+  EXPECT_EQ(s.players[1].position, 30);
+  EXPECT_EQ(s.turnNumber, kTurnCeiling);
+  EXPECT_EQ(ValidateSavedGame(CaptureSavedGame(s)), "") << "a game there saves and loads";
 }
 
 }  // namespace

@@ -95,6 +95,49 @@ TEST_F(CellFixture, StatusDownIsNotBounded) {
   EXPECT_EQ(messages.back(), "攻撃力が4下がりました");
 }
 
+// Stats stop at their limit whatever is added; the message still names the
+// amount drawn.
+TEST_F(CellFixture, StatsStopAtTheirLimit) {
+  const struct {
+    bool up;
+    int stat;
+    int amountK, amountN;  // player 0 plays A
+    int16_t PlayerState::*field;
+    int before;
+    int after;
+  } cases[] = {
+      {true, StatAttack, 3, 3, kAttack, kStatLimit - 1, kStatLimit},
+      {true, StatAlchemy, 3, 3, kAlchemy, kStatLimit, kStatLimit},
+      {false, StatAgility, 3, 3, kAgility, -kStatLimit + 1, -kStatLimit},
+      {true, StatMaxHp, 2, 2, kMaxHp, kStatLimit - 2, kStatLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stat);
+    g.SetUpPlayer(0, 1);
+    StandOn(0, 14, c.up ? CellStatUp : CellStatDown);
+    PlayerState& P = s.players[0];
+    P.*c.field = static_cast<int16_t>(c.before);
+    if (c.field == kMaxHp) P.hp = P.maxHp;
+    rng.PushR(c.stat - 1, 3);
+    rng.PushR(c.amountK, c.amountN);
+    g.ResolveCell();
+    EXPECT_TRUE(rng.draws.empty());
+    EXPECT_EQ(P.*c.field, c.after);
+    EXPECT_LE(P.hp, P.maxHp);
+  }
+  // A change far outside the int16 range, straight to AddStat.
+  for (const int delta : {100000, -100000}) {
+    g.SetUpPlayer(0, 1);
+    for (int stat = StatHp; stat <= StatAgility; ++stat) {
+      g.AddStat(0, stat, delta);
+      g.AddStat(0, stat, delta);
+    }
+    const PlayerState& P = s.players[0];
+    const int expected = delta > 0 ? kStatLimit : -kStatLimit;
+    for (const int v : {P.hp, P.maxHp, P.attack, P.alchemy, P.agility}) EXPECT_EQ(v, expected);
+  }
+}
+
 // ---- item cells ----
 
 struct DrawCase {

@@ -66,6 +66,38 @@ TEST_F(GameFixture, WalkStopsOnGoalAndPassesBeatenStrongEnemy) {
   EXPECT_EQ(messages.size(), 4u);
 }
 
+// A piece put on or past the goal, or below the start, straight into the
+// state (no save holds one) plays a turn reading only the track: past the
+// goal reads as the goal, below 0 as the start. The bytes past the track,
+// a longer map's leftovers, are never taken for this game's cells.
+TEST_F(GameFixture, PiecesOffTheTrackReadOnlyTheTrack) {
+  g.onCheckpoint = nullptr;  // unreachable states, on purpose
+  for (int i = 120; i < 200; ++i) s.board[i] = CellItem;
+  const struct {
+    int from;
+    int to;
+    bool wins;
+  } cases[] = {{119, 120, true},     {125, 126, true}, {199, 200, true},       {250, 251, true},
+               {32767, 32767, true}, {-5, -2, false},  {-32768, -32765, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    host.StopTimer(Timer::NextTurn);
+    s.gameOver = false;
+    s.currentPlayer = 0;
+    s.players[0].position = static_cast<int16_t>(c.from);
+    person.steps = {Menu(MenuDice)};
+    rng.PushR(9, 11);  // three
+    rng.PushR(1, 1);
+    g.NextTurn();
+    EXPECT_TRUE(rng.draws.empty()) << "no cell past the track was read as an item";
+    EXPECT_EQ(s.players[0].position, c.to);
+    EXPECT_EQ(s.gameOver, c.wins);
+    if (c.from >= 120) {
+      for (uint8_t cell : s.screenCells) EXPECT_EQ(cell, CellGoal);
+    }
+  }
+}
+
 TEST_F(GameFixture, WalkFramesAndScreenChange) {
   s.players[1].position = 8;  // character B, pose 0 is 70 x 177
   s.currentPlayer = 1;

@@ -155,5 +155,166 @@ TEST_F(SaveRecordTest, UnreachableGamesAreRefused) {
   }
 }
 
+// Saves that no game can write, each refused with what it breaks. Every
+// field stays within its int16; each game is one the rules never reach.
+TEST_F(SaveRecordTest, EachUnreachableSaveSaysWhatItBreaks) {
+  SavedGame good = Sample();
+  good.players[0].hp = 100;
+  ASSERT_EQ(ValidateSavedGame(good), "");
+  struct Case {
+    const char* what;
+    std::function<void(SavedGame&)> change;
+    Fault fault;
+  } cases[] = {
+      {"player 1 on the goal", [](SavedGame& save) { save.players[1].position = 119; },
+       Fault::Position},
+      {"player 0 on the goal", [](SavedGame& save) { save.players[0].position = 119; },
+       Fault::Position},
+      {"below the start", [](SavedGame& save) { save.players[1].position = -1; }, Fault::Position},
+      {"past the goal", [](SavedGame& save) { save.players[1].position = 150; }, Fault::Position},
+      {"turn 32767", [](SavedGame& save) { save.turnNumber = 32767; }, Fault::Turn},
+      {"turn past the ceiling", [](SavedGame& save) { save.turnNumber = kTurnCeiling + 1; },
+       Fault::Turn},
+      {"turn -32767", [](SavedGame& save) { save.turnNumber = -32767; }, Fault::Turn},
+      {"max hp 32767", [](SavedGame& save) { save.players[0].maxHp = save.players[0].hp = 32767; },
+       Fault::Stats},
+      {"max hp past the limit", [](SavedGame& save) { save.players[1].maxHp = kStatLimit + 1; },
+       Fault::Stats},
+      {"attack past the limit", [](SavedGame& save) { save.players[0].attack = kStatLimit + 1; },
+       Fault::Stats},
+      {"alchemy below the limit",
+       [](SavedGame& save) { save.players[1].alchemy = -kStatLimit - 1; }, Fault::Stats},
+      {"agility -32768", [](SavedGame& save) { save.players[0].agility = -32768; }, Fault::Stats},
+      {"a second goal", [](SavedGame& save) { save.board[50] = CellGoal; }, Fault::Board},
+      {"a second start", [](SavedGame& save) { save.board[7] = CellStart; }, Fault::Board},
+      {"a strong enemy off its cell", [](SavedGame& save) { save.board[57] = CellBoss1; },
+       Fault::Board},
+      {"the wrong strong enemy", [](SavedGame& save) { save.board[88] = CellBoss3; }, Fault::Board},
+      {"a strong enemy's cell an item", [](SavedGame& save) { save.board[118] = CellItem; },
+       Fault::Board},
+      {"an enemy opening the forest", [](SavedGame& save) { save.board[30] = CellEnemy; },
+       Fault::Board},
+      {"an enemy opening the cave", [](SavedGame& save) { save.board[90] = CellEnemy; },
+       Fault::Board},
+      {"asleep two turns",
+       [](SavedGame& save) {
+         save.players[1].condition = CondAsleep;
+         save.players[1].conditionTurns = 2;
+       },
+       Fault::Condition},
+      {"four turns in the swamp", [](SavedGame& save) { save.players[0].conditionTurns = 4; },
+       Fault::Condition},
+      {"a six-turn detour",
+       [](SavedGame& save) {
+         save.players[1].condition = CondDetourIce;
+         save.players[1].conditionTurns = 6;
+       },
+       Fault::Condition},
+      {"a lost card no item", [](SavedGame& save) { save.players[0].cards[9] = 14; }, Fault::Cards},
+      {"sound 2", [](SavedGame& save) { save.soundOn = 2; }, Fault::Settings},
+      {"player 0 the computer", [](SavedGame& save) { save.players[0].controller = Computer; },
+       Fault::Players},
+  };
+  for (const auto& c : cases) {
+    SavedGame changed = good;
+    c.change(changed);
+    const SaveRecord r = EncodeSaveRecord(changed);
+    const LoadResult res = ParseSaveFile(r.data(), r.size());
+    EXPECT_FALSE(res.game.has_value()) << c.what;
+    EXPECT_EQ(res.fault, c.fault) << c.what << ": " << res.error;
+    EXPECT_FALSE(res.error.empty()) << c.what;
+  }
+  const uint8_t shortFile[10] = {};
+  EXPECT_EQ(ParseSaveFile(shortFile, sizeof shortFile).fault, Fault::File);
+}
+
+// The edges of what a game can hold all load: the rule refuses nothing a
+// game can write.
+TEST_F(SaveRecordTest, EveryEdgeAGameCanReachLoads) {
+  SavedGame good = Sample();
+  good.players[0].hp = 100;
+  const std::pair<const char*, std::function<void(SavedGame&)>> cases[] = {
+      {"one cell before the goal", [](SavedGame& save) { save.players[1].position = 118; }},
+      {"on the start", [](SavedGame& save) { save.players[0].position = 0; }},
+      {"turn at the ceiling", [](SavedGame& save) { save.turnNumber = kTurnCeiling; }},
+      {"turn 1", [](SavedGame& save) { save.turnNumber = 1; }},
+      {"stats at the limit",
+       [](SavedGame& save) {
+         PlayerState& p = save.players[1];
+         p.hp = p.maxHp = p.attack = p.alchemy = p.agility = kStatLimit;
+       }},
+      {"stats at the floor",
+       [](SavedGame& save) {
+         PlayerState& p = save.players[0];
+         p.attack = p.alchemy = p.agility = -kStatLimit;
+         p.hp = p.maxHp = 0;
+       }},
+      {"every strong enemy beaten",
+       [](SavedGame& save) { save.board[58] = save.board[88] = save.board[118] = CellEmpty; }},
+      {"area entries as the board lays them",
+       [](SavedGame& save) {
+         save.board[30] = CellItem;
+         save.board[60] = CellStatUp;
+         save.board[90] = CellStatDown;
+       }},
+      {"enemies beside the entries",
+       [](SavedGame& save) { save.board[29] = save.board[31] = save.board[89] = CellEnemy; }},
+      {"asleep one turn",
+       [](SavedGame& save) {
+         save.players[1].condition = CondAsleep;
+         save.players[1].conditionTurns = 1;
+       }},
+      {"three turns in the swamp", [](SavedGame& save) { save.players[0].conditionTurns = 3; }},
+      {"a five-turn detour",
+       [](SavedGame& save) {
+         save.players[1].condition = CondDetourFire;
+         save.players[1].conditionTurns = 5;
+       }},
+      {"a full hand", [](SavedGame& save) { save.players[0].cardCount = kHandSize; }},
+      {"a longer map's leftovers past a short track",
+       [](SavedGame& save) {
+         save.mapScale = 2;
+         save.board[38] = CellBoss1;
+         save.board[58] = CellBoss2;
+         save.board[78] = CellBoss3;
+         save.board[79] = CellGoal;
+         save.board[80] = CellEnemy;  // the normal map's area entry
+         save.board[119] = CellGoal;
+         save.players[0].position = 77;
+       }},
+  };
+  for (const auto& [what, change] : cases) {
+    SavedGame changed = good;
+    change(changed);
+    EXPECT_EQ(ValidateSavedGame(changed), "") << what;
+  }
+}
+
+// Whatever MakeBoard lays passes the board rules, on every map.
+TEST(SaveRules, EveryGeneratedBoardIsValid) {
+  for (int scale = 2; scale <= 4; ++scale) {
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+      GameState s;
+      HeadlessHost host(s);
+      Mt19937Rng rng(seed);
+      Game g(s, host, rng);
+      g.SetUpNewGame({true, false, true, scale, false});
+      const Broken b = CheckReachableState(s, Moment::InPlay);
+      ASSERT_FALSE(b) << "map " << scale << " seed " << seed << ": " << b.rule;
+    }
+  }
+}
+
+// A piece may stand on the goal only for the moment before the winner check.
+TEST_F(SaveRecordTest, OnTheGoalOnlyAsTheGameEnds) {
+  s.players[1].position = 119;
+  EXPECT_FALSE(CheckReachableState(s, Moment::AnyTime)) << "after a turn or a battle action";
+  EXPECT_EQ(CheckReachableState(s, Moment::InPlay).fault, Fault::Position);
+  InvariantChecker checker;
+  EXPECT_EQ(checker.Check(s, "turn"), "");
+  EXPECT_EQ(checker.Check(s, "battle"), "");
+  EXPECT_NE(checker.Check(s, "menu"), "");
+}
+
 }  // namespace
 }  // namespace perna::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "state/save_record.h"
 
 namespace perna::test {
 namespace {
@@ -207,6 +208,22 @@ TEST_F(GameFixture, SaveDisabledWhileBattleCarriedOverAndCardWithoutCards) {
   g.NextTurn();
   EXPECT_EQ(seen, (std::array<bool, 5>{true, false, false, true, true}));
   EXPECT_EQ(s.players[0].position, 9);
+}
+
+// The turn number stops at its ceiling instead of wrapping below 0, and the
+// invariants take the turns there as grown enough; a game there still saves.
+TEST_F(GameFixture, TurnNumberStopsAtItsCeiling) {
+  s.turnNumber = kTurnCeiling - 1;
+  s.currentPlayer = 1;
+  s.firstPlayer = 1;
+  std::vector<int> turns;
+  for (int i = 0; i < 3; ++i) {
+    host.StopTimer(Timer::NextTurn);
+    g.PassTurn();
+    turns.push_back(s.turnNumber);
+  }
+  EXPECT_EQ(turns, (std::vector<int>{kTurnCeiling, kTurnCeiling, kTurnCeiling}));
+  EXPECT_EQ(ValidateSavedGame(CaptureSavedGame(s)), "");
 }
 
 }  // namespace

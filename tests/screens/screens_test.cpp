@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -197,7 +198,7 @@ TEST_F(Slots, SummariesCoversAndSelectionRules) {
   s.turnNumber = 23;
   s.players[0].position = 30;  // 森1-1 on a normal map
   s.players[0].hp = 90;
-  s.players[1].position = 119;
+  s.players[1].position = 118;  // a piece on the goal has ended its game: no save holds one
   QString err;
   ASSERT_TRUE(store.Save(1, CaptureSavedGame(s), &err)) << err.toStdString();
 
@@ -212,7 +213,7 @@ TEST_F(Slots, SummariesCoversAndSelectionRules) {
   EXPECT_EQ(screen.player0HpLabels[1]->text(), "90");
   EXPECT_EQ(screen.player0MaxHpLabels[1]->text(), "150");
   EXPECT_EQ(screen.player0PositionLabels[1]->text(), QStringLiteral("森1-1"));
-  EXPECT_EQ(screen.player1PositionLabels[1]->text(), QStringLiteral("洞窟3-10"));
+  EXPECT_EQ(screen.player1PositionLabels[1]->text(), QStringLiteral("洞窟3-9"));
 
   EXPECT_FALSE(screen.okButton->isEnabled());
   QTest::mouseClick(screen.slotFrames[1], Qt::LeftButton, {}, QPoint(150, 8));
@@ -336,6 +337,59 @@ TEST_F(Slots, SavesOfUnreachableGamesAreShownUnreadable) {
     EXPECT_FALSE(screen.okButton->isEnabled()) << i;
   }
   EXPECT_EQ(errors.size(), 3);
+}
+
+// A refused slot tells the player why, on the cover and when it is chosen.
+TEST_F(Slots, RefusedSlotsSayWhy) {
+  const struct {
+    std::function<void(SavedGame&)> change;
+    Fault fault;
+  } cases[3] = {
+      {[](SavedGame& save) { save.players[1].position = 119; }, Fault::Position},
+      {[](SavedGame& save) { save.turnNumber = 32767; }, Fault::Turn},
+      {[](SavedGame& save) { save.board[50] = CellGoal; }, Fault::Board},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SavedGame changed = CaptureSavedGame(s);
+    cases[i].change(changed);
+    const SaveRecord r = EncodeSaveRecord(changed);
+    WriteBytes(i, QByteArray(reinterpret_cast<const char*>(r.data()), 298));
+  }
+  SlotScreen screen(SlotScreen::Mode::Load, store, s);
+  screen.show();
+  QStringList errors;
+  screen.showError = [&](const QString& e) { errors << e; };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString reason = RefusalReason(cases[i].fault);
+    EXPECT_EQ(screen.noDataLabels[i]->text(), QStringLiteral("読めないデータ"));
+    EXPECT_EQ(screen.noDataCovers[i]->toolTip(), reason);
+    QTest::mouseClick(screen.noDataCovers[i], Qt::LeftButton);
+    ASSERT_EQ(errors.size(), i + 1);
+    EXPECT_EQ(errors[i], QStringLiteral("DATA%1 は壊れているみたいだ…\n").arg(i + 1) + reason +
+                             QStringLiteral("\nこのデータはロードできません"));
+  }
+  // The slot is read again once a good game is saved over it.
+  ASSERT_TRUE(store.Save(0, CaptureSavedGame(s), nullptr));
+  screen.RefreshSlots();
+  EXPECT_FALSE(screen.noDataCovers[0]->isVisible());
+  EXPECT_TRUE(screen.noDataCovers[0]->toolTip().isEmpty());
+}
+
+// Every reason is a line of its own: a player can tell them apart.
+TEST(Screens, EveryRefusalHasItsOwnReason) {
+  const Fault faults[] = {Fault::File,      Fault::Settings, Fault::Players, Fault::Turn,
+                          Fault::Position,  Fault::Board,    Fault::Stats,   Fault::Cards,
+                          Fault::Condition, Fault::Battle};
+  QSet<QString> seen;
+  for (Fault f : faults) {
+    const QString reason = RefusalReason(f);
+    EXPECT_FALSE(reason.isEmpty()) << static_cast<int>(f);
+    EXPECT_FALSE(reason.contains('\n')) << static_cast<int>(f);
+    seen.insert(reason);
+  }
+  EXPECT_EQ(seen.size(), static_cast<qsizetype>(std::size(faults)));
+  EXPECT_TRUE(RefusalReason(Fault::None).isEmpty());
 }
 
 // ---------------------------------------------------------------- every screen
