@@ -35,6 +35,8 @@ struct EnemySlot {
   int16_t hp = 0;
   int16_t attack = 0;
   int16_t agility = 0;
+
+  friend bool operator==(const EnemySlot&, const EnemySlot&) = default;
 };
 
 struct ActorView {
@@ -42,12 +44,16 @@ struct ActorView {
   int16_t x = 0;
   int16_t y = 0;
   int16_t done = 0;
+
+  friend bool operator==(const ActorView&, const ActorView&) = default;
 };
 
 // State of the modal box the engine has open (turn menu or command box).
 struct BoxState {
   Box kind = Box::None;
   std::array<bool, 5> enabled{};  // its buttons, top to bottom (the command box has 3)
+
+  friend bool operator==(const BoxState&, const BoxState&) = default;
 };
 
 struct GameState {
@@ -98,6 +104,8 @@ struct GameState {
   bool questionOpen = false;  // answerButtons(0) shown: a question is open
   bool gameOver = false;      // "タイトルに戻る" is showing
   int16_t battleAsked = 0;    // the participant the command box is asking
+
+  friend bool operator==(const GameState&, const GameState&) = default;
 };
 
 // The board's four areas are 10 * mapScale
