@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/replay.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace perna {
 
 void StartFromRecord(Game& g, const GameRecord& r) {
@@ -55,30 +58,32 @@ std::string PersonAsked(const Game& g, Wait what) {
 
 namespace {
 
-// Whether `in` answers what the game is waiting for now.
-bool Fits(const Game& g, Wait what, const Input& in) {
-  const GameState& s = g.s;
-  if (in.turn != s.turnNumber) return false;
-  const bool person = !PersonAsked(g, what).empty();
-  switch (in.kind) {
-    case Input::Kind::Menu:
-    case Input::Kind::Save:
-    case Input::Kind::Settings:
-    case Input::Kind::Quit:
-      return what == Wait::TurnMenu && person && in.player == s.currentPlayer;
+// The box, choice or question an input answers.
+enum class Asks { TurnMenu, CommandBox, CardChoice, Question };
+Asks WhatItAnswers(Input::Kind k) {
+  switch (k) {
     case Input::Kind::Command:
-      return what == Wait::BattleCommandBox && person && in.player == s.battleAsked &&
-             s.box.enabled[in.value - 1];
+      return Asks::CommandBox;
     case Input::Kind::Card:
-      return what == Wait::CardChoice && person && in.player == s.chooser && in.mode == s.cardMode;
     case Input::Kind::Cancel:
-      // A person may also say "やめる" to the computer's discard.
-      return what == Wait::CardChoice && in.player == s.chooser && in.mode == s.cardMode &&
-             s.choiceState == ChoiceWaiting && (person || s.cardMode == CardDiscard);
+      return Asks::CardChoice;
     case Input::Kind::Answer:
-      return what == Wait::Question && person && in.player == s.currentPlayer;
+      return Asks::Question;
+    default:
+      return Asks::TurnMenu;
   }
-  return false;
+}
+
+// Whether `in` is meant for the decision `d` (its turn, the player it
+// names, the box or choice, a card choice's mode), allowed or not: one that
+// is and is not among the options is what the game refused; any other
+// belongs to another wait.
+bool MeantFor(const PendingDecision& d, const Input& in) {
+  return std::any_of(d.options.begin(), d.options.end(), [&in](const Input& o) {
+    const Asks a = WhatItAnswers(in.kind);
+    return o.turn == in.turn && o.player == in.player && WhatItAnswers(o.kind) == a &&
+           (a != Asks::CardChoice || o.mode == in.mode);
+  });
 }
 
 }  // namespace
@@ -114,8 +119,8 @@ std::string ReplayPolicy::CheckTurn(int turn, uint32_t digest) {
 std::string ReplayPolicy::NextLine() const {
   if (next_ < r_.inputs.size() &&
       (nextTurn_ >= r_.turns.size() || r_.inputLines[next_] < r_.turns[nextTurn_].line)) {
-    return "line " + std::to_string(r_.inputLines[next_]) + " (\"" +
-           FormatInput(r_.inputs[next_]) + "\")";
+    return "line " + std::to_string(r_.inputLines[next_]) + " (\"" + FormatInput(r_.inputs[next_]) +
+           "\")";
   }
   if (nextTurn_ < r_.turns.size()) {
     const TurnCheck& c = r_.turns[nextTurn_];
@@ -136,41 +141,23 @@ bool ReplayPolicy::Act(Game& g, Wait what) {
     throw RecordEnded{asked};
   }
   const Input in = r_.inputs[next_];
-  if (!Fits(g, what, in)) {
+  const std::optional<PendingDecision> pending = g.PendingFor(what);
+  const bool allowed = pending && std::find(pending->options.begin(), pending->options.end(), in) !=
+                                      pending->options.end();
+  if (!allowed) {
     if (asked.empty()) return false;
+    if (pending && MeantFor(*pending, in)) {
+      throw RecordMismatch(NextLine() + ": the game refused this input at turn " +
+                           std::to_string(g.s.turnNumber));
+    }
     throw RecordMismatch(NextLine() + ": the game at turn " + std::to_string(g.s.turnNumber) +
                          " waits for " + asked);
   }
   const std::string line = NextLine();
   ++next_;
   accepted_ = false;
-  switch (in.kind) {
-    case Input::Kind::Menu:
-      g.OnTurnMenuChosen(in.value);
-      break;
-    case Input::Kind::Save:
-      g.GameSaved();
-      break;
-    case Input::Kind::Settings:
-      g.ChangeSettings(in.value, in.mode);
-      break;
-    case Input::Kind::Quit:
-      g.OnTurnMenuChosen(5);  // throws QuitRequested
-      break;
-    case Input::Kind::Command:
-      g.OnBattleCommandChosen(in.value);
-      break;
-    case Input::Kind::Card:
-      g.OnCardClicked(in.value);
-      break;
-    case Input::Kind::Cancel:
-      g.OnCardChoiceCancelled();
-      break;
-    case Input::Kind::Answer:
-      g.OnAnswerChosen(in.value);
-      break;
-  }
-  if (!accepted_ || !(last_ == in)) {
+  // Only an allowed input is given, so the game takes it as it is.
+  if (!g.Decide(in) || !accepted_ || !(last_ == in)) {
     throw RecordMismatch(line + ": the game refused this input at turn " +
                          std::to_string(g.s.turnNumber));
   }

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "state/decision.h"
 #include "state/digest.h"
 #include "state/game_state.h"
 #include "state/geometry.h"
@@ -223,6 +225,23 @@ class Game {
   void SlideActor(int actor, int x, int y);
   void ShowBattleEffect(int character, int type);
   std::array<Size, 4> enemyPicture{};  // sizes of the pictures in enemy(0..3)
+
+  // ---- a person's decisions as values (state/decision.cpp) ----
+  // The decision the game waits for, read from what is open: the turn menu,
+  // the command box, a card choice or a question (the same flags the
+  // handlers test, so it holds while a prompt is still being typed).
+  std::optional<Wait> OpenDecision() const;
+  // What a person is asked there, or nothing when no person decides (a
+  // computer's own choice, the battle phase).
+  std::optional<PendingDecision> Pending() const;
+  // The same, only when `what` is the wait the game is in.
+  std::optional<PendingDecision> PendingFor(Wait what) const;
+  // Applies `in` through its handler if it is one of Pending()'s options;
+  // anything else changes nothing (no state, no draw, no input reported).
+  // Returns whether it was applied. A save and a settings change are given
+  // as the slot screen and the settings box report them (GameSaved,
+  // ChangeSettings); a quit throws QuitRequested from the host.
+  bool Decide(const Input& in);
 
   // ---- timers ----
   void OnTimer(Timer t);

@@ -54,6 +54,8 @@ struct EnemySlot {
   int16_t hp = 0;
   int16_t attack = 0;
   int16_t agility = 0;
+
+  friend bool operator==(const EnemySlot&, const EnemySlot&) = default;
 };
 
 struct ActorView {
@@ -61,12 +63,16 @@ struct ActorView {
   int16_t x = 0;
   int16_t y = 0;
   int16_t done = 0;
+
+  friend bool operator==(const ActorView&, const ActorView&) = default;
 };
 
 // State of the modal box the engine has open (turn menu or command box).
 struct BoxState {
   Box kind = Box::None;
   std::array<bool, 5> enabled{};  // its buttons, top to bottom (the command box has 3)
+
+  friend bool operator==(const BoxState&, const BoxState&) = default;
 };
 
 struct GameState {
@@ -128,6 +134,8 @@ struct GameState {
   int TrackIndex(int position) const { return std::clamp(position, 0, TrackLength() - 1); }
   // Every rule reads the board through this, so no position reads off it.
   uint8_t CellAt(int position) const { return board[TrackIndex(position)]; }
+
+  friend bool operator==(const GameState&, const GameState&) = default;
 };
 
 // The board's four areas are 10 * mapScale
