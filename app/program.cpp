@@ -307,14 +307,8 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
 void Program::GiveRecordedInput(Wait w) {
   if (!replaying() || !main_) return;
   view::QtHost& host = main_->host;
-  const GameState& s = state_;
   // The wait may have ended (by the person) before this tick.
-  const bool open = w == Wait::TurnMenu           ? s.box.kind == Box::TurnMenu
-                    : w == Wait::BattleCommandBox ? s.box.kind == Box::BattleCommandBox
-                    : w == Wait::CardChoice ? s.choiceState == ChoiceWaiting && !s.questionOpen
-                    : w == Wait::Question   ? s.choiceState == ChoiceWaiting && s.questionOpen
-                                            : false;
-  if (!open) return;
+  if (main_->game.OpenDecision() != w) return;
   host.Run([this, w] {
     try {
       // Saves and settings leave the turn menu open: its next input comes
