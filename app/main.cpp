@@ -98,6 +98,35 @@ struct Request {
   bool fast = false;             // --fast
 };
 
+constexpr const char* kUsage =
+    "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--version] [--help]\n"
+    "                      [Qt options]\n"
+    "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n\n"
+    "  --seed S         new games of this run are seeded with S, S + 1, ...\n"
+    "  --replay FILE    play the game record FILE back in the window\n"
+    "  --fast           with --replay: at a fast pace\n\n"
+    "Each game's record is written to records/ in the per-user data folder.\n"
+    "Free software under the GNU GPL, version 3 or later; no warranty.\n";
+
+// A mistake on the command line: said with the usage, exit 2.
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "perna-sugoroku: %s\n\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+// Qt's own options, which it also takes with two dashes ("--platform xcb").
+bool QtOption(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "platform", "platformpluginpath", "platformtheme", "plugin",   "qwindowgeometry",
+      "qwindowicon", "qwindowtitle",   "reverse",       "session",  "display",
+      "name",     "style",             "stylesheet",    "widgetcount", "geometry",
+      "title",    "icon",              "nograb",        "dograb",   "sync"};
+  for (std::string_view n : kNames) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
 // Answers --version and --help before Qt starts, so neither needs a display,
 // and reads the game's own options. Returns the exit status, or -1 to go on
 // and start the game.
@@ -105,28 +134,22 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if ((a == "--seed" || a == "--replay") && i + 1 >= argc) {
-      std::fprintf(stderr, "perna-sugoroku: %s needs a value\n", argv[i]);
-      return 2;
+      return UsageError(std::string(a) + " needs a value");
     }
     if (a == "--seed") {
       const std::string_view v = argv[++i];
       uint64_t seed = 0;
       const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
       if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
-        std::fprintf(stderr,
-                     "perna-sugoroku: --seed takes a whole number from 0 to "
-                     "18446744073709551615, not \"%s\"\n",
-                     argv[i]);
-        return 2;
+        return UsageError(
+            "--seed takes a whole number from 0 to 18446744073709551615, not \"" +
+            std::string(v) + "\"");
       }
       request.seed = seed;
     }
     if (a == "--replay") {
       request.replay = argv[++i];
-      if (request.replay.empty()) {
-        std::fprintf(stderr, "perna-sugoroku: --replay needs a file name, not an empty one\n");
-        return 2;
-      }
+      if (request.replay.empty()) return UsageError("--replay needs a file name, not an empty one");
     }
     if (a == "--fast") request.fast = true;
     if (a == "--version") {
@@ -134,17 +157,16 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
       return 0;
     }
     if (a == "--help") {
-      std::printf(
-          "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--version] [--help]\n"
-          "                      [Qt options]\n"
-          "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n\n"
-          "  --seed S         new games of this run are seeded with S, S + 1, ...\n"
-          "  --replay FILE    play the game record FILE back in the window\n"
-          "  --fast           with --replay: at a fast pace\n\n"
-          "Each game's record is written to records/ in the per-user data folder.\n"
-          "Free software under the GNU GPL, version 3 or later; no warranty.\n");
+      std::fputs(kUsage, stdout);
       return 0;
     }
+    if (a != "--seed" && a != "--replay" && a != "--fast" && a.substr(0, 2) == "--" &&
+        !QtOption(a.substr(2))) {
+      return UsageError("unknown option \"" + std::string(a) + "\"");
+    }
+  }
+  if (request.fast && request.replay.empty()) {
+    return UsageError("--fast is the pace of a replay: it needs --replay FILE");
   }
   return -1;
 }

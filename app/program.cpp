@@ -50,6 +50,7 @@ Program::Program(QString assetDir, QString saveDir, uint64_t seed)
   title_ = std::make_unique<TitleScreen>();
   title_->onNewGame = [this](int mode) { OnNewGame(mode); };
   title_->onLoad = [this] { OnLoadClicked(); };
+  title_->onContinue = [this] { OnContinueClicked(); };
   title_->onEnd = [] { QCoreApplication::exit(0); };
   // Ctrl+1..3 work from the first window on.
   view::WindowScale::Instance();
@@ -102,6 +103,8 @@ void Program::ShowTitle() {
   for (int i = 0; i < 3; ++i) state_.saveSlotUsed[i] = store_.Exists(i) ? 1 : 0;
   // Checked every time the title shows, so a game saved in this run can be loaded.
   title_->loadButton->setEnabled(store_.AnyExists());
+  FindResumable();
+  title_->ShowContinue(!resumableFile_.isEmpty() || !resumeProblem_.isEmpty());
   title_->show();
   title_->raise();
   title_->newButton->setFocus();
@@ -133,8 +136,9 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   rng_ = std::make_unique<Mt19937Rng>(gameSeed_);
   main_ = std::make_unique<view::MainScreen>(state_, *rng_, assetDir_);
   view::QtHost& host = main_->host;
-  host.SetTimeScale(timeScale);
-  host.SetMuted(muted);
+  // A resumed game is played back at once and without a sound.
+  host.SetTimeScale(silentReplay_ ? 0 : timeScale);
+  host.SetMuted(silentReplay_ || muted);
   if (userSettings) host.sound().SetVolume(userSettings->volume() / 100.0);
   host.onReturnToTitle = [this] { ReturnToTitle(); };
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
@@ -218,6 +222,65 @@ void Program::StartRecord(GameRecord header) {
   for (qsizetype i = 0; i + 19 < own.size(); ++i) dir.remove(own[i]);
 }
 
+void Program::FindResumable() {
+  resumableFile_.clear();
+  resumeProblem_.clear();
+  if (recordsDir.isEmpty()) return;
+  const QDir dir(recordsDir);
+  const QDateTime now = QDateTime::currentDateTime();
+  QString newest;
+  for (const QString& f : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    if (OwnRecordName(f, now)) newest = f;
+  }
+  if (newest.isEmpty()) return;
+  std::string error;
+  const std::optional<GameRecord> r = ReadRecordFile(dir.filePath(newest).toStdString(), error);
+  if (!r) {
+    resumeProblem_ = QString::fromStdString(error);
+    return;
+  }
+  const RecordOutcome outcome = PlayRecordThrough(*r);
+  if (outcome.kind == RecordOutcome::Kind::Broken) {
+    resumeProblem_ = dir.filePath(newest) + " " + QString::fromStdString(outcome.why);
+  } else if (outcome.kind == RecordOutcome::Kind::Unfinished) {
+    resumableFile_ = dir.filePath(newest);
+  }
+}
+
+void Program::OnContinueClicked() {
+  if (!resumeProblem_.isEmpty()) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                                QStringLiteral("前のゲームの記録からは続けられません。"),
+                                QMessageBox::Ok, title_.get());
+    box->setInformativeText(resumeProblem_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    lastNotice_ = box->text();
+    box->open();
+    if (onModalShown) onModalShown(box);
+    return;
+  }
+  std::string error;
+  std::optional<GameRecord> r = ReadRecordFile(resumableFile_.toStdString(), error);
+  if (!r) return;
+  // The person quit here: play on from the choice before it.
+  if (!r->inputs.empty() && r->inputs.back().kind == Input::Kind::Quit) {
+    r->inputs.pop_back();
+    r->inputLines.pop_back();
+  }
+  silentReplay_ = true;
+  const int lastTurn = std::max(r->inputs.empty() ? 1 : r->inputs.back().turn,
+                                r->turns.empty() ? 1 : r->turns.back().turn);
+  auto* progress = new QProgressDialog(QStringLiteral("前のゲームを再現しています…"), QString(), 1,
+                                       std::max(lastTurn, 2));
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  progress->setWindowModality(Qt::NonModal);
+  progress->setMinimumDuration(500);
+  progress->setAutoClose(false);
+  progress->setValue(1);
+  resumeProgress_ = progress;
+  StartReplay(*r, 0);
+}
+
 void Program::HookRecording() {
   Game& game = main_->game;
   game.onInput = [this](const Input& in) {
@@ -226,6 +289,7 @@ void Program::HookRecording() {
     CheckRecordWritten();
   };
   game.onTurnEnded = [this](int turn, uint32_t digest) {
+    if (resumeProgress_ && replaying()) resumeProgress_->setValue(std::min(turn, resumeProgress_->maximum()));
     record_.AddTurn(turn, digest);
     CheckRecordWritten();
     if (!replaying()) return;
@@ -330,6 +394,15 @@ void Program::StopReplay(const QString& why, bool mismatch) {
   // until the game goes.
   replayOn_ = false;
   replayNote_ = why;
+  if (silentReplay_) {
+    // The person plays on at the program's own pace and sound.
+    silentReplay_ = false;
+    if (resumeProgress_) resumeProgress_->close();
+    if (main_) {
+      main_->host.SetTimeScale(timeScale);
+      main_->host.SetMuted(muted);
+    }
+  }
   if (!mismatch || !main_) return;
   qWarning("perna-sugoroku: %s", qPrintable(why));
   view::QtHost& host = main_->host;
@@ -451,6 +524,8 @@ void Program::OpenSettings() {
 
 void Program::ReturnToTitle() {
   // Runs from the event loop with no engine frame active.
+  silentReplay_ = false;
+  if (resumeProgress_) resumeProgress_->close();
   record_.Close();
   main_.reset();
   minds_ = {};

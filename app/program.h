@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QObject>
 #include <QPointer>
 #include <array>
@@ -50,6 +51,9 @@ class Program : public QObject {
   // The last notice the program gave the person in a box of its own (a
   // record that cannot be written), for tests.
   QString lastNotice() const { return lastNotice_; }
+  // The record "続きから" plays on, as the title last found it: the game's
+  // most recent record, when its game did not reach the goal.
+  QString resumableRecord() const { return resumableFile_; }
 
   // For tests and tools.
   GameState& state() { return state_; }
@@ -93,6 +97,10 @@ class Program : public QObject {
   void OnNewGame(int mode);
   void OnSetupOk(const SetupChoice& c);
   void OnLoadClicked();
+  // The most recent of the game's own records, and whether it can be played
+  // on (resumableFile_, resumeProblem_).
+  void FindResumable();
+  void OnContinueClicked();
   void OnLoad(const SavedGame& g);
   void CreateMainScreen(std::optional<uint64_t> seed = std::nullopt);
   // Gives the computer players of the new game the stronger computer's mind
@@ -128,6 +136,12 @@ class Program : public QObject {
   QString replayNote_;
   QString lastNotice_;
   bool recordNoticeGiven_ = false;
+  QString resumableFile_;
+  QString resumeProblem_;  // why the most recent record cannot be played on
+  // A game resumed from its record plays it back silently and at once, then
+  // at the pace and sound the program had.
+  bool silentReplay_ = false;
+  QPointer<QProgressDialog> resumeProgress_;
   QString recordFile_;
   QString assetDir_;
   SaveStore store_;

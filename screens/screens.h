@@ -40,10 +40,15 @@ class TitleScreen : public QWidget {
   QPushButton* newButton;
   QPushButton* loadButton;
   QPushButton* endButton;
+  // "続きから", beside "LOAD" while the last game can be played on.
+  QPushButton* continueButton;
   std::array<QPushButton*, 3> modeButtons{};  // "1P", "2P", "BACK" after "NEW"
 
   std::function<void(int mode)> onNewGame;  // 0 "1P", 1 "2P"
   std::function<void()> onLoad;
+  std::function<void()> onContinue;
+  // Shows "続きから" (and narrows "LOAD" beside it), or hides it.
+  void ShowContinue(bool shown);
   std::function<void()> onEnd;
 
   void NewClicked();

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "screens/screens.h"
+#include "view/scale.h"
 #include "state/game.h"
 #include "view/blit.h"
 #include "view/caption_frame.h"
@@ -70,6 +71,13 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
     modeButtons[i]->hide();
     connect(modeButtons[i], &QPushButton::clicked, this, [this, i] { ModeClicked(i); });
   }
+  continueButton = MakeButton(this, QStringLiteral("続きから"), 8, 128, 145, 25);
+  continueButton->hide();
+  setTabOrder(newButton, continueButton);
+  setTabOrder(continueButton, loadButton);
+  connect(continueButton, &QPushButton::clicked, this, [this] {
+    if (onContinue) onContinue();
+  });
   connect(newButton, &QPushButton::clicked, this, &TitleScreen::NewClicked);
   connect(loadButton, &QPushButton::clicked, this, &TitleScreen::LoadClicked);
   connect(endButton, &QPushButton::clicked, this, &TitleScreen::EndClicked);
@@ -106,6 +114,11 @@ void TitleScreen::keyPressEvent(QKeyEvent* e) {
     default:
       QWidget::keyPressEvent(e);
   }
+}
+
+void TitleScreen::ShowContinue(bool shown) {
+  continueButton->setVisible(shown);
+  view::PlaceScaled(loadButton, shown ? QRect(160, 128, 145, 25) : QRect(8, 128, 297, 25));
 }
 
 void TitleScreen::LoadClicked() {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/replay.h"
 
+#include <memory>
+
+#include "sim/lookahead.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -162,6 +166,41 @@ bool ReplayPolicy::Act(Game& g, Wait what) {
                          std::to_string(g.s.turnNumber));
   }
   return true;
+}
+
+RecordOutcome PlayRecordThrough(const GameRecord& r) {
+  RecordOutcome out;
+  GameState& s = out.state;
+  InitFixedTables(s);
+  HeadlessHost host(s);
+  Mt19937Rng rng(r.seed);
+  Game g(s, host, rng);
+  host.Attach(&g);
+  std::array<std::unique_ptr<StrongMind>, 2> minds;
+  for (int p = 0; p < 2; ++p) {
+    if (!r.strong[p]) continue;
+    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(r.seed, p));
+    g.minds[p] = minds[p].get();
+  }
+  ReplayPolicy policy(r, g);
+  host.SetPolicy(&policy);
+  try {
+    StartFromRecord(g, r);
+    const bool ended = host.PlayGame(kTurnCeiling - 1);
+    if (!policy.finished()) {
+      out.why = policy.NextLine() + ": the game " + (ended ? "ended" : "ran past its last turn") +
+                " at turn " + std::to_string(s.turnNumber) + " before this line";
+      return out;
+    }
+    out.kind = ended ? RecordOutcome::Kind::Finished : RecordOutcome::Kind::Unfinished;
+  } catch (const RecordEnded&) {
+    out.kind = RecordOutcome::Kind::Unfinished;
+  } catch (const QuitRequested&) {
+    out.kind = RecordOutcome::Kind::Unfinished;
+  } catch (const std::exception& e) {
+    out.why = e.what();
+  }
+  return out;
 }
 
 }  // namespace perna

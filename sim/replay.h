@@ -62,6 +62,20 @@ class ReplayPolicy final : public Policy {
   Input last_;
 };
 
+// How a record's game stands once played through without a window, as far
+// as the record goes: finished (a piece reached the goal), unfinished (the
+// record stops, or the game was quit, while a person is asked), or broken
+// (the record does not fit the game: `why` names the line).
+struct RecordOutcome {
+  enum class Kind { Finished, Unfinished, Broken };
+  Kind kind = Kind::Broken;
+  std::string why;
+  GameState state;  // where the game stands then
+};
+// Plays `r` through on the headless host with the stronger computer where the
+// record names it, exactly as perna-sim --replay does.
+RecordOutcome PlayRecordThrough(const GameRecord& r);
+
 // What a person is asked in `what`, or empty when no person is.
 std::string PersonAsked(const Game& g, Wait what);
 

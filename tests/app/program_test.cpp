@@ -28,9 +28,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "screens/user_settings.h"
+#include "sim/replay.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
@@ -758,6 +760,115 @@ TEST(Program, PrunesOnlyItsOwnRecords) {
   EXPECT_TRUE(left.contains(p.recordFile()));
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(left.contains(own[i])) << own[i].toStdString();
   for (int i = 3; i < 22; ++i) EXPECT_TRUE(left.contains(own[i])) << own[i].toStdString();
+}
+
+// A game's record in the records folder under the game's own kind of name.
+std::string WriteOwnRecord(const QString& records, const QString& name, const std::string& text) {
+  QDir().mkpath(records);
+  const std::string path = (records + "/" + name).toStdString();
+  std::ofstream(path) << text;
+  return path;
+}
+
+// The checked-in game quit at turn 19's menu ("19 quit 0" for its next input).
+std::string QuitAtTurn19() {
+  const std::string whole = RecordPrefix(1000);
+  return whole.substr(0, whole.find("\n19 menu 0 2\n") + 1) + "19 quit 0\n";
+}
+
+// "続きから" on the title plays the last game's record back silently and at
+// once, and the person plays on at the turn it was left, with the same
+// hands, hit points and places; the pace and sound are the program's again,
+// and the game goes on being recorded.
+TEST(Program, ContinuesTheLastGameWhereItWasLeft) {
+  QTemporaryDir dir;
+  const QString records = dir.path() + "/records";
+  WriteOwnRecord(records, "20250101-000000-1.txt", RecordPrefix(1000));  // older, finished
+  const std::string left = QuitAtTurn19();
+  const std::string path = WriteOwnRecord(records, "20260101-000000-1.txt", left);
+  const RecordOutcome expected = PlayRecordThrough(ParsedRecord(left));
+  ASSERT_EQ(expected.kind, RecordOutcome::Kind::Unfinished);
+
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+  p.timeScale = 0.5;
+  p.muted = true;
+  p.recordsDir = records;
+  p.Start();
+  ASSERT_TRUE(p.title().continueButton->isVisible());
+  EXPECT_EQ(p.resumableRecord().toStdString(), path);
+  // The person's first menu after the record is looked at from inside its
+  // own wait, then the window is closed.
+  std::optional<GameState> found;
+  double pace = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (found || !p.main() || p.replaying() || !p.main()->host.turnMenu()) return;
+    found = p.state();
+    pace = p.main()->host.timeScale();
+    p.main()->host.RequestQuit();
+  });
+  look.start(2);
+  Click(p.title().continueButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return found && p.main()->host.quitting(); }, 60000))
+      << p.replayNote().toStdString();
+  EXPECT_EQ(p.replayNote(), "the record ends here: the person plays on");
+  const GameState& s = *found;
+  EXPECT_EQ(s.turnNumber, 19);
+  EXPECT_EQ(s.currentPlayer, expected.state.currentPlayer);
+  EXPECT_EQ(s.players, expected.state.players);
+  EXPECT_EQ(s.board, expected.state.board);
+  EXPECT_EQ(pace, 0.5) << "the program's own pace again";
+  // The game played on is recorded from its beginning.
+  ASSERT_FALSE(p.recordFile().isEmpty());
+  EXPECT_NE(records + "/" + p.recordFile(), QString::fromStdString(path));
+  std::ifstream in((records + "/" + p.recordFile()).toStdString());
+  std::stringstream text;
+  text << in.rdbuf();
+  const GameRecord written = ParsedRecord(text.str());
+  const GameRecord before = ParsedRecord(left);
+  EXPECT_EQ(written.inputs.size(), before.inputs.size() - 1) << "all but the quit";
+  EXPECT_TRUE(std::equal(written.inputs.begin(), written.inputs.end(), before.inputs.begin()));
+}
+
+// No "続きから" when the last game reached its end or there is no record; a
+// last record that no longer fits its game is said so and starts nothing.
+TEST(Program, ContinueOffersNothingForAFinishedOrDamagedGame) {
+  std::string damaged = QuitAtTurn19();
+  damaged.replace(damaged.find("\n3 menu 0 1\n"), 12, "\n3 answer 0 1\n");
+  const struct {
+    const char* name;
+    std::string text;  // empty: no record at all
+    bool shown;
+  } cases[] = {{"none", "", false},
+               {"finished", RecordPrefix(1000), false},
+               {"damaged", damaged, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString records = dir.path() + "/records";
+    QDir().mkpath(records);
+    if (!c.text.empty()) WriteOwnRecord(records, "20260101-000000-1.txt", c.text);
+    Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+    p.timeScale = 0;
+    p.muted = true;
+    p.recordsDir = records;
+    QString said;
+    p.onModalShown = [&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        said = box->informativeText();
+        QTimer::singleShot(0, box, [box] { box->accept(); });
+      }
+    };
+    p.Start();
+    EXPECT_EQ(p.title().continueButton->isVisible(), c.shown);
+    EXPECT_EQ(p.resumableRecord(), "");
+    if (!c.shown) continue;
+    Click(p.title().continueButton);
+    EXPECT_NE(p.lastNotice().indexOf("続けられません"), -1);
+    EXPECT_NE(said.indexOf("line 7 (\"3 answer 0 1\")"), -1) << said.toStdString();
+    EXPECT_EQ(p.main(), nullptr) << "no game started";
+    EXPECT_TRUE(p.title().isVisible());
+  }
 }
 
 }  // namespace

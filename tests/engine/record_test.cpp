@@ -246,5 +246,40 @@ TEST(Record, ReplayStopsWhereTheRecordStopsOrNoLongerFits) {
   EXPECT_NE(same.note.find("the game refused this input"), std::string::npos) << same.note;
 }
 
+// The title's "続きから" asks how a record's game stands: the checked-in
+// game reached the goal; cut short, or quit, it can be played on from where
+// it stopped; a line that does not fit makes it broken, naming the line.
+TEST(Record, PlayedThroughItSaysWhetherTheGameCanBePlayedOn) {
+  const std::string whole = Slurp(kGolden);
+  const std::string cut = whole.substr(0, whole.find("\n19 menu 0 2\n") + 1);
+  const std::string quit = cut + "19 quit 0\n";
+  std::string broken = whole;
+  broken.replace(broken.find("\n3 menu 0 1\n"), 12, "\n3 answer 0 1\n");
+  using K = RecordOutcome::Kind;
+  const struct {
+    const char* name;
+    std::string text;
+    K kind;
+    std::string why;
+  } cases[] = {{"whole", whole, K::Finished, ""},
+               {"cut", cut, K::Unfinished, ""},
+               {"quit", quit, K::Unfinished, ""},
+               {"broken", broken, K::Broken, "line 7 (\"3 answer 0 1\")"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const std::optional<GameRecord> r = ParseRecord(c.text, error);
+    ASSERT_TRUE(r) << error;
+    const RecordOutcome out = PlayRecordThrough(*r);
+    EXPECT_EQ(out.kind, c.kind) << out.why;
+    EXPECT_EQ(out.why.substr(0, c.why.size()), c.why);
+  }
+  // Where the quit game stands is where the person left it: at turn 19's menu.
+  std::string error;
+  const RecordOutcome quitAt = PlayRecordThrough(*ParseRecord(quit, error));
+  EXPECT_EQ(quitAt.state.turnNumber, 19);
+  EXPECT_EQ(quitAt.state.box.kind, Box::TurnMenu);
+}
+
 }  // namespace
 }  // namespace perna
