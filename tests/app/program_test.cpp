@@ -107,6 +107,24 @@ void ExpectSimulatorReplaysToTheQuit(const std::string& path, int quitTurn, cons
       << said.str();
 }
 
+// A 1P game from the title, quit (終了) at its first turn menu.
+void NewGameQuitAtItsFirstMenu(Program& p, std::unique_ptr<Driver>& driver) {
+  p.timeScale = 0;
+  p.muted = true;
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      Click(menu->buttons[4]);  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+}
+
 // From the title to the set-up screen of a 1P game on the short map.
 void OpenShortGameSetup(Program& p, bool guide) {
   p.Start();
@@ -445,22 +463,9 @@ TEST(Program, KeepsTheTwentyMostRecentRecords) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 99);
-  p.timeScale = 0;
-  p.muted = true;
   p.recordsDir = records;
-  p.Start();
-  Click(p.title().newButton);
-  Click(p.title().modeButtons[0]);
   std::unique_ptr<Driver> driver;
-  p.onMainScreenCreated = [&] {
-    driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::TurnMenu* menu) {
-      Click(menu->buttons[4]);  // 終了
-      return true;
-    };
-    driver->Attach();
-  };
-  Click(p.setup()->okButton);
+  NewGameQuitAtItsFirstMenu(p, driver);
   const QStringList left = QDir(records).entryList(QDir::Files, QDir::Name);
   ASSERT_EQ(left.size(), 20);
   EXPECT_EQ(left.front(), "20260101-000006-7.txt");  // the six oldest went
@@ -738,22 +743,9 @@ TEST(Program, PrunesOnlyItsOwnRecords) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 99);
-  p.timeScale = 0;
-  p.muted = true;
   p.recordsDir = records;
-  p.Start();
-  Click(p.title().newButton);
-  Click(p.title().modeButtons[0]);
   std::unique_ptr<Driver> driver;
-  p.onMainScreenCreated = [&] {
-    driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::TurnMenu* menu) {
-      Click(menu->buttons[4]);  // 終了
-      return true;
-    };
-    driver->Attach();
-  };
-  Click(p.setup()->okButton);
+  NewGameQuitAtItsFirstMenu(p, driver);
   const QStringList left = QDir(records).entryList(QDir::Files, QDir::Name);
   for (const QString& name : others) EXPECT_TRUE(left.contains(name)) << name.toStdString();
   ASSERT_FALSE(p.recordFile().isEmpty());
