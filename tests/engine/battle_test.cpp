@@ -69,6 +69,27 @@ struct BattleTest : GameFixture {
     }
   }
 
+  // Player 0 with these stats and hand; its `command` (1 attack, 2 alchemy,
+  // 3 the card in slot 0) acts, or with 0 the first enemy attacks it; one
+  // battle action with these draws.
+  void OneAction(int command, int attack, int alchemy, const std::vector<int>& hand,
+                 const std::vector<std::pair<int, int>>& draws) {
+    PlayerState& P = s.players[0];
+    P.attack = static_cast<int16_t>(attack);
+    P.alchemy = static_cast<int16_t>(alchemy);
+    P.cardCount = 0;
+    for (int id : hand) g.AddCard(0, id);
+    if (command == 0) {
+      OnlyLeft(2);
+    } else {
+      s.battleCommand[0] = static_cast<int16_t>(command);
+      s.battleCardSlot[0] = 0;
+      OnlyLeft(0);
+    }
+    for (auto [k, n] : draws) rng.PushR(k, n);
+    g.OnBattleActionTimer();
+  }
+
   std::vector<std::string> EnemyPictures() const {
     std::vector<std::string> out;
     for (const auto& l : log)
@@ -96,21 +117,8 @@ TEST_P(Damage, FollowsTheFormula) {
   const DamageCase& c = GetParam();
   Arrange(0, kForest, false,
           {Enemy(1, 200, c.enemyAttack, 5), Enemy(1, 200, c.enemyAttack, 5), kNone, kNone});
-  PlayerState& P = s.players[0];
-  P.attack = static_cast<int16_t>(c.attack);
-  P.alchemy = static_cast<int16_t>(c.alchemy);
-  s.players[0].cardCount = 0;
-  for (int id : c.hand) g.AddCard(0, id);
-  if (c.command == 0) {
-    OnlyLeft(2);
-  } else {
-    s.battleCommand[0] = static_cast<int16_t>(c.command);
-    s.battleCardSlot[0] = 0;
-    OnlyLeft(0);
-  }
-  for (auto [k, n] : c.draws) rng.PushR(k, n);
-
-  g.OnBattleActionTimer();
+  OneAction(c.command, c.attack, c.alchemy, c.hand, c.draws);
+  const PlayerState& P = s.players[0];
 
   EXPECT_TRUE(rng.draws.empty());
   const std::string d = std::to_string(c.damage);
@@ -780,20 +788,8 @@ TEST_F(BattleTest, BlowsPastTheInt16RangeSaturate) {
     Arrange(0, kForest, false,
             {Enemy(1, c.enemyHp, c.enemyAttack, 5), Enemy(1, c.enemyHp, c.enemyAttack, 5), kNone,
              kNone});
-    PlayerState& P = s.players[0];
-    P.attack = static_cast<int16_t>(c.attack);
-    P.alchemy = static_cast<int16_t>(c.alchemy);
-    Hand(0, {});
-    for (int id : c.hand) g.AddCard(0, id);
-    if (c.command == 0) {
-      OnlyLeft(2);
-    } else {
-      s.battleCommand[0] = static_cast<int16_t>(c.command);
-      s.battleCardSlot[0] = 0;
-      OnlyLeft(0);
-    }
-    for (auto [k, n] : c.draws) rng.PushR(k, n);
-    g.OnBattleActionTimer();
+    OneAction(c.command, c.attack, c.alchemy, c.hand, c.draws);
+    const PlayerState& P = s.players[0];
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(std::find(messages.begin(), messages.end(), "ヴォルカスは倒れた") != messages.end(),
               c.heroFalls);
