@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -223,8 +224,6 @@ void Program::StartRecord(GameRecord header) {
 }
 
 void Program::FindResumable() {
-  resumableFile_.clear();
-  resumeProblem_.clear();
   if (recordsDir.isEmpty()) return;
   const QDir dir(recordsDir);
   const QDateTime now = QDateTime::currentDateTime();
@@ -232,6 +231,17 @@ void Program::FindResumable() {
   for (const QString& f : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
     if (OwnRecordName(f, now)) newest = f;
   }
+  // Playing a record through takes a moment (longer with the stronger
+  // computer): done again only when the newest record is another or changed.
+  const QFileInfo info(dir.filePath(newest));
+  const QString seen = newest.isEmpty() ? QString()
+                                        : info.filePath() + QLatin1Char(' ') +
+                                              QString::number(info.size()) + QLatin1Char(' ') +
+                                              info.lastModified().toString(Qt::ISODateWithMs);
+  if (seen == resumeChecked_) return;
+  resumeChecked_ = seen;
+  resumableFile_.clear();
+  resumeProblem_.clear();
   if (newest.isEmpty()) return;
   std::string error;
   const std::optional<GameRecord> r = ReadRecordFile(dir.filePath(newest).toStdString(), error);

@@ -138,6 +138,7 @@ class Program : public QObject {
   bool recordNoticeGiven_ = false;
   QString resumableFile_;
   QString resumeProblem_;  // why the most recent record cannot be played on
+  QString resumeChecked_;  // the newest record (name, size, time) last looked at
   // A game resumed from its record plays it back silently and at once, then
   // at the pace and sound the program had.
   bool silentReplay_ = false;
