@@ -90,11 +90,18 @@ bool Program::eventFilter(QObject* o, QEvent* e) {
     if (keysHelp_) return true;
     QWidget* over = QApplication::activeModalWidget();
     if (!over) over = QApplication::activeWindow();
-    KeysHelpWindow help(over);
-    keysHelp_ = &help;
-    // Modal, like every box of the game: a game waits while it is open.
-    help.exec();
-    keysHelp_ = nullptr;
+    auto* help = new KeysHelpWindow(over);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    keysHelp_ = help;
+    // Modal, like every box of the game: a game stands still while it is open.
+    if (main_) {
+      QPointer<view::QtHost> host = &main_->host;
+      host->HoldTimers(true);
+      connect(help, &QDialog::finished, this, [host] {
+        if (host) host->HoldTimers(false);
+      });
+    }
+    help->open();
     return true;
   }
   return QObject::eventFilter(o, e);
@@ -443,8 +450,8 @@ void Program::StopReplay(const QString& why, bool mismatch) {
 
 void Program::RunGame() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QCoreApplication::processEvents();
-  main_->host.StartGame();
+  // From the event loop, once the hourglass has shown.
+  QTimer::singleShot(0, &main_->host, [this] { main_->host.StartGame(); });
 }
 
 void Program::OnSetupOk(const SetupChoice& c) {
@@ -493,33 +500,40 @@ void Program::OnLoad(const SavedGame& g) {
   RunGame();
 }
 
+// The slot screen and the settings box open over the window and return; the
+// game waits in its turn menu until they close (window-modal, no loop).
 void Program::OpenSaveScreen() {
-  SlotScreen box(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
-  box.onSaved = [this] { main_->game.GameSaved(); };
-  saveScreen_ = &box;
-  if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
-  box.exec();
-  saveScreen_ = nullptr;
+  auto* box = new SlotScreen(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->onSaved = [this] { main_->game.GameSaved(); };
+  saveScreen_ = box;
+  box->open();
+  if (onModalShown) QTimer::singleShot(0, box, [this, box] { onModalShown(box); });
 }
 
 void Program::OpenSettings() {
-  SettingsScreen box(state_, &main_->host.mainWindow());
-  box.onApply = [this](int soundOn, int speed) { main_->game.ChangeSettings(soundOn, speed); };
-  box.gameInfo = QStringLiteral("このゲームのシード: %1").arg(gameSeed_);
-  if (!recordFile_.isEmpty()) box.gameInfo += QStringLiteral("\n記録: %1").arg(recordFile_);
-  settings_ = &box;
-  if (onModalShown) QTimer::singleShot(0, &box, [this, &box] { onModalShown(&box); });
+  auto* box = new SettingsScreen(state_, &main_->host.mainWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->onApply = [this](int soundOn, int speed) { main_->game.ChangeSettings(soundOn, speed); };
+  box->gameInfo = QStringLiteral("このゲームのシード: %1").arg(gameSeed_);
+  if (!recordFile_.isEmpty()) box->gameInfo += QStringLiteral("\n記録: %1").arg(recordFile_);
+  settings_ = box;
   view::MainWindow& window = main_->host.mainWindow();
-  box.fullScreenCheck->setChecked(window.fullScreen());
-  box.fastComputerTurns->setChecked(main_->game.fastComputerTurns);
+  box->fullScreenCheck->setChecked(window.fullScreen());
+  box->fastComputerTurns->setChecked(main_->game.fastComputerTurns);
   view::SoundPlayer& sound = main_->host.sound();
-  box.volumeSlider->setValue(static_cast<int>(std::lround(sound.volume() * 100)));
-  (StrongChosen() ? box.strongComputerButton : box.normalComputerButton)->setChecked(true);
-  box.exec();
-  settings_ = nullptr;
-  window.SetFullScreen(box.fullScreenCheck->isChecked());
+  box->volumeSlider->setValue(static_cast<int>(std::lround(sound.volume() * 100)));
+  (StrongChosen() ? box->strongComputerButton : box->normalComputerButton)->setChecked(true);
+  connect(box, &QDialog::finished, this, [this, box] { ApplySettings(*box); });
+  box->open();
+  if (onModalShown) QTimer::singleShot(0, box, [this, box] { onModalShown(box); });
+}
+
+void Program::ApplySettings(const SettingsScreen& box) {
+  if (!main_) return;
+  main_->host.mainWindow().SetFullScreen(box.fullScreenCheck->isChecked());
   main_->game.fastComputerTurns = box.fastComputerTurns->isChecked();
-  sound.SetVolume(box.volumeSlider->value() / 100.0);
+  main_->host.sound().SetVolume(box.volumeSlider->value() / 100.0);
   if (userSettings) {
     userSettings->setSoundOn(state_.soundOn == 1);
     userSettings->setMessageSpeed(state_.messageSpeed);

@@ -122,6 +122,7 @@ class Program : public QObject {
   void RunGame();
   void OpenSaveScreen();
   void OpenSettings();
+  void ApplySettings(const SettingsScreen& box);
   void ReturnToTitle();
 
   GameState state_;
@@ -149,10 +150,10 @@ class Program : public QObject {
   std::unique_ptr<TitleScreen> title_;
   std::unique_ptr<SetupScreen> setup_;
   std::unique_ptr<SlotScreen> loadScreen_;
-  SlotScreen* saveScreen_ = nullptr;
-  SettingsScreen* settings_ = nullptr;
+  QPointer<SlotScreen> saveScreen_;
+  QPointer<SettingsScreen> settings_;
   std::unique_ptr<view::MainScreen> main_;
-  QWidget* keysHelp_ = nullptr;
+  QPointer<QWidget> keysHelp_;
   // The stronger computer of each seat of the game on the main screen.
   std::array<std::unique_ptr<StrongMind>, 2> minds_;
 };

@@ -20,29 +20,29 @@ bool OnCell(const GameState& s, int p, int pos) { return s.players[p].position =
 
 }  // namespace
 
-void Game::OnBattleActionTimer() {
+Task<> Game::OnBattleActionTimer() {
   host.StopTimer(Timer::BattleAction);
   const int a = NextActor();
   bool ended = false;
   if (a >= 2) {
-    EnemyAttack(a);
+    co_await EnemyAttack(a);
     // A fall can end the battle in the middle of the attack.
     ended = s.battleActive != 1;
   } else if (a >= 0) {
     switch (s.battleCommand[a]) {
       case CommandAttack:
-        PlayerAttack(a);
+        co_await PlayerAttack(a);
         break;
       case CommandAlchemy:
-        PlayerAlchemy(a, -1);
+        co_await PlayerAlchemy(a, -1);
         break;
       default:
-        PlayerCard(a);
+        co_await PlayerCard(a);
         break;
     }
     s.playerView[a].done = 1;
   }
-  if (!ended) EndOfActionChecks();
+  if (!ended) co_await EndOfActionChecks();
   if (onCheckpoint) onCheckpoint("battle");
 }
 
@@ -71,29 +71,29 @@ int Game::NextActor() const {
   return result;
 }
 
-void Game::PlayerAttack(int a) {
+Task<> Game::PlayerAttack(int a) {
   const int cp = s.currentPlayer;
   const PlayerState& A = s.players[a];
   int t = -1;
   for (int i = 0; i < 4 && t == -1; ++i) {
     if (s.enemySlots[cp][i].kind != kNoEnemy) t = i;
   }
-  if (t == -1) return;  // nothing left to hit: the checks declare the victory
+  if (t == -1) co_return;  // nothing left to hit: the checks declare the victory
   const Size pic = enemyPicture[t];
   int y = s.enemyView[t].y + pic.h / 2 - geometry::HeroHeight(A.character);
   if (y < 0) y = 0;
-  SlideActor(a, s.enemyView[t].x + pic.w, y);
+  co_await SlideActor(a, s.enemyView[t].x + pic.w, y);
   PlayEffectSound(A.character == 0 ? "attack" : "a_attack");
   DrawActor(a, PoseApproach, BubbleNone);
   host.RefreshBoard();
-  Pause(timing::kAttackApproach);
+  co_await Pause(timing::kAttackApproach);
   DrawActor(t + 2, EnemyHit, BubbleNone);
   DrawActor(a, PoseStrike, BubbleAttackCry);
   host.RefreshBoard();
 
   int d = A.attack + ((R(3) + 1) * A.attack) / 20;
   if (FindCard(a, GoldCoin) != -1) d = Nearest(d * 1.5);
-  ShowMessage(NameOf(s, a) + "の攻撃\\" + std::to_string(d) + "のダメージを与えた");
+  co_await ShowMessage(NameOf(s, a) + "の攻撃\\" + std::to_string(d) + "のダメージを与えた");
   EnemySlot& target = s.enemySlots[cp][t];
   target.hp = Saturate16(target.hp - d);
   if (target.hp <= 0) {
@@ -106,10 +106,10 @@ void Game::PlayerAttack(int a) {
   host.RefreshBoard();
 }
 
-void Game::PlayerCard(int a) {
+Task<> Game::PlayerCard(int a) {
   PlayerState& A = s.players[a];
   const int slot = s.battleCardSlot[a];
-  if (slot < 0 || slot >= A.cardCount) return;
+  if (slot < 0 || slot >= A.cardCount) co_return;
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
   DrawActor(a, PoseReady, BubbleNone);
   host.RefreshBoard();
@@ -120,23 +120,23 @@ void Game::PlayerCard(int a) {
   PlayEffectSound("card");
   DrawActor(a, PoseReady, BubbleNone);
   host.RefreshBoard();
-  ShowMessage(NameOf(s, a) + "は" + ItemName(item) + "を使った");
+  co_await ShowMessage(NameOf(s, a) + "は" + ItemName(item) + "を使った");
   if (item == Acorn) {
     int heal = A.maxHp / 5;
     if (A.maxHp - A.hp < heal) heal = A.maxHp - A.hp;
     AddStat(a, StatHp, heal);
     ShowStatus(a);
-    ShowMessage("HPが" + std::to_string(heal) + "回復しました");
+    co_await ShowMessage("HPが" + std::to_string(heal) + "回復しました");
   } else if (item == Apple) {
     AddStat(a, StatHp, A.maxHp - A.hp);
     ShowStatus(a);
-    ShowMessage("HPが全回復しました");
+    co_await ShowMessage("HPが全回復しました");
   } else {
-    PlayerAlchemy(a, item);
+    co_await PlayerAlchemy(a, item);
   }
 }
 
-void Game::PlayerAlchemy(int a, int item) {
+Task<> Game::PlayerAlchemy(int a, int item) {
   const int cp = s.currentPlayer;
   const PlayerState& A = s.players[a];
   const int ch = A.character;
@@ -144,19 +144,19 @@ void Game::PlayerAlchemy(int a, int item) {
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x - 20);
   DrawActor(a, PoseReady, ch == 0 ? BubbleEffort : BubbleNone);
   host.RefreshBoard();
-  Pause(timing::kAlchemyReady);
+  co_await Pause(timing::kAlchemyReady);
   DrawActor(a, PoseAlchemy1, ch == 0 ? BubbleNone : BubbleEffort);
   host.RefreshBoard();
-  Pause(timing::kAlchemyStage1);
+  co_await Pause(timing::kAlchemyStage1);
   if (ch == 0) PlayEffectSound("alchemy1");
   DrawActor(a, PoseAlchemy2, BubbleNone);
   host.RefreshBoard();
-  Pause(timing::kAlchemyStage2);
+  co_await Pause(timing::kAlchemyStage2);
   PlayEffectSound("alchemy2");
   DrawActor(a, PoseAlchemy3, BubbleNone);
   host.RefreshBoard();
-  Pause(timing::kAlchemyStage3);
-  if (material) ShowBattleEffect(ch, item - 1);
+  co_await Pause(timing::kAlchemyStage3);
+  if (material) co_await ShowBattleEffect(ch, item - 1);
   s.playerView[a].x = static_cast<int16_t>(s.playerView[a].x + 20);
   DrawActor(a, PoseReady, BubbleNone);
 
@@ -166,7 +166,7 @@ void Game::PlayerAlchemy(int a, int item) {
   if (material) d *= R(2) + 2;
   for (int k = 2; k < 6; ++k) DrawActor(k, EnemyHit, BubbleNone);
   host.RefreshBoard();
-  ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) + "のダメージを与えた");
+  co_await ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) + "のダメージを与えた");
   for (int i = 0; i < 4; ++i) {
     EnemySlot& e = s.enemySlots[cp][i];
     if (e.kind == kNoEnemy) continue;
@@ -180,7 +180,7 @@ void Game::PlayerAlchemy(int a, int item) {
   host.RefreshBoard();
 }
 
-void Game::EnemyAttack(int a) {
+Task<> Game::EnemyAttack(int a) {
   const int i = a - 2;
   const int cp = s.currentPlayer;
   const EnemySlot& enemy = s.enemySlots[cp][i];
@@ -192,29 +192,32 @@ void Game::EnemyAttack(int a) {
       if (OnCell(s, p, s.players[cp].position)) t = p;
     }
   }
-  if (t == -1) return;
+  if (t == -1) co_return;
   const Size pic = enemyPicture[i];
   const ActorView& tv = s.playerView[t];
   const int h = geometry::HeroHeight(s.players[t].character);
   const int x = tv.x - geometry::EnemyStrikeGap(s.players[t].character) - pic.w;
   int y = tv.y + h - pic.h / 2;
   if (y < 0) y = 0;
-  SlideActor(a, x, y);
-  Pause(timing::kEnemyPause);
+  co_await SlideActor(a, x, y);
+  co_await Pause(timing::kEnemyPause);
   PlayEffectSound("e_attack");
   s.enemyView[i].x = static_cast<int16_t>(s.enemyView[i].x + 50);
   DrawActor(kEveryActor, PoseStanding, BubbleNone);
   DrawActor(t, PoseHurt, BubblePain);
   host.RefreshBoard();
-  Pause(timing::kEnemyPause);
+  co_await Pause(timing::kEnemyPause);
 
   const int d = enemy.attack + ((R(1) + 1) * enemy.attack) / 20;
-  ShowMessage(NameOf(s, t) + "は" + std::to_string(d) + "のダメージを受けた");
+  co_await ShowMessage(NameOf(s, t) + "は" + std::to_string(d) + "のダメージを受けた");
   PlayerState& T = s.players[t];
   // Computed wide: a blow past the hit points must not wrap round to health.
   T.hp = ClampStat(std::max(T.hp - d, 0));
   ShowStatus(t);
-  if (T.hp == 0 && DefeatPlayer(t)) return;
+  if (T.hp == 0) {
+    const bool ended = co_await DefeatPlayer(t);
+    if (ended) co_return;
+  }
   SendHome(a);
   DrawActor(a, EnemyAtRest, BubbleNone);
   DrawActor(t, PoseBattleStance, BubbleNone);
@@ -222,76 +225,78 @@ void Game::EnemyAttack(int a) {
   s.enemyView[i].done = 1;
 }
 
-bool Game::DefeatPlayer(int t) {
+Task<bool> Game::DefeatPlayer(int t) {
   PlayerState& T = s.players[t];
   PlayEffectSound("bad");
-  ShowMessage(NameOf(s, t) + "は倒れた");
+  co_await ShowMessage(NameOf(s, t) + "は倒れた");
   T.hp = T.maxHp;
   T.position = static_cast<int16_t>(AreaStart(AreaOf(T.position, s.mapScale), s.mapScale));
   T.cardCount = 0;
   s.playerView[t].done = 1;
   s.battlePending[t] = 0;
   s.battleCarriedOver[t] = 0;
-  if (WipedOut()) return true;
+  const bool wiped = co_await WipedOut();
+  if (wiped) co_return true;
   const int old = s.currentPlayer;
   if (s.turnNumber < kTurnCeiling) ++s.turnNumber;
   s.currentPlayer = static_cast<int16_t>(1 - old);
   if (!OnCell(s, s.currentPlayer, s.battlePosition)) {
     s.battleActive = 0;
-    return true;
+    co_return true;
   }
   // The partner fights on against the enemies on screen, whatever its own
   // row held from its last battle.
   s.enemySlots[s.currentPlayer] = s.enemySlots[old];
-  return false;
+  co_return false;
 }
 
-bool Game::WipedOut() {
-  if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) return false;
-  ShowMessage("全滅しました");
+Task<bool> Game::WipedOut() {
+  if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) co_return false;
+  co_await ShowMessage("全滅しました");
   ++counters.battlesWiped;
   s.battleActive = 0;
-  return true;
+  co_return true;
 }
 
-void Game::EndOfActionChecks() {
+Task<> Game::EndOfActionChecks() {
   const int cp = s.currentPlayer;
   bool allGone = true;
   for (const EnemySlot& e : s.enemySlots[cp]) {
     if (e.kind != kNoEnemy) allGone = false;
   }
   if (allGone) {
-    Victory();
-    return;
+    co_await Victory();
+    co_return;
   }
-  if (WipedOut()) return;
+  const bool wiped = co_await WipedOut();
+  if (wiped) co_return;
   bool pending = s.playerView[0].done == 0 || s.playerView[1].done == 0;
   for (const ActorView& v : s.enemyView) {
     if (v.done == 0) pending = true;
   }
   if (pending) {
     StartTimer(Timer::BattleAction, timing::kBattleAction);
-    return;
+    co_return;
   }
   if (OnCell(s, 0, s.players[1].position) || s.battleTurn < 4) {
     s.battleTurn = Saturate16(s.battleTurn + 1);
     StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
-    return;
+    co_return;
   }
-  ShowMessage("戦闘は次のターンに持ち越します");
+  co_await ShowMessage("戦闘は次のターンに持ち越します");
   ++counters.battlesInterrupted;
   s.battleCarriedOver[cp] = 1;
   s.battleActive = 0;
 }
 
-void Game::Victory() {
+Task<> Game::Victory() {
   const int cp = s.currentPlayer;
   s.playerView[0].pose = PoseBattleStance;
   s.playerView[1].pose = PoseBattleStance;
   PlayEffectSound("good");
   DrawActor(kEveryActor, PoseStanding, BubbleJoy);
   host.RefreshBoard();
-  ShowMessage("戦闘に勝利しました");
+  co_await ShowMessage("戦闘に勝利しました");
   const int cpPos = s.players[cp].position;
   for (int i = 0; i < 2; ++i) {
     if (!OnCell(s, i, cpPos)) continue;
@@ -301,8 +306,8 @@ void Game::Victory() {
       AddStat(i, j, amount);
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
       ShowStatus(i);
-      ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ", 1);
-      Pause(timing::kRewardPause);
+      co_await ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ", 1);
+      co_await Pause(timing::kRewardPause);
     }
     s.battlePending[i] = 1;
     s.battleCarriedOver[i] = 0;

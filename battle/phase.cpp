@@ -22,10 +22,10 @@ bool OnCellOf(const GameState& s, int player, int owner) {
 }
 
 // Shows the command box for participant e until it closes; returns menuChoice.
-int AskCommand(Game& g, int e) {
+Task<int> AskCommand(Game& g, int e) {
   GameState& s = g.s;
   const PlayerState& P = s.players[e];
-  g.ShowMessage(s.characterNames[P.character] + "の行動を決定してください");
+  co_await g.ShowMessage(s.characterNames[P.character] + "の行動を決定してください");
   s.battleAsked = static_cast<int16_t>(e);
   s.box.kind = Box::BattleCommandBox;
   s.box.enabled = {true, true, P.cardCount != 0, false, false};
@@ -34,8 +34,8 @@ int AskCommand(Game& g, int e) {
     g.StartTimer(Timer::ComputerCommand, timing::kComputerBox);
     if (ComputerMind* mind = g.minds[e]) mind->Foresee(g, Decision::BattleCommand);
   }
-  g.host.RunBox(s.box, g.Pieces());
-  return s.menuChoice;
+  co_await g.host.RunBox(s.box, g.Pieces());
+  co_return s.menuChoice;
 }
 
 }  // namespace
@@ -52,21 +52,21 @@ void Game::SendHome(int actor) {
   v.y = static_cast<int16_t>(home.y);
 }
 
-void Game::BattlePhase() { BattleVisits(0); }
+Task<> Game::BattlePhase() { co_await BattleVisits(0); }
 
 bool Game::BattlePhaseStops() const {
   return s.players[0].position == 0 || s.players[1].position == 0 || OnCellOf(s, 0, 1);
 }
 
-void Game::AfterBattle(int c) {
+Task<> Game::AfterBattle(int c) {
   if (!BattlePhaseStops()) {
     s.currentPlayer = static_cast<int16_t>(1 - c);
-    BattleVisits(c + 1);
+    co_await BattleVisits(c + 1);
   }
-  EndTurn();
+  co_await EndTurn();
 }
 
-void Game::BattleVisits(int from) {
+Task<> Game::BattleVisits(int from) {
   for (int c = from; c < 2; ++c) {
     // A fall in the last battle may have switched currentPlayer; each visit
     // belongs to its own player, or a battle would run on the other's flags.
@@ -93,27 +93,27 @@ void Game::BattleVisits(int from) {
       ++counters.battlesFought;
       if (joint) ++counters.battlesJoint;
       battleVisit = c;
-      BattleRound(s.battleCarriedOver[c], kinds[0], kinds[1], kinds[2], kinds[3]);
-      host.WaitUntil([this] { return s.battleActive != 1; }, Wait::BattlePhase);
-      if (BattlePhaseStops()) return;
+      co_await BattleRound(s.battleCarriedOver[c], kinds[0], kinds[1], kinds[2], kinds[3]);
+      co_await host.WaitUntil([this] { return s.battleActive != 1; }, Wait::BattlePhase);
+      if (BattlePhaseStops()) co_return;
     }
     // The player after the one visited, whatever a fall did to currentPlayer.
     s.currentPlayer = static_cast<int16_t>(1 - c);
   }
 }
 
-void Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
+Task<> Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3) {
   const int cp = s.currentPlayer;
   if (resume == 0) RollEnemies({kind0, kind1, kind2, kind3});
   PlaceActors();
   if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
-    ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    co_await ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
     s.battleTutorialShown = 1;
   }
-  AskCommands(0);
+  co_await AskCommands(0);
 }
 
-void Game::AskCommands(int first) {
+Task<> Game::AskCommands(int first) {
   const int cp = s.currentPlayer;
   for (int e = first; e < 2; ++e) {
     if (!OnCellOf(s, e, cp)) continue;
@@ -121,7 +121,7 @@ void Game::AskCommands(int first) {
     DrawActor(e, PoseReady, BubbleSettingOff);
     host.RefreshBoard();
     ShowStatus(e);
-    ChooseCommand(e);
+    co_await ChooseCommand(e);
   }
   s.battlePosition = s.players[cp].position;
   StartTimer(Timer::BattleAction, timing::kBattleAction);
@@ -176,39 +176,42 @@ void Game::PlaceActors() {
   host.RefreshBoard();
 }
 
-void Game::ChooseCommand(int e) {
-  // A cancelled card pick asks for the command again.
-  for (;;) {
-    const int command = AskCommand(*this, e);
+Task<> Game::ChooseCommand(int e) {
+  // A cancelled card pick asks for the command again (not for (;;): see
+  // PlayingTurn).
+  for (bool ask = true; ask;) {
+    const int command = co_await AskCommand(*this, e);
     s.battleCommand[e] = static_cast<int16_t>(command);
     switch (command) {
       case CommandAttack:
         DrawActor(e, PoseAttackStart, BubbleNone);
         host.RefreshBoard();
         if (s.players[e].character == 0) {
-          Pause(timing::kAttackWindup);
+          co_await Pause(timing::kAttackWindup);
           DrawActor(e, PoseApproach, BubbleNone);
           host.RefreshBoard();
         }
-        return;
+        co_return;
       case CommandAlchemy:
         DrawActor(e, PoseBattleStance, BubbleNone);
         host.RefreshBoard();
-        return;
-      case CommandCard:
+        co_return;
+      case CommandCard: {
         DrawActor(e, PoseBattleStance, BubbleNone);
         host.RefreshBoard();
-        if (OpenCardChoice(e, CardUseBattle) == ChoiceCancelled) continue;
-        return;
+        const int card = co_await OpenCardChoice(e, CardUseBattle);
+        if (card == ChoiceCancelled) continue;
+        co_return;
+      }
       default:
-        return;
+        co_return;
     }
   }
 }
 
-void Game::OnNextBattleTurnTimer() {
+Task<> Game::OnNextBattleTurnTimer() {
   host.StopTimer(Timer::NextBattleTurn);
-  BattleRound(1, 0, 0, 0, 0);
+  co_await BattleRound(1, 0, 0, 0, 0);
 }
 
 }  // namespace perna

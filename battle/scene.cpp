@@ -37,7 +37,7 @@ BattleScene Game::Scene(std::array<int, 2> heroBubble) const {
   return scene;
 }
 
-void Game::SlideActor(int actor, int x, int y) {
+Task<> Game::SlideActor(int actor, int x, int y) {
   ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
   const int x0 = v.x;
   const int y0 = v.y;
@@ -51,11 +51,11 @@ void Game::SlideActor(int actor, int x, int y) {
     v.y = static_cast<int16_t>(y0 + k * dy);
     DrawActor(actor, pose, 0);
     host.RefreshBoard();
-    Pause(timing::kSlideStep);
+    co_await Pause(timing::kSlideStep);
   }
 }
 
-void Game::ShowBattleEffect(int character, int type) {
+Task<> Game::ShowBattleEffect(int character, int type) {
   const std::array<Size, 2> size = host.LoadEffectPictures(type);
   DrawActor(kEveryActor, PoseStanding, BubbleNone);
   if (character == 0) {
@@ -63,7 +63,7 @@ void Game::ShowBattleEffect(int character, int type) {
     if (type == 4) host.WipeRect(s.playerView[0].x, s.playerView[0].y, 88, 152);
     host.DrawEffect(0, 450, 150 - size[0].h / 2);
     host.RefreshBoard();
-    Pause(timing::kEffectPrelude);
+    co_await Pause(timing::kEffectPrelude);
   }
   PlayEffectSound("s_effect" + std::to_string(type));
   int x = 400;
@@ -77,7 +77,7 @@ void Game::ShowBattleEffect(int character, int type) {
     DrawActor(kEveryActor, PoseStanding, BubbleNone);
     host.DrawEffect(1, x, y);
     host.RefreshBoard();
-    Pause(timing::kEffectFrame);
+    co_await Pause(timing::kEffectFrame);
     switch (type) {
       case 3:
         y += 20;

@@ -52,6 +52,13 @@ struct Timing {
     std::fflush(stdout);
   }
 
+  // Plays a step to its end on the host, Qt's event loop running.
+  void Play(Task<> step) {
+    bool ended = false;
+    host.Start(std::move(step), [&ended] { ended = true; });
+    (void)QTest::qWaitFor([&ended] { return ended; }, 600000);
+  }
+
   void Rolls(int n) {
     s.currentPlayer = 0;
     s.players[0].position = 1;
@@ -66,7 +73,7 @@ struct Timing {
         if (end < 0) end = Now();
       };
       const double start = Now();
-      g.RollDice();
+      Play(g.RollDice());
       Report("roll", 100.0 + 200.0 * tumbles, end - start);
     }
     host.onSound = nullptr;
@@ -85,7 +92,7 @@ struct Timing {
       std::vector<double> marks;
       host.onMessage = [&](std::string_view) { marks.push_back(Now()); };
       s.stepsToMove = 8;
-      g.MovePiece();
+      Play(g.MovePiece());
       marks.push_back(Now());
       host.onMessage = nullptr;
       for (size_t k = 1; k < marks.size(); ++k) Report("step", 400.0, marks[k] - marks[k - 1]);
@@ -95,7 +102,7 @@ struct Timing {
   void Messages(int n) {
     for (int i = 0; i < n; ++i) {
       const double start = Now();
-      g.ShowMessage(kMessage15);
+      Play(g.ShowMessage(kMessage15));
       Report("message", 15 * 100.0 + 101 * 5.0, Now() - start);
     }
   }

@@ -43,58 +43,58 @@ int ItemForDraw(int r) {
 
 }  // namespace
 
-void Game::ResolveCell() {
+Task<> Game::ResolveCell() {
   const int cp = s.currentPlayer;
   s.battlePending[cp] = 0;
   switch (s.CellAt(s.players[cp].position)) {
     case CellItem:
-      ItemCell();
+      co_await ItemCell();
       break;
     case CellEnemy:
-      Guide(3);
+      co_await Guide(3);
       s.battlePending[cp] = 1;
       break;
     case CellStatUp:
-      StatusCell(true);
+      co_await StatusCell(true);
       break;
     case CellStatDown:
-      StatusCell(false);
+      co_await StatusCell(false);
       break;
     case CellBoss1:
     case CellBoss2:
     case CellBoss3:
-      Guide(6);
+      co_await Guide(6);
       s.battlePending[cp] = 1;
       break;
     case CellEmpty:
-      Guide(7);
-      ChooseFieldEvent();
+      co_await Guide(7);
+      co_await ChooseFieldEvent();
       break;
     default:
       break;  // start and goal
   }
 }
 
-void Game::Guide(int kind) {
-  if (kind < 2 || kind > 7) return;
-  if (s.tutorialOn != 1 || s.tutorialShown[kind] != 0) return;
+Task<> Game::Guide(int kind) {
+  if (kind < 2 || kind > 7) co_return;
+  if (s.tutorialOn != 1 || s.tutorialShown[kind] != 0) co_return;
   const int a = s.players[s.currentPlayer].character == 0 ? 0 : 1;
-  ShowMessage(kGuideLines[kind][a]);
+  co_await ShowMessage(kGuideLines[kind][a]);
   s.tutorialShown[kind] = 1;
 }
 
-void Game::ItemCell() {
+Task<> Game::ItemCell() {
   const int cp = s.currentPlayer;
-  Guide(2);
+  co_await Guide(2);
   const int item = ItemForDraw(R(59) + 1);
   ++counters.itemCellDraws[item];
   ShowFoundCardFor(item);
   RedrawPieces(PoseStanding, BubbleJoy);
   host.RefreshBoard();
-  ShowMessage(ItemName(item) + "を見つけました");
+  co_await ShowMessage(ItemName(item) + "を見つけました");
   if (s.players[cp].cardCount == kHandSize) {
     foundItem = item;
-    FullHandDiscard();
+    co_await FullHandDiscard();
   } else {
     s.choiceState = ChoiceDone;
   }
@@ -102,16 +102,16 @@ void Game::ItemCell() {
   if (s.choiceState == ChoiceCancelled) {
     RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
-    ShowMessage(ItemName(item) + "をあきらめました");
-    return;
+    co_await ShowMessage(ItemName(item) + "をあきらめました");
+    co_return;
   }
   PlayEffectSound("good");
   AddCard(cp, item);
   ShowHand(cp);
-  ShowMessage(ItemName(item) + "を手に入れました");
+  co_await ShowMessage(ItemName(item) + "を手に入れました");
 }
 
-void Game::FullHandDiscard() {
+Task<> Game::FullHandDiscard() {
   const int cp = s.currentPlayer;
   if (s.players[cp].controller == Computer) {
     // The smallest move card goes first; without one, any slot.
@@ -120,13 +120,13 @@ void Game::FullHandDiscard() {
     if (slot == -1) slot = R(9);
     s.computerCardSlot = static_cast<int16_t>(slot);
   }
-  OpenCardChoice(cp, CardDiscard);
+  co_await OpenCardChoice(cp, CardDiscard);
 }
 
-void Game::StatusCell(bool up) {
+Task<> Game::StatusCell(bool up) {
   const int cp = s.currentPlayer;
   PlayerState& P = s.players[cp];
-  Guide(up ? 4 : 5);
+  co_await Guide(up ? 4 : 5);
   const int stat = R(3) + 1;
   const int d = RollStatChange(rng, stat, P.character == 0);
   AddStat(cp, stat, up ? d : -d);
@@ -141,7 +141,7 @@ void Game::StatusCell(bool up) {
   host.RefreshBoard();
   ShowStatus(cp);
   PlayEffectSound(up ? "good" : "bad");
-  ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +
+  co_await ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +
               (up ? "上がりました" : "下がりました"));
 }
 

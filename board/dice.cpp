@@ -13,39 +13,39 @@ constexpr int kTumble[12] = {2, 4, 6, 5, 11, 9, 1, 3, 0, 7, 8, 6};
 
 }  // namespace
 
-void Game::RollDice() {
+Task<> Game::RollDice() {
   int f = R(11);
   const int t = R(1) + 2;
   host.DiceBoxOpen();
   host.DiceBoxFrame(false, f, 0);
-  Pause(timing::kDiceFrame);
+  co_await Pause(timing::kDiceFrame);
   for (int i = 0; i < t; ++i) {
     PlayEffectSound("sai");
     host.DiceBoxFrame(true, f, i);
-    Pause(timing::kDiceFrame);
+    co_await Pause(timing::kDiceFrame);
     f = kTumble[f];
     host.DiceBoxFrame(false, f, i + 1);
-    Pause(timing::kDiceFrame);
+    co_await Pause(timing::kDiceFrame);
   }
   s.stepsToMove = static_cast<int16_t>(f / 2 + 1);
   ++counters.diceFaces[s.stepsToMove - 1];
-  ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
+  co_await ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
   host.DiceBoxClose();
 }
 
-void Game::MovePiece() {
+Task<> Game::MovePiece() {
   PlayerState& c = s.players[s.currentPlayer];
   static constexpr struct {
     int stride;
     Pose pose;
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   for (int n = s.stepsToMove; n >= 1; --n) {
-    ShowMessage("あと" + std::to_string(n) + "マス", 1);
+    co_await ShowMessage("あと" + std::to_string(n) + "マス", 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
     for (const auto& fr : kFrames) {
       host.DrawWalkStep(Pieces(), fr.stride, fr.pose, BubbleNone);
       host.RefreshBoard();
-      Pause(timing::kWalkFrame);
+      co_await Pause(timing::kWalkFrame);
     }
     c.position = Saturate16(c.position + 1);
     // Past the goal reads as the goal: a piece put there stops at once.

@@ -6,6 +6,7 @@
 
 #include "cards/catalogue.h"
 #include "state/game.h"
+#include "state/task.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -36,11 +37,11 @@ struct EventScene {
     g.ShowStatus(cp);
   }
   // The line of whichever character it befalls.
-  void Say(std::string_view lineA, std::string_view lineB) { g.ShowMessage(a ? lineA : lineB); }
-  void Hurt(int loss, std::string_view line) {
+  Task<> Say(std::string_view lineA, std::string_view lineB) { co_await g.ShowMessage(a ? lineA : lineB); }
+  Task<> Hurt(int loss, std::string_view line) {
     ShowPiece(PoseHurt, BubblePain);
     ChangeHp(-loss);
-    g.ShowMessage(std::string(line) + "\\HPが" + std::to_string(loss) + "減りました");
+    co_await g.ShowMessage(std::string(line) + "\\HPが" + std::to_string(loss) + "減りました");
   }
   void FallAsleep() {
     P.condition = CondAsleep;
@@ -52,74 +53,74 @@ struct EventScene {
     g.RedrawPieces(PoseNone, BubbleNone);
   }
   // Lands 1 to 10 cells on; the cells passed and reached have no effect.
-  void Land(std::string_view line) {
-    g.SleepNoEvents(timing::kJumpPause);
+  Task<> Land(std::string_view line) {
+    co_await g.SleepNoEvents(timing::kJumpPause);
     P.position = Saturate16(P.position + g.R(9) + 1);
     g.DrawBackground(cp);
     ShowPiece(PoseStanding, BubbleNone);
-    g.ShowMessage(line);
+    co_await g.ShowMessage(line);
   }
 };
 
-void HotSpring(EventScene& e) {
+Task<> HotSpring(EventScene& e) {
   e.g.ShowEventPicture(EventHotSpring);
-  e.g.ShowMessage("温泉が湧いています");
+  co_await e.g.ShowMessage("温泉が湧いています");
   if (!e.a) {
     e.g.PlayEffectSound("bad");
-    e.Hurt(e.P.hp / 10, "ミト「うわー！錆びる、錆びるー！」");
-    return;
+    co_await e.Hurt(e.P.hp / 10, "ミト「うわー！錆びる、錆びるー！」");
+    co_return;
   }
   e.g.PlayEffectSound("good");
   e.ShowPiece(PoseStanding, BubbleJoy);
   e.ChangeHp(e.P.maxHp - e.P.hp);
-  e.g.ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
+  co_await e.g.ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
 }
 
-void Mushroom(EventScene& e) {
+Task<> Mushroom(EventScene& e) {
   e.g.ShowEventPicture(EventMushroom);
-  e.g.ShowMessage("怪しい色のキノコが生えています");
+  co_await e.g.ShowMessage("怪しい色のキノコが生えています");
   e.ShowPiece(PoseStanding, BubbleJoy);
-  e.g.ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
+  co_await e.g.ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
   if (e.g.R(9) + 1 < 7) {
     e.g.PlayEffectSound("bad");
     e.g.RedrawPieces(PoseStanding, BubbleRestore);
-    e.Hurt(e.P.hp / 20, "ヴォル「イタタ！舌がヒリヒリするー」");
-    return;
+    co_await e.Hurt(e.P.hp / 20, "ヴォル「イタタ！舌がヒリヒリするー」");
+    co_return;
   }
   e.g.PlayEffectSound("good");
   const int gain = std::min(e.P.hp / 2, e.P.maxHp - e.P.hp);
   e.ChangeHp(gain);
-  e.g.ShowMessage("ヴォル「もぐもぐ・・うん、うまい！」\\HPが" + std::to_string(gain) +
+  co_await e.g.ShowMessage("ヴォル「もぐもぐ・・うん、うまい！」\\HPが" + std::to_string(gain) +
                   "回復しました");
 }
 
-void Cat(EventScene& e) {
+Task<> Cat(EventScene& e) {
   e.g.ShowEventPicture(EventCat);
   e.ShowPiece(PoseResting, BubbleSleepOrDelight);
-  e.g.ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
+  co_await e.g.ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
   e.FallAsleep();
 }
 
-void Flower(EventScene& e) {
+Task<> Flower(EventScene& e) {
   e.g.ShowEventPicture(EventFlower);
-  e.g.ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
+  co_await e.g.ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
   e.ShowPiece(PoseResting, BubbleSleepOrDelight);
-  e.g.ShowMessage("ヴォルは眠り込んでしまいました");
+  co_await e.g.ShowMessage("ヴォルは眠り込んでしまいました");
   e.FallAsleep();
 }
 
-void Swamp(EventScene& e) {
+Task<> Swamp(EventScene& e) {
   e.g.PlayEffectSound("bad");
   e.g.ShowEventPicture(EventSwamp);
   e.ShowPiece(PoseHurt, BubblePain);
-  e.g.ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
+  co_await e.g.ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
   e.P.condition = CondSwamp;
   e.P.conditionTurns = static_cast<int16_t>(e.g.R(2) + 1);
 }
 
-void WhiteMonkey(EventScene& e) {
+Task<> WhiteMonkey(EventScene& e) {
   e.g.ShowEventPicture(EventWhiteMonkey);
-  e.Say("ヴォル「おっ、ピコットみたいなサルだ」", "ミト「真っ白なおサルさんだ！可愛いな～」");
+  co_await e.Say("ヴォル「おっ、ピコットみたいなサルだ」", "ミト「真っ白なおサルさんだ！可愛いな～」");
   const int r = e.g.R(9) + 1;
   const int m = e.P.cardCount;
   if (r < 4 && m > 0) {
@@ -130,109 +131,112 @@ void WhiteMonkey(EventScene& e) {
     const int item = e.P.cards[slot];
     e.g.RemoveCard(e.cp, slot);
     e.g.ShowHand(e.cp);
-    e.g.ShowMessage(ItemName(item) + "を盗まれました");
+    co_await e.g.ShowMessage(ItemName(item) + "を盗まれました");
   } else if ((r < 7 && m < kHandSize) || m == 0) {
     e.g.ShowFoundCardFor(Apple);
     e.ShowPiece(PoseStanding, BubbleJoy);
-    e.g.ShowMessage("サルが" + ItemName(Apple) + "をくれました");
+    co_await e.g.ShowMessage("サルが" + ItemName(Apple) + "をくれました");
     e.g.PlayEffectSound("good");
-    e.g.TakeItem(Apple);
+    co_await e.g.TakeItem(Apple);
   }
 }
 
-void BigBird(EventScene& e) {
+Task<> BigBird(EventScene& e) {
   e.g.PlayEffectSound("s_ibent7");
   e.g.ShowEventPicture(EventBigBird);
-  e.g.ShowMessage("ヴォル「ん？」");
+  co_await e.g.ShowMessage("ヴォル「ん？」");
   e.LiftPiece();
   e.g.ShowEventPicture(kBigBirdFlyingPicture);
   e.g.host.RefreshBoard();
   e.g.PlayEffectSound("s_ibent7");
-  e.g.ShowMessage("ヴォル「わー！」");
+  co_await e.g.ShowMessage("ヴォル「わー！」");
   e.g.ShowEventPicture(kNoEventPicture);
-  e.Land(
+  co_await e.Land(
       "ヴォル「デカい鳥だったなぁ・・\\俺が小さいんじゃなくて、あの鳥がデカかったんだよな、うん」");
 }
 
-void Rabbit(EventScene& e) {
+Task<> Rabbit(EventScene& e) {
   e.g.ShowEventPicture(EventRabbit);
-  e.g.ShowMessage("ミト「ウサギだ！僕についてこいって言ってるみたい」");
+  co_await e.g.ShowMessage("ミト「ウサギだ！僕についてこいって言ってるみたい」");
   e.g.ShowEventPicture(kNoEventPicture);
   e.LiftPiece();
-  e.Land("ミト「近道できたみたいだ」");
+  co_await e.Land("ミト「近道できたみたいだ」");
 }
 
-void ShiningSpring(EventScene& e) {
+Task<> ShiningSpring(EventScene& e) {
   e.g.ShowEventPicture(EventShiningSpring);
-  e.g.ShowMessage("小さな泉の底で何かが光っています");
-  if (e.g.AskQuestion("手を入れる", "やめておく", e.g.R(1)) == ChoiceCancelled) {
-    e.Say("ヴォル「君子危うきに近寄らずって言うしな」", "ミト「怪しいね・・やめとこう」");
-    return;
+  co_await e.g.ShowMessage("小さな泉の底で何かが光っています");
+  const int answer = co_await e.g.AskQuestion("手を入れる", "やめておく", e.g.R(1));
+  if (answer == ChoiceCancelled) {
+    co_await e.Say("ヴォル「君子危うきに近寄らずって言うしな」", "ミト「怪しいね・・やめとこう」");
+    co_return;
   }
   if (e.g.R(9) + 1 < 3) {
     const int loss = e.P.hp / 10;
     e.ShowPiece(PoseHurt, BubblePain);
     e.ChangeHp(-loss);
     e.g.PlayEffectSound("bad");
-    e.g.ShowMessage(
+    co_await e.g.ShowMessage(
         std::string(e.a ? "ヴォル「ん？手が抜けない！」" : "ミト「あれ？手が抜けない！」") +
         "\\HPが" + std::to_string(loss) + "減りました");
-    return;
+    co_return;
   }
   const int item = e.g.R(13);
   e.g.ShowFoundCardFor(item);
   e.ShowPiece(PoseStanding, BubbleJoy);
-  e.g.SleepNoEvents(timing::kSpringItemPause);
+  co_await e.g.SleepNoEvents(timing::kSpringItemPause);
   e.g.PlayEffectSound("good");
-  e.g.TakeItem(item);
+  co_await e.g.TakeItem(item);
 }
 
-void Obstacle(EventScene& e) { e.g.Obstacle(e.event); }
+Task<> Obstacle(EventScene& e) { co_await e.g.Obstacle(e.event); }
 
-void Squirrel(EventScene& e) {
+Task<> Squirrel(EventScene& e) {
   e.g.ShowEventPicture(EventSquirrel);
-  e.Say("ヴォル「おっ！リスがいるぜ」", "ミト「わー！リスだぁ」");
+  co_await e.Say("ヴォル「おっ！リスがいるぜ」", "ミト「わー！リスだぁ」");
   const int slot = e.g.FindCard(e.cp, Acorn);
   if (slot == -1) {
-    e.Say("ヴォル「しいの実持ってたらやるんだけどな」",
+    co_await e.Say("ヴォル「しいの実持ってたらやるんだけどな」",
           "ミト「しいの実持ってたらあげるんだけど・・」");
-    return;
+    co_return;
   }
-  if (e.g.AskQuestion("しいの実をあげる", "やめておく", e.a ? 1 : 0) == ChoiceCancelled) {
-    e.Say("ヴォル「エサは自分で探せよ」", "ミト「頑張って餌を探してね」");
-    return;
+  const int answer = co_await e.g.AskQuestion("しいの実をあげる", "やめておく", e.a ? 1 : 0);
+  if (answer == ChoiceCancelled) {
+    co_await e.Say("ヴォル「エサは自分で探せよ」", "ミト「頑張って餌を探してね」");
+    co_return;
   }
   e.g.RemoveCard(e.cp, slot);
   e.g.ShowHand(e.cp);
-  e.g.ShowMessage("リスに しいの実をあげました");
-  if (e.g.R(9) + 1 >= 8) return;
+  co_await e.g.ShowMessage("リスに しいの実をあげました");
+  if (e.g.R(9) + 1 >= 8) co_return;
   e.g.ShowEventPicture(kNoEventPicture);
   e.ShowPiece(PoseHurt, BubblePain);
   e.g.ShowFoundCardFor(Apple);
-  e.Say("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」",
+  co_await e.Say("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」",
         "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
   e.g.host.RestoreView();
   e.ShowPiece(PoseStanding, BubbleJoy);
   e.g.PlayEffectSound("good");
-  e.g.TakeItem(Apple);
+  co_await e.g.TakeItem(Apple);
 }
 
 // By FieldEventId - 1.
-constexpr void (*kEventScenes[kFieldEventCount])(EventScene&) = {
+constexpr Task<> (*kEventScenes[kFieldEventCount])(EventScene&) = {
     HotSpring, Mushroom,      Cat,      Flower,   Swamp,    WhiteMonkey, BigBird,
     Rabbit,    ShiningSpring, Obstacle, Obstacle, Obstacle, Squirrel,
 };
 
 }  // namespace
 
-void Game::ChooseFieldEvent() {
+Task<> Game::ChooseFieldEvent() {
   const PlayerState& P = s.players[s.currentPlayer];
-  if (geometry::IsLastCellOfScreen(P.position)) return;
+  if (geometry::IsLastCellOfScreen(P.position)) co_return;
   const bool a = P.character == 0;
   const bool cave = s.currentBackground == "back4";
   const bool coast = OnCoast(s.currentBackground);
-  // A draw that names an event this player cannot meet here is drawn again.
-  for (;;) {
+  // A draw that names an event this player cannot meet here is drawn again
+  // (not for (;;): see PlayingTurn).
+  for (bool draw = true; draw;) {
     const int r = R(19) + 1;
     bool ok = false;
     switch (r) {
@@ -264,11 +268,11 @@ void Game::ChooseFieldEvent() {
         ok = !coast;
         break;
       default:
-        return;  // 14..20: nothing happens
+        co_return;  // 14..20: nothing happens
     }
     if (ok) {
-      FieldEvent(r);
-      return;
+      co_await FieldEvent(r);
+      co_return;
     }
   }
 }
@@ -285,21 +289,21 @@ void Game::ShowFoundCardFor(int item) {
   host.ShowFoundCard(item, P.position, P.character);
 }
 
-void Game::TakeItem(int item) {
+Task<> Game::TakeItem(int item) {
   const int cp = s.currentPlayer;
   host.HideFoundCard();
   AddCard(cp, item);
   ShowHand(cp);
-  ShowMessage(ItemName(item) + "を手に入れました");
+  co_await ShowMessage(ItemName(item) + "を手に入れました");
 }
 
-void Game::FieldEvent(int n) {
-  if (n < 1 || n > kFieldEventCount) return;
+Task<> Game::FieldEvent(int n) {
+  if (n < 1 || n > kFieldEventCount) co_return;
   fieldEvent = n;
   PlayerState& P = s.players[s.currentPlayer];
   ++counters.events[P.character == 0 ? 0 : 1][n - 1];
   EventScene scene{*this, n};
-  kEventScenes[n - 1](scene);
+  co_await kEventScenes[n - 1](scene);
   ShowEventPicture(kNoEventPicture);
 }
 

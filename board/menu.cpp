@@ -5,7 +5,7 @@
 
 namespace perna {
 
-void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
+Task<> Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
   s.box.kind = Box::TurnMenu;
   s.box.enabled = {true, cardEnabled, saveEnabled, true, true};
   if (s.players[s.currentPlayer].controller == Computer) {
@@ -14,7 +14,7 @@ void Game::OpenTurnMenu(bool cardEnabled, bool saveEnabled) {
     if (ComputerMind* mind = minds[s.currentPlayer]) mind->Foresee(*this, Decision::TurnMenu);
   }
   if (onCheckpoint) onCheckpoint("menu");
-  host.RunBox(s.box, Pieces());
+  co_await host.RunBox(s.box, Pieces());
 }
 
 void Game::OnTurnMenuChosen(int button) {

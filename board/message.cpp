@@ -26,7 +26,7 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
 
 }  // namespace
 
-void Game::ShowMessage(std::string_view text, int immediate) {
+Task<> Game::ShowMessage(std::string_view text, int immediate) {
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
   // Where the message stands, for OnMessageBarClicked; restored on every way out.
@@ -42,7 +42,7 @@ void Game::ShowMessage(std::string_view text, int immediate) {
   int line = 0;
   size_t i = 0;
   while (i < text.size()) {
-    if (s.messageSkip == 1) return;
+    if (s.messageSkip == 1) co_return;
     std::string_view c = CodePointAt(text, i);
     i += c.size();
     if (c == "\\") {
@@ -59,20 +59,20 @@ void Game::ShowMessage(std::string_view text, int immediate) {
     }
     // Fast computer turns and a finished line type the rest at once.
     if (s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_)
-      host.Pause((s.messageSpeed + 1) * timing::kTypeUnit);
+      co_await host.Pause((s.messageSpeed + 1) * timing::kTypeUnit);
   }
   if (immediate == 1) {
-    host.PumpEvents();
-    return;
+    co_await host.PumpEvents();
+    co_return;
   }
   messageStage_ = MessageStage::Reading;
   if (s.messageSpeed == 3) {
-    host.PumpEvents();
-    host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
-    return;
+    co_await host.PumpEvents();
+    co_await host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
+    co_return;
   }
   const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
-  host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
+  co_await host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
 }
 
 void Game::OnMessageBarClicked() {

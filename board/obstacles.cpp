@@ -53,8 +53,8 @@ int MaterialFor(const Game& g, int player, int n) {
 
 }  // namespace
 
-void Game::Obstacle(int n) {
-  if (n < EventFireWall || n > EventIcicle) return;
+Task<> Game::Obstacle(int n) {
+  if (n < EventFireWall || n > EventIcicle) co_return;
   const int cp = s.currentPlayer;
   const int who = s.players[cp].character == 0 ? 0 : 1;
   const ObstacleText& text = kObstacles[n - EventFireWall];
@@ -67,59 +67,60 @@ void Game::Obstacle(int n) {
   }
   host.RefreshBoard();
   if (n == EventFireWall) PlayEffectSound("s_ibent10");
-  ShowMessage(text.describe);
+  co_await ShowMessage(text.describe);
   const int slot = MaterialFor(*this, cp, n);
   bool clear = false;
   if (slot == -1) {
-    ShowMessage(text.regret[who]);
+    co_await ShowMessage(text.regret[who]);
   } else {
-    clear = AskQuestion("使う", "使わない", 0, text.question[who]) == ChoiceDone;
+    const int answer = co_await AskQuestion("使う", "使わない", 0, text.question[who]);
+    clear = answer == ChoiceDone;
   }
   if (clear) {
-    ClearObstacle(slot, text.cleared);
+    co_await ClearObstacle(slot, text.cleared);
   } else {
-    TakeDetour(n);
+    co_await TakeDetour(n);
   }
 }
 
-void Game::TakeDetour(int n) {
+Task<> Game::TakeDetour(int n) {
   PlayerState& P = s.players[s.currentPlayer];
   PlayEffectSound("bad");
   host.RestoreView();
   RedrawPieces(PoseStanding, BubbleDisappointment);
   host.RefreshBoard();
-  ShowMessage("回り道をする事にしました");
+  co_await ShowMessage("回り道をする事にしました");
   P.condition = static_cast<int16_t>(CondDetourFire + (n - EventFireWall));
   P.conditionTurns = static_cast<int16_t>(R(4) + 1);
 }
 
-void Game::ClearObstacle(int slot, std::string_view cleared) {
+Task<> Game::ClearObstacle(int slot, std::string_view cleared) {
   const int cp = s.currentPlayer;
   RemoveCard(cp, slot);
   ShowHand(cp);
   host.RestoreView();
   RedrawPieces(PoseReady, BubbleSettingOff);
   host.RefreshBoard();
-  SleepNoEvents(timing::kAlchemyReady);
+  co_await SleepNoEvents(timing::kAlchemyReady);
   RedrawPieces(PoseReady, BubbleRestore);
   host.RestoreView();
   RedrawPieces(PoseAlchemy1, BubbleNone);
   host.RefreshBoard();
-  SleepNoEvents(timing::kAlchemyStage1);
+  co_await SleepNoEvents(timing::kAlchemyStage1);
   if (s.players[cp].character == 0) PlayEffectSound("alchemy1");
   RedrawPieces(PoseAlchemy2, BubbleNone);
   host.RefreshBoard();
-  SleepNoEvents(timing::kAlchemyStage2);
+  co_await SleepNoEvents(timing::kAlchemyStage2);
   PlayEffectSound("alchemy2");
   RedrawPieces(PoseAlchemy3, BubbleNone);
   host.RefreshBoard();
-  SleepNoEvents(timing::kAlchemyStage3);
+  co_await SleepNoEvents(timing::kAlchemyStage3);
   ShowEventPicture(kNoEventPicture);
   host.RestoreView();
   RedrawPieces(PoseStanding, BubbleJoy);
   host.RefreshBoard();
   PlayEffectSound("good");
-  ShowMessage(cleared);
+  co_await ShowMessage(cleared);
 }
 
 }  // namespace perna

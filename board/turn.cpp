@@ -8,23 +8,23 @@
 
 namespace perna {
 
-void Game::GameStart() {
+Task<> Game::GameStart() {
   DrawBackground(s.currentPlayer);
   ShowStatus(s.currentPlayer);
   host.ShowMainScreen();
   host.SetBusyCursor(false);
   if (s.tutorialOn == 1) {
-    ShowMessage("二人は錬金術の特別な材料『蒼い鈴蘭』を探しに無人島にやってきました");
-    ShowMessage("ミト「資料によると洞窟の奥に『蒼い鈴蘭』が咲いてるらしいよ」");
-    ShowMessage("ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
-    ShowMessage("ミト「うん、いいね！やろう！」");
+    co_await ShowMessage("二人は錬金術の特別な材料『蒼い鈴蘭』を探しに無人島にやってきました");
+    co_await ShowMessage("ミト「資料によると洞窟の奥に『蒼い鈴蘭』が咲いてるらしいよ」");
+    co_await ShowMessage("ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
+    co_await ShowMessage("ミト「うん、いいね！やろう！」");
   }
-  NextTurn();
+  co_await NextTurn();
 }
 
-void Game::OnNextTurnTimer() {
+Task<> Game::OnNextTurnTimer() {
   host.StopTimer(Timer::NextTurn);
-  NextTurn();
+  co_await NextTurn();
 }
 
 void Game::OnBackToTitle() {
@@ -34,17 +34,17 @@ void Game::OnBackToTitle() {
   host.ReturnToTitle();
 }
 
-void Game::LostTurn(int p) {
+Task<> Game::LostTurn(int p) {
   PlayerState& P = s.players[p];
   if (P.condition == CondAsleep) {
     RedrawPieces(PoseResting, BubbleSleepOrDelight);
     host.RefreshBoard();
     if (P.character == 0) {
       ShowEventPicture(EventFlower);
-      ShowMessage("ヴォルは眠っています");
+      co_await ShowMessage("ヴォルは眠っています");
     } else {
       ShowEventPicture(EventCat);
-      ShowMessage("ミトは猫に夢中です");
+      co_await ShowMessage("ミトは猫に夢中です");
     }
     ShowEventPicture(kNoEventPicture);
   } else {
@@ -52,14 +52,14 @@ void Game::LostTurn(int p) {
     ShowEventPicture(EventFireWall + (P.condition - CondDetourFire));
     RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
-    ShowMessage(P.character == 0 ? "ヴォルは回り道をしています" : "ミトは回り道をしています");
+    co_await ShowMessage(P.character == 0 ? "ヴォルは回り道をしています" : "ミトは回り道をしています");
     ShowEventPicture(kNoEventPicture);
   }
   --P.conditionTurns;
   if (P.conditionTurns == 0) P.condition = CondNone;
 }
 
-void Game::ApplyBoardCard(int p) {
+Task<> Game::ApplyBoardCard(int p) {
   PlayerState& P = s.players[p];
   const int item = s.chosenItem;
   if (item == Acorn || item == Apple) {
@@ -67,44 +67,50 @@ void Game::ApplyBoardCard(int p) {
     if (item == Acorn && P.maxHp / 5 < heal) heal = P.maxHp / 5;
     AddStat(p, StatHp, heal);
     ShowStatus(p);
-    ShowMessage(item == Acorn ? "HPが" + std::to_string(heal) + "回復しました"
-                              : std::string("HPが全回復しました"));
+    // Named, not a temporary of a conditional inside co_await: GCC 12
+    // destroys such a temporary twice.
+    const std::string healed =
+        item == Acorn ? "HPが" + std::to_string(heal) + "回復しました" : "HPが全回復しました";
+    co_await ShowMessage(healed);
     s.battlePending[p] = 0;
-    return;
+    co_return;
   }
   s.stepsToMove = static_cast<int16_t>(item - 5);
-  ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
-  MovePiece();
-  ResolveCell();
+  co_await ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
+  co_await MovePiece();
+  co_await ResolveCell();
 }
 
-void Game::PlayingTurn(int p) {
+Task<> Game::PlayingTurn(int p) {
   PlayerState& P = s.players[p];
-  for (;;) {
+  // Not for (;;): GCC 12 miscompiles a coroutine whose endless loop awaits
+  // in a condition.
+  for (bool menu = true; menu;) {
     RedrawPieces(PoseStanding, BubbleUrge);
     host.RefreshBoard();
-    ShowMessage(s.characterNames[P.character] + "の番です");
-    OpenTurnMenu(P.cardCount != 0, s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
+    co_await ShowMessage(s.characterNames[P.character] + "の番です");
+    co_await OpenTurnMenu(P.cardCount != 0, s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
     RedrawPieces(PoseStanding, BubbleRestore);
     host.RefreshBoard();
     if (s.menuChoice == MenuDice) break;
     // Card: a cancel brings the menu back.
-    if (OpenCardChoice(p, CardUseBoard) == ChoiceCancelled) continue;
-    ApplyBoardCard(p);
-    return;
+    const int card = co_await OpenCardChoice(p, CardUseBoard);
+    if (card == ChoiceCancelled) continue;
+    co_await ApplyBoardCard(p);
+    co_return;
   }
   if (P.condition == CondSwamp) {
     s.stepsToMove = 1;
     --P.conditionTurns;
     if (P.conditionTurns == 0) P.condition = CondNone;
   } else {
-    RollDice();
+    co_await RollDice();
   }
-  MovePiece();
-  ResolveCell();
+  co_await MovePiece();
+  co_await ResolveCell();
 }
 
-void Game::NextTurn() {
+Task<> Game::NextTurn() {
   const int p = s.currentPlayer;
   DrawBackground(p);
   ShowStatus(p);
@@ -112,36 +118,37 @@ void Game::NextTurn() {
   if (s.battleCarriedOver[p] != 1) {
     const int cond = s.players[p].condition;
     if (cond >= CondAsleep && cond <= CondDetourIce) {
-      LostTurn(p);
+      co_await LostTurn(p);
     } else {
-      PlayingTurn(p);
+      co_await PlayingTurn(p);
     }
     ShowStatus(s.currentPlayer);
   }
-  PassTurn();
+  co_await PassTurn();
 }
 
-void Game::PassTurn() {
+Task<> Game::PassTurn() {
   if (s.turnNumber < kTurnCeiling) ++s.turnNumber;
   s.currentPlayer = s.currentPlayer == 1 ? 0 : 1;
-  if (s.currentPlayer == s.firstPlayer) BattlePhase();
-  EndTurn();
+  if (s.currentPlayer == s.firstPlayer) co_await BattlePhase();
+  co_await EndTurn();
 }
 
-void Game::EndTurn() {
+Task<> Game::EndTurn() {
   if (onCheckpoint) onCheckpoint("turn");
   if (onTurnEnded) onTurnEnded(s.turnNumber, TurnDigest(s, rng.draws(), inputChain_));
-  if (WinnerCheck()) return;
+  const bool won = co_await WinnerCheck();
+  if (won) co_return;
   StartTimer(Timer::NextTurn, timing::kNextTurn);
 }
 
-bool Game::WinnerCheck() {
+Task<bool> Game::WinnerCheck() {
   for (int c = 0; c < 2; ++c) {
     const PlayerState& W = s.players[c];
     if (s.CellAt(W.position) != CellGoal) continue;
     if (s.players[0].position == s.players[1].position) {
-      ShowMessage("同時にゴールしました");
-      ShowMessage("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」");
+      co_await ShowMessage("同時にゴールしました");
+      co_await ShowMessage("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」");
     } else {
       if (W.controller != Person) {
         PlayEffectSound("info");
@@ -150,15 +157,15 @@ bool Game::WinnerCheck() {
         host.ShowEnding(W.character);
         host.RefreshBoard();
       }
-      ShowMessage(s.characterNames[W.character] + "がゴールしました");
-      ShowMessage(W.character == 0 ? "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"
+      co_await ShowMessage(s.characterNames[W.character] + "がゴールしました");
+      co_await ShowMessage(W.character == 0 ? "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"
                                    : "ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
     }
     s.gameOver = true;
     host.SetButtonVisible(Button::BackToTitle, true);
-    return true;
+    co_return true;
   }
-  return false;
+  co_return false;
 }
 
 }  // namespace perna

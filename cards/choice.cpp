@@ -6,7 +6,7 @@
 
 namespace perna {
 
-int Game::OpenCardChoice(int chooser, int mode) {
+Task<int> Game::OpenCardChoice(int chooser, int mode) {
   const bool computer = s.players[chooser].controller == Computer;
   s.chooser = static_cast<int16_t>(chooser);
   if (computer) {
@@ -19,15 +19,15 @@ int Game::OpenCardChoice(int chooser, int mode) {
   s.cardMode = static_cast<int16_t>(mode);
   host.SetButtonVisible(Button::CancelCard, true);
   s.choiceState = ChoiceWaiting;
-  ShowMessage(mode == CardDiscard ? "カードがいっぱいです\\捨てるカードをクリックしてください"
+  co_await ShowMessage(mode == CardDiscard ? "カードがいっぱいです\\捨てるカードをクリックしてください"
                                   : "使用するカードをクリックしてください");
-  host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::CardChoice);
+  co_await host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::CardChoice);
   if (computer) {
     host.SetCardsEnabled(true);
     if (mode != CardDiscard) host.SetButtonEnabled(Button::CancelCard, true);
   }
   host.SetButtonVisible(Button::CancelCard, false);
-  return s.choiceState;
+  co_return s.choiceState;
 }
 
 // A click on card `index` of the chooser's hand, by the mouse or the
@@ -90,7 +90,7 @@ void Game::OnComputerCardTimer() {
   PickCard(*this, s.computerCardSlot);
 }
 
-int Game::AskQuestion(std::string_view first, std::string_view second, int comAnswer,
+Task<int> Game::AskQuestion(std::string_view first, std::string_view second, int comAnswer,
                       std::string_view question) {
   const bool computer = s.players[s.currentPlayer].controller == Computer;
   host.SetAnswerCaptions(first, second);
@@ -105,8 +105,8 @@ int Game::AskQuestion(std::string_view first, std::string_view second, int comAn
   host.SetButtonVisible(Button::Answer1, true);
   s.questionOpen = true;
   s.choiceState = ChoiceWaiting;
-  if (!question.empty()) ShowMessage(question);
-  host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::Question);
+  if (!question.empty()) co_await ShowMessage(question);
+  co_await host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::Question);
   host.SetButtonVisible(Button::Answer0, false);
   host.SetButtonVisible(Button::Answer1, false);
   s.questionOpen = false;
@@ -114,7 +114,7 @@ int Game::AskQuestion(std::string_view first, std::string_view second, int comAn
     host.SetButtonEnabled(Button::Answer0, true);
     host.SetButtonEnabled(Button::Answer1, true);
   }
-  return s.choiceState;
+  co_return s.choiceState;
 }
 
 void Game::OnAnswerChosen(int index) {

@@ -27,8 +27,11 @@ QFont GameFont(double pointSize, bool bold) {
 
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title) {
   return [parent, title](const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    // Window-modal without a loop of its own: the screen under it may close
+    // (and go) while it is open, and takes the box with it.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
   };
 }
 

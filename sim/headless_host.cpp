@@ -33,8 +33,13 @@ bool HeadlessHost::FireNext() {
   t.due += t.interval;
   t.seq = ++seq_;
   UpdateNextDue();
-  game_->OnTimer(static_cast<Timer>(best));
+  Run(game_->OnTimer(static_cast<Timer>(best)));
   return true;
+}
+
+bool HeadlessHost::Run(Task<> step) {
+  if (quit_) return false;
+  return Finish(step);
 }
 
 void HeadlessHost::UpdateNextDue() {
@@ -62,7 +67,8 @@ void HeadlessHost::FireDue() {
   }
 }
 
-void HeadlessHost::Pause(int ms) {
+Waiting HeadlessHost::Pause(int ms) {
+  if (quit_) return Over();
   now_ += ms;
   FireDue();
   // A person may press "やめる" while the computer's discard prompt is typed.
@@ -70,14 +76,18 @@ void HeadlessHost::Pause(int ms) {
       s_.players[s_.chooser].controller == Computer) {
     policy_->Act(*game_, Wait::CardChoice);
   }
+  return Over();
 }
 
-void HeadlessHost::PumpEvents() { FireDue(); }
+Waiting HeadlessHost::PumpEvents() {
+  if (!quit_) FireDue();
+  return Over();
+}
 
-void HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
+Waiting HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
   int k = 0;
-  while (k < steps) {
-    if (stop == 1) return;
+  while (k < steps && !quit_) {
+    if (stop == 1) break;
     // Steps that reach no timer's due time change nothing: take them at once
     // (unless a person's policy may act in a pause).
     const long long quiet = ms > 0 && !policy_ ? (nextDue_ - 1 - now_) / ms : 0;
@@ -87,12 +97,16 @@ void HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
       k += n;
       continue;
     }
-    Pause(ms);
+    (void)Pause(ms);
     ++k;
   }
+  return Over();
 }
 
-void HeadlessHost::SleepNoEvents(int ms) { now_ += ms; }
+Waiting HeadlessHost::SleepNoEvents(int ms) {
+  now_ += ms;
+  return Over();
+}
 
 void HeadlessHost::StartTimer(Timer t, int ms) {
   TimerSlot& slot = timers_[static_cast<int>(t)];
@@ -109,9 +123,9 @@ void HeadlessHost::StopTimer(Timer t) {
   UpdateNextDue();
 }
 
-void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
+Waiting HeadlessHost::WaitUntil(std::function<bool()> done, Wait what) {
   const long long start = now_;
-  while (!done()) {
+  while (!quit_ && !done()) {
     if (policy_ && policy_->Act(*game_, what)) continue;
     if (!FireNext()) {
       throw DeadlockError(std::string("deadlock: nothing can end the wait for the ") +
@@ -123,21 +137,22 @@ void HeadlessHost::WaitUntil(const std::function<bool()>& done, Wait what) {
                           " s of game time (turn " + std::to_string(s_.turnNumber) + ")");
     }
   }
+  return Over();
 }
 
-void HeadlessHost::RunBox(const BoxState& box, const BoardPieces& /*board*/) {
+Waiting HeadlessHost::RunBox(const BoxState& box, const BoardPieces& /*board*/) {
   const Box b = box.kind;
-  if (b == Box::None) return;
+  if (b == Box::None) return Over();
   Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
-  WaitUntil([&box, b] { return box.kind != b; },
-            b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
+  return WaitUntil([&box, b] { return box.kind != b; },
+                   b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
 }
 
 void HeadlessHost::CloseBox(Box) {}
 
 void HeadlessHost::Quit() {
   Log("Quit");
-  throw QuitRequested{};
+  quit_ = true;
 }
 
 void HeadlessHost::PlaySound(std::string_view name) {
@@ -207,8 +222,9 @@ void HeadlessHost::DrawEffect(int layer, int x, int y) {
 }
 
 bool HeadlessHost::PlayGame(int maxTurns) {
-  game_->GameStart();
+  if (!Run(game_->GameStart())) return false;
   while (!s_.gameOver) {
+    if (quit_) return false;
     if (s_.turnNumber > maxTurns) return false;
     if (!FireNext()) throw DeadlockError("deadlock: the game stopped with no timer running");
   }

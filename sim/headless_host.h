@@ -49,8 +49,12 @@ class HeadlessHost : public Host {
   bool FireNext();
 
   // Plays a set-up game from GameStart to its end, or until maxTurns game
-  // turns have been played (returns false then).
+  // turns have been played (returns false then, or after a quit).
   bool PlayGame(int maxTurns);
+  // Runs an engine step to its end; false if the game quit meanwhile.
+  bool Run(Task<> step);
+  // "終了" was chosen: every wait since has stopped the game.
+  bool quit() const { return quit_; }
 
   // Longest stretch of game time a single wait may take before it is called
   // a livelock.
@@ -63,14 +67,14 @@ class HeadlessHost : public Host {
   std::vector<std::string>* callLog = nullptr;
 
   // Host interface.
-  void Pause(int ms) override;
-  void PumpEvents() override;
-  void PauseSteps(int steps, int ms, const int16_t& stop) override;
-  void SleepNoEvents(int ms) override;
+  Waiting Pause(int ms) override;
+  Waiting PumpEvents() override;
+  Waiting PauseSteps(int steps, int ms, const int16_t& stop) override;
+  Waiting SleepNoEvents(int ms) override;
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
-  void WaitUntil(const std::function<bool()>& done, Wait what) override;
-  void RunBox(const BoxState& box, const BoardPieces& board) override;
+  Waiting WaitUntil(std::function<bool()> done, Wait what) override;
+  Waiting RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
   void Quit() override;
   void PlaySound(std::string_view name) override;
@@ -126,6 +130,9 @@ class HeadlessHost : public Host {
   // The earliest due time of a running timer, kNever when none runs.
   static constexpr long long kNever = std::numeric_limits<long long>::max();
   long long nextDue_ = kNever;
+  bool quit_ = false;
+  // Every wait is done by the time it returns; after a quit none ends.
+  Waiting Over() { return quit_ ? Waiting{this} : Waiting{}; }
 };
 
 }  // namespace perna

@@ -248,7 +248,7 @@ double PlayForward(const GameState& at, const DecisionPoint& d, Option first, ui
     case Decision::TurnMenu:
       // Nothing before the turn menu draws or changes the rules' state.
       g.minds[p] = &forced;
-      g.NextTurn();
+      host.Run(g.NextTurn());
       break;
     case Decision::BattleCommand: {
       s.battleCommand[p] = static_cast<int16_t>(first.choice);
@@ -257,18 +257,18 @@ double PlayForward(const GameState& at, const DecisionPoint& d, Option first, ui
         s.chosenItem = static_cast<int16_t>(ItemAt(s, p, first.slot));
       }
       s.choiceState = ChoiceDone;
-      g.AskCommands(p + 1);
+      host.Run(g.AskCommands(p + 1));
       while (s.battleActive == 1) {
         if (!host.FireNext()) throw DeadlockError("deadlock: a continuation's battle stopped");
       }
-      g.AfterBattle(d.battleVisit);
+      host.Run(g.AfterBattle(d.battleVisit));
       break;
     }
     case Decision::Discard:
       g.RemoveCard(p, first.slot);
       g.AddCard(p, d.foundItem);
       s.choiceState = ChoiceDone;
-      g.PassTurn();
+      host.Run(g.PassTurn());
       break;
     case Decision::Answer:
       // Nothing in a field event draws or changes the state before its
@@ -276,8 +276,8 @@ double PlayForward(const GameState& at, const DecisionPoint& d, Option first, ui
       s.questionOpen = false;
       s.choiceState = ChoiceDone;
       g.minds[p] = &forced;
-      g.FieldEvent(d.fieldEvent);
-      g.PassTurn();
+      host.Run(g.FieldEvent(d.fieldEvent));
+      host.Run(g.PassTurn());
       break;
   }
   while (!s.gameOver && s.turnNumber < stopAt) {

@@ -466,6 +466,7 @@ std::string PositionLines(long long game, const GameState& s,
 bool PlayThrough(const Options& o, HeadlessHost& host, const ReplayPolicy* replayer,
                  const GameState& s) {
   const bool finished = host.PlayGame(o.maxTurns);
+  if (host.quit()) return false;
   if (o.check && finished && host.AnyTimerRunning()) {
     throw std::runtime_error("a timer is still running after the game ended");
   }
@@ -512,15 +513,15 @@ GameResult PlayOne(const Run& run, long long i) {
     CountBoard(s, t);
     const bool finished = PlayThrough(o, host, replayer.get(), s);
     CountEnd(s, host.now(), finished, t);
+    if (host.quit()) {
+      out.note = "the game was quit (\"終了\") at turn " + std::to_string(s.turnNumber) +
+                 ": replayed to that point";
+    }
     if (finished && run.positions) out.positions = PositionLines(i, s, positions);
   } catch (const RecordEnded& e) {
     CountEnd(s, host.now(), false, t);
     out.note = "the record ends at turn " + std::to_string(s.turnNumber) +
                ", where the game waits for " + e.where + ": replayed to that point";
-  } catch (const QuitRequested&) {
-    CountEnd(s, host.now(), false, t);
-    out.note = "the game was quit (\"終了\") at turn " + std::to_string(s.turnNumber) +
-               ": replayed to that point";
   } catch (const DrawsExhausted& e) {
     out.error = std::string(e.what()) + " (the draws file ended before the game did)";
   } catch (const RecordMismatch& e) {

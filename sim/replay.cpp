@@ -195,8 +195,6 @@ RecordOutcome PlayRecordThrough(const GameRecord& r) {
     out.kind = ended ? RecordOutcome::Kind::Finished : RecordOutcome::Kind::Unfinished;
   } catch (const RecordEnded&) {
     out.kind = RecordOutcome::Kind::Unfinished;
-  } catch (const QuitRequested&) {
-    out.kind = RecordOutcome::Kind::Unfinished;
   } catch (const std::exception& e) {
     out.why = e.what();
   }

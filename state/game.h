@@ -128,7 +128,7 @@ class Game {
   int ShownHand() const { return shownHand_; }
 
   // ---- message bar ----
-  void ShowMessage(std::string_view text, int immediate = 0);
+  Task<> ShowMessage(std::string_view text, int immediate = 0);
   // A person asks to get on (a click on the bar, Space, Enter): while a
   // message is typed it shows whole at once; during its reading pause the
   // pause ends. It answers nothing and presses nothing.
@@ -143,27 +143,27 @@ class Game {
   // battle no person fights in it.
   timing::Pace PaceNow() const;
   // The host's pause, sleep without events and one-shot timer, at PaceNow.
-  void Pause(int ms) { host.Pause(timing::Paced(ms, PaceNow())); }
-  void SleepNoEvents(int ms) { host.SleepNoEvents(timing::Paced(ms, PaceNow())); }
+  Waiting Pause(int ms) { return host.Pause(timing::Paced(ms, PaceNow())); }
+  Waiting SleepNoEvents(int ms) { return host.SleepNoEvents(timing::Paced(ms, PaceNow())); }
   void StartTimer(Timer t, int ms) { host.StartTimer(t, timing::Paced(ms, PaceNow())); }
 
   // ---- turn controller ----
-  void GameStart();
-  void NextTurn();
+  Task<> GameStart();
+  Task<> NextTurn();
   // The end of a game turn: pass it, the battle phase after a cycle, the
   // winner check and the next turn's timer.
-  void PassTurn();
+  Task<> PassTurn();
   // The battle phase from the visit of player `from`.
-  void BattleVisits(int from);
+  Task<> BattleVisits(int from);
   // The rest of the battle phase once the battle of visit `c` has ended,
   // then the end of the game turn.
-  void AfterBattle(int c);
-  void OnNextTurnTimer();
+  Task<> AfterBattle(int c);
+  Task<> OnNextTurnTimer();
   void OnBackToTitle();
-  void BattlePhase();
+  Task<> BattlePhase();
 
   // ---- turn menu (TurnMenu) ----
-  void OpenTurnMenu(bool cardEnabled, bool saveEnabled);
+  Task<> OpenTurnMenu(bool cardEnabled, bool saveEnabled);
   void OnTurnMenuChosen(int button);  // 1..5
   void OnComputerMenuTimer();
   // The settings box's "OK" and the slot screen's successful save, both
@@ -173,8 +173,8 @@ class Game {
   void ComputerMenuChoice();  // the computer's choice, without closing the box
 
   // ---- dice and movement ----
-  void RollDice();
-  void MovePiece();
+  Task<> RollDice();
+  Task<> MovePiece();
   // Every piece on the current player's screen as it stands, the current
   // player's in `pose` with `bubble`.
   void RedrawPieces(Pose pose, Bubble bubble);
@@ -185,21 +185,21 @@ class Game {
   BoardPieces Pieces() const;
 
   // ---- cell effects, events, obstacles ----
-  void ResolveCell();
-  void Guide(int kind);
-  void ChooseFieldEvent();
-  void FieldEvent(int n);
+  Task<> ResolveCell();
+  Task<> Guide(int kind);
+  Task<> ChooseFieldEvent();
+  Task<> FieldEvent(int n);
   void ShowEventPicture(int n);
   // Two-button question; returns choiceState (0 first, 2 second).
-  int AskQuestion(std::string_view first, std::string_view second, int comAnswer,
+  Task<int> AskQuestion(std::string_view first, std::string_view second, int comAnswer,
                   std::string_view question = {});
-  void Obstacle(int n);
+  Task<> Obstacle(int n);
   void ShowFoundCardFor(int item);
-  void TakeItem(int item);
+  Task<> TakeItem(int item);
 
   // ---- cards: the choice protocol ----
   // Opens a card choice for `chooser` in `mode`; returns choiceState (0 or 2).
-  int OpenCardChoice(int chooser, int mode);
+  Task<int> OpenCardChoice(int chooser, int mode);
   static bool Pickable(int mode, int item);
   void OnCardClicked(int index);
   bool CardRaisedOnHover(int index) const;  // true when the card should be raised
@@ -209,11 +209,11 @@ class Game {
   void OnComputerAnswerTimer();
 
   // ---- battle ----
-  void BattleRound(int resume, int kind0, int kind1, int kind2, int kind3);
+  Task<> BattleRound(int resume, int kind0, int kind1, int kind2, int kind3);
   // The commands of the participants from `first` on, then the first action.
-  void AskCommands(int first);
-  void OnNextBattleTurnTimer();
-  void OnBattleActionTimer();
+  Task<> AskCommands(int first);
+  Task<> OnNextBattleTurnTimer();
+  Task<> OnBattleActionTimer();
   int NextActor() const;
   void OnBattleCommandChosen(int button);  // 1..3
   void OnComputerCommandTimer();
@@ -222,8 +222,8 @@ class Game {
   // The battle scene of the current player's battle as it is drawn now, hero
   // b with heroBubble[b].
   BattleScene Scene(std::array<int, 2> heroBubble) const;
-  void SlideActor(int actor, int x, int y);
-  void ShowBattleEffect(int character, int type);
+  Task<> SlideActor(int actor, int x, int y);
+  Task<> ShowBattleEffect(int character, int type);
   std::array<Size, 4> enemyPicture{};  // sizes of the pictures in enemy(0..3)
 
   // ---- a person's decisions as values (state/decision.cpp) ----
@@ -244,7 +244,7 @@ class Game {
   bool Decide(const Input& in);
 
   // ---- timers ----
-  void OnTimer(Timer t);
+  Task<> OnTimer(Timer t);
 
   // Status name line and position label, shared by the status panel and the
   // slot screen.
@@ -259,34 +259,34 @@ class Game {
   bool finishLine_ = false;  // the rest of the message is drawn without waits
   int shownHand_ = -1;
 
-  void PlayingTurn(int p);
-  void LostTurn(int p);
-  void ApplyBoardCard(int p);
+  Task<> PlayingTurn(int p);
+  Task<> LostTurn(int p);
+  Task<> ApplyBoardCard(int p);
   // Ends the game once a piece stands on the goal; returns whether it did.
-  bool WinnerCheck();
+  Task<bool> WinnerCheck();
   void DrawPieces(bool posed, Pose pose, Bubble bubble);
-  void EndTurn();
+  Task<> EndTurn();
   bool BattlePhaseStops() const;
-  void ItemCell();
-  void StatusCell(bool up);
-  void FullHandDiscard();
-  void EnemyAttack(int actor);
-  void PlayerAttack(int a);
-  void PlayerAlchemy(int a, int item);
-  void PlayerCard(int a);
+  Task<> ItemCell();
+  Task<> StatusCell(bool up);
+  Task<> FullHandDiscard();
+  Task<> EnemyAttack(int actor);
+  Task<> PlayerAttack(int a);
+  Task<> PlayerAlchemy(int a, int item);
+  Task<> PlayerCard(int a);
   // Hero t falls; returns whether the battle ends with the fall.
-  bool DefeatPlayer(int t);
+  Task<bool> DefeatPlayer(int t);
   // No hero is left on the battle's cell: the battle ends. Returns whether.
-  bool WipedOut();
-  void EndOfActionChecks();
-  void Victory();
+  Task<bool> WipedOut();
+  Task<> EndOfActionChecks();
+  Task<> Victory();
   geometry::Point HomePosition(int actor) const;
   void SendHome(int actor);                           // the actor's view record back at its home
   void RollEnemies(const std::array<int, 4>& kinds);  // kNoEnemy: an empty slot
   void PlaceActors();
-  void ChooseCommand(int participant);
-  void TakeDetour(int obstacle);
-  void ClearObstacle(int slot, std::string_view cleared);
+  Task<> ChooseCommand(int participant);
+  Task<> TakeDetour(int obstacle);
+  Task<> ClearObstacle(int slot, std::string_view cleared);
 };
 
 }  // namespace perna

@@ -20,12 +20,9 @@
 #include "state/codes.h"
 #include "state/game_state.h"
 #include "state/geometry.h"
+#include "state/task.h"
 
 namespace perna {
-
-// Thrown out of a host wait once the program is ending ("終了", "END"), so
-// every engine frame unwinds cleanly.
-struct QuitRequested {};
 
 // A wait that nothing can ever end (headless host only).
 class DeadlockError : public std::runtime_error {
@@ -98,58 +95,71 @@ struct BattleScene {
   std::array<ActorPlace, 4> enemies{};
 };
 
+class Host;
+
+// What a host's wait gives the engine to co_await. A host that has done the
+// wait by the time it returns gives a ready one; otherwise the engine's
+// frames suspend and the host resumes the handle it is given once the wait
+// is over (or never: a quit).
+struct [[nodiscard]] Waiting {
+  Host* host = nullptr;  // null: the wait is over
+  bool await_ready() const noexcept { return host == nullptr; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
   // ==== time and waits ====
+  // Each wait is co_awaited by the engine.
 
-  // Sleep ms, then let pending events (clicks, due timers) run once.
-  // Re-enters.
-  virtual void Pause(int ms) = 0;
+  // Pause ms; pending events (clicks, due timers) run meanwhile. Re-enters.
+  virtual Waiting Pause(int ms) = 0;
   // Let pending events run once. Re-enters.
-  virtual void PumpEvents() = 0;
+  virtual Waiting PumpEvents() = 0;
   // `steps` pauses of ms each, ending early once an event has set `stop` to 1
   // (the message bar's reading pause). A host with a virtual clock may skip
   // the steps in which nothing can happen. Re-enters.
-  virtual void PauseSteps(int steps, int ms, const int16_t& stop) {
-    for (int k = 0; k < steps; ++k) {
-      if (stop == 1) return;
-      Pause(ms);
-    }
-  }
+  virtual Waiting PauseSteps(int steps, int ms, const int16_t& stop) = 0;
   // Sleep without handling events: clicks wait and timer ticks are held
   // until it is over. Does not re-enter.
-  virtual void SleepNoEvents(int ms) = 0;
+  virtual Waiting SleepNoEvents(int ms) = 0;
   // One-shot timers: Game::OnTimer(t) runs ms later, from a wait or the
-  // host's own event loop. Neither call re-enters.
+  // host's own event loop. Neither call waits.
   virtual void StartTimer(Timer t, int ms) = 0;
   virtual void StopTimer(Timer t) = 0;
   // Handle events until done() holds; `what` names the wait. Re-enters: the
-  // handlers that run are what make done() hold.
-  virtual void WaitUntil(const std::function<bool()>& done, Wait what) = 0;
-  // Show the modal box `box` describes (its kind and which buttons are
-  // enabled; the engine keeps it current while the box is open) and return
-  // once the engine has closed it. The turn menu is placed where it hides
-  // none of `board`'s pieces. Re-enters: a button runs OnTurnMenuChosen or
+  // handlers that run are what make done() hold. `done` lives until the
+  // wait is over.
+  virtual Waiting WaitUntil(std::function<bool()> done, Wait what) = 0;
+  // Show the box `box` describes (its kind and which buttons are enabled;
+  // the engine keeps it current while the box is open) until the engine has
+  // closed it. The turn menu is placed where it hides none of `board`'s
+  // pieces. Re-enters: a button runs OnTurnMenuChosen or
   // OnBattleCommandChosen.
-  virtual void RunBox(const BoxState& box, const BoardPieces& board) = 0;
-  // The engine has closed box b (box.kind is no longer b). Does not re-enter.
+  virtual Waiting RunBox(const BoxState& box, const BoardPieces& board) = 0;
+  // The engine has closed box b (box.kind is no longer b). Does not wait.
   virtual void CloseBox(Box b) = 0;
+  // A host that suspends: the engine's frames wait at `h` for the wait the
+  // host last returned.
+  virtual void Suspended(std::coroutine_handle<> /*h*/) {}
 
   // ==== navigation ====
 
   // Show the main window (the first turn of a game). Does not re-enter.
   virtual void ShowMainScreen() {}
   virtual void SetBusyCursor(bool /*busy*/) {}
-  // The turn menu's "セーブ": the slot screen, modal; returns when it closes.
-  // Re-enters: a save made there calls GameSaved.
+  // The turn menu's "セーブ": opens the slot screen and returns; the game
+  // stays in its turn menu until the screen closes. A save made there calls
+  // GameSaved.
   virtual void OpenSaveScreen() {}
-  // The turn menu's "設定": the settings box, modal. Re-enters: its "OK"
-  // calls ChangeSettings.
+  // The turn menu's "設定": the settings box, the same way. Its "OK" calls
+  // ChangeSettings.
   virtual void OpenSettings() {}
-  // End the program ("終了"): does not return; every wait throws
-  // QuitRequested from then on.
+  // End the program ("終了"): returns, and the game ends at its next wait,
+  // which never ends (the host destroys the game's suspended frames).
   virtual void Quit() = 0;
   // "タイトルに戻る": the title screen once the engine has returned (the
   // host does it from its event loop). Does not re-enter.
@@ -231,5 +241,7 @@ class Host {
   // The ending picture of `character`, over the middle of the board view.
   virtual void ShowEnding(int /*character*/) {}
 };
+
+inline void Waiting::await_suspend(std::coroutine_handle<> h) const { host->Suspended(h); }
 
 }  // namespace perna

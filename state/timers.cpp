@@ -3,16 +3,16 @@
 
 namespace perna {
 
-void Game::OnTimer(Timer t) {
+Task<> Game::OnTimer(Timer t) {
   switch (t) {
     case Timer::NextTurn:
-      OnNextTurnTimer();
+      co_await OnNextTurnTimer();
       break;
     case Timer::NextBattleTurn:
-      OnNextBattleTurnTimer();
+      co_await OnNextBattleTurnTimer();
       break;
     case Timer::BattleAction:
-      OnBattleActionTimer();
+      co_await OnBattleActionTimer();
       break;
     case Timer::ComputerCard:
       OnComputerCardTimer();

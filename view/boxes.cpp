@@ -3,7 +3,6 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 
 #include "view/focus_mark.h"
@@ -32,12 +31,9 @@ ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int 
   }
 }
 
-ButtonBox::~ButtonBox() {
-  done();
-  delete shield_;
-}
+ButtonBox::~ButtonBox() { delete shield_; }
 
-void ButtonBox::exec() {
+void ButtonBox::Open() {
   QWidget* window = parentWidget();
   if (!shield_) {
     // A see-through cover over the rest of the window: clicks and hovering
@@ -51,16 +47,13 @@ void ButtonBox::exec() {
   show();
   raise();
   TakeFocus();
-  QEventLoop loop;
-  loop_ = &loop;
-  loop.exec();
-  loop_ = nullptr;
-  hide();
-  shield_->hide();
+  open_ = true;
 }
 
-void ButtonBox::done() {
-  if (loop_) loop_->quit();
+void ButtonBox::Close() {
+  open_ = false;
+  hide();
+  if (shield_) shield_->hide();
 }
 
 void ButtonBox::TakeFocus() {

@@ -32,12 +32,11 @@ class ButtonBox : public QFrame {
 
   std::vector<QPushButton*> buttons;  // button 1 at index 0
 
-  // Shows the box and waits, handling events, until done() is called. While
-  // it waits the rest of the window takes no clicks and the box keeps the
-  // keyboard focus.
-  void exec();
-  void done();
-  bool waiting() const { return loop_ != nullptr; }
+  // Shows the box: until Close() the rest of the window takes no clicks
+  // and the box keeps the keyboard focus.
+  void Open();
+  void Close();
+  bool isOpen() const { return open_; }
 
  signals:
   // button is 1-based, as the game numbers them.
@@ -50,7 +49,7 @@ class ButtonBox : public QFrame {
 
  private:
   void TakeFocus();
-  QEventLoop* loop_ = nullptr;
+  bool open_ = false;
   QPointer<QWidget> shield_;  // covers the window under the box
 };
 

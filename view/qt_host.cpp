@@ -2,7 +2,6 @@
 #include "view/qt_host.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -51,12 +50,12 @@ QtHost::QtHost(QString dataDir)
     t->setTimerType(Qt::PreciseTimer);
     const auto which = static_cast<Timer>(i);
     connect(t, &QTimer::timeout, this, [this, which] {
-      // A blocking sleep of the game holds timer ticks back until it ends.
+      // A sleep of the game holds timer ticks back until it ends.
       if (holdTimers_ > 0) {
         held_[static_cast<int>(which)] = true;
         return;
       }
-      Dispatch([this, which] { game_->OnTimer(which); });
+      if (game_) DispatchTask(game_->OnTimer(which));
     });
     timers_[i] = t;
   }
@@ -64,19 +63,19 @@ QtHost::QtHost(QString dataDir)
   MainWindow& f = *window_;
   for (int i = 0; i < kHandSize; ++i) {
     connect(f.handRow[i], &CardBox::clicked, this,
-            [this](int n) { Dispatch([this, n] { game_->OnCardClicked(n); }); });
+            [this](int n) { DispatchInput([this, n] { game_->OnCardClicked(n); }); });
     connect(f.handRow[i], &CardBox::hovered, this, [this](int n) {
       if (game_ && !quitting_ && game_->CardRaisedOnHover(n)) window_->handRow[n]->raise();
     });
   }
   connect(f.cancelCardButton, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { game_->OnCardChoiceCancelled(); }); });
+          [this] { DispatchInput([this] { game_->OnCardChoiceCancelled(); }); });
   for (int i = 0; i < 2; ++i) {
     connect(f.answerButtons[i], &QPushButton::clicked, this,
-            [this, i] { Dispatch([this, i] { game_->OnAnswerChosen(i); }); });
+            [this, i] { DispatchInput([this, i] { game_->OnAnswerChosen(i); }); });
   }
   connect(f.backToTitleButton, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { game_->OnBackToTitle(); }); });
+          [this] { DispatchInput([this] { game_->OnBackToTitle(); }); });
 
   // The keys go to the main window itself (its buttons take no focus) and
   // through the same handlers as clicks. Not by a click: a click beside a
@@ -87,11 +86,18 @@ QtHost::QtHost(QString dataDir)
 }
 
 QtHost::~QtHost() {
+  DropEntries();
   for (QTimer* t : timers_) t->stop();
   // The window's children send events while it is taken apart; none may
   // reach eventFilter, which reads the window.
   window_->messageBar->removeEventFilter(this);
   window_->removeEventFilter(this);
+}
+
+void QtHost::Detach() {
+  DropEntries();
+  for (QTimer* t : timers_) t->stop();
+  game_ = nullptr;
 }
 
 void QtHost::SetDataDir(QString dir) {
@@ -100,37 +106,183 @@ void QtHost::SetDataDir(QString dir) {
 }
 
 void QtHost::StartGame() {
-  Dispatch([this] { game_->GameStart(); });
+  if (game_) DispatchTask(game_->GameStart());
 }
 
 // ---------------------------------------------------------------- dispatch
 
-void QtHost::Dispatch(const std::function<void()>& entry) {
+void QtHost::Dispatch(const std::function<void()>& handler) {
   if (quitting_ || !game_) return;
-  ++dispatchDepth_;
-  try {
-    entry();
-  } catch (const QuitRequested&) {
-    // The program is ending, or the game left: every engine frame of this
-    // entry has unwound.
-  } catch (const std::exception& e) {
-    qFatal("perna: %s", e.what());
+  if (running_ > 0) {
+    // Never inside the engine's own code: after it, from the event loop.
+    QTimer::singleShot(0, this, [this, handler] { Dispatch(handler); });
+    return;
   }
-  --dispatchDepth_;
-  RecheckWaits();
+  ++running_;
+  handler();
+  --running_;
+  Settle();
   if (onDispatched) onDispatched();
-  if (leaving_) LeaveOnceUnwound();
 }
 
-void QtHost::RecheckWaits() {
-  for (ActiveWait* w : waits_) {
-    if ((*w->done)()) w->loop->quit();
+void QtHost::DispatchInput(const std::function<void()>& handler) {
+  if (!entries_.empty() && entries_.back().wait && entries_.back().wait->kind == WaitFor::Sleep) {
+    heldInput_.push_back(handler);
+    return;
   }
-  if (openBox_ && openBoxState_ && openBoxState_->kind != openBoxKind_) openBox_->done();
+  Dispatch(handler);
 }
 
-void QtHost::ThrowIfQuitting() const {
-  if (quitting_) throw QuitRequested{};
+void QtHost::DispatchTask(Task<> task, std::function<void()> ended) {
+  if (quitting_ || !game_) return;
+  if (running_ > 0) {
+    auto held = std::make_shared<Task<>>(std::move(task));
+    QTimer::singleShot(0, this, [this, held, ended] { DispatchTask(std::move(*held), ended); });
+    return;
+  }
+  entries_.push_back(Entry{std::move(task), {}, nullptr, std::move(ended)});
+  ++running_;
+  entries_.back().task.Start();
+  --running_;
+  Settle();
+  if (onDispatched) onDispatched();
+}
+
+void QtHost::Suspended(std::coroutine_handle<> h) {
+  // The frames of the entry that runs (the last) stop here.
+  Entry& e = entries_.back();
+  e.at = h;
+  e.wait = std::move(nextWait_);
+}
+
+Waiting QtHost::Await(std::unique_ptr<WaitFor> w) {
+  if (quitting_) return Waiting{this};  // never resumed: the entries go
+  if (Over(*w)) return {};
+  nextWait_ = std::move(w);
+  return Waiting{this};
+}
+
+bool QtHost::Over(const WaitFor& w) const {
+  switch (w.kind) {
+    case WaitFor::Time:
+    case WaitFor::Sleep:
+      return w.over;
+    case WaitFor::Steps:
+      return w.over || *w.stop == 1 || w.stepsLeft <= 0;
+    case WaitFor::Until:
+    case WaitFor::Box:
+      return w.done();
+  }
+  return true;
+}
+
+void QtHost::Settle() {
+  while (!entries_.empty() && running_ == 0) {
+    if (quitting_) {
+      AfterQuit();
+      return;
+    }
+    Entry& top = entries_.back();
+    if (top.task.Done()) {
+      Task<> done = std::move(top.task);
+      const std::function<void()> ended = std::move(top.ended);
+      entries_.pop_back();
+      try {
+        done.Result();
+      } catch (const std::exception& ex) {
+        qFatal("perna: %s", ex.what());
+      }
+      if (ended) ended();
+      continue;
+    }
+    if (!top.wait || !Over(*top.wait)) return;
+    const std::coroutine_handle<> at = top.at;
+    EndWait(top);
+    ++running_;
+    at.resume();
+    --running_;
+  }
+  if (quitting_) AfterQuit();
+}
+
+void QtHost::EndWait(Entry& e) {
+  std::unique_ptr<WaitFor> w = std::move(e.wait);
+  e.at = {};
+  if (!w) return;
+  if (w->kind == WaitFor::Sleep && !w->over) {
+    --holdTimers_;
+    ReleaseHeldTicks();
+    ReleaseHeldInput();
+  }
+  if (w->box) {
+    if (openBox_ == w->box.get()) {
+      openBox_ = nullptr;
+      openBoxKind_ = Box::None;
+      openBoxState_ = nullptr;
+    }
+    w->box->Close();
+    // Its click may be what is running.
+    w->box.release()->deleteLater();
+  }
+}
+
+QtHost::WaitFor* QtHost::StartClock(std::unique_ptr<WaitFor>& w, int ms, bool repeat) {
+  WaitFor* raw = w.get();
+  auto* clock = new QTimer(this);
+  clock->setTimerType(Qt::PreciseTimer);
+  clock->setSingleShot(!repeat);
+  connect(clock, &QTimer::timeout, this, [this, raw] { OnClock(raw); });
+  clock->start(ms);
+  raw->clock = clock;
+  return raw;
+}
+
+void QtHost::OnClock(WaitFor* w) {
+  if (w->kind == WaitFor::Steps) {
+    // The reading pause ends at the first step after a click.
+    if (*w->stop == 1 || --w->stepsLeft <= 0) {
+      w->over = true;
+      w->clock->stop();
+    }
+  } else {
+    w->over = true;
+    if (w->kind == WaitFor::Sleep) {
+      w->clock->stop();
+      --holdTimers_;
+      ReleaseHeldTicks();
+      ReleaseHeldInput();
+    }
+  }
+  Settle();
+  if (onDispatched) onDispatched();
+}
+
+void QtHost::DropEntries() {
+  nextWait_.reset();
+  while (!entries_.empty()) {
+    Entry e = std::move(entries_.back());
+    entries_.pop_back();
+    EndWait(e);
+    // Destroying the task destroys its suspended frames.
+    e.task.Reset();
+  }
+  openBox_ = nullptr;
+  openBoxKind_ = Box::None;
+  openBoxState_ = nullptr;
+}
+
+void QtHost::AfterQuit() {
+  if (running_ > 0) return;
+  DropEntries();
+  if (leaving_) {
+    leaving_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (onReturnToTitle) onReturnToTitle();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 int QtHost::Scaled(int ms) const {
@@ -144,7 +296,7 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
   if (o == window_->messageBar && e->type() == QEvent::MouseButtonPress) {
     const auto button = static_cast<QMouseEvent*>(e)->button();
     if (button == Qt::LeftButton) {
-      Dispatch([this] { game_->OnMessageBarClicked(); });
+      DispatchInput([this] { game_->OnMessageBarClicked(); });
       return true;
     }
     if (button == Qt::RightButton) {
@@ -176,7 +328,7 @@ bool QtHost::MainWindowKey(int key) {
       }
       [[fallthrough]];
     case Qt::Key_Space:
-      Dispatch([this] { game_->OnMessageBarClicked(); });
+      DispatchInput([this] { game_->OnMessageBarClicked(); });
       return true;
     case Qt::Key_B:
       OpenHistory(window_.get());
@@ -207,47 +359,53 @@ bool QtHost::MainWindowKey(int key) {
 
 void QtHost::OpenHistory(QWidget* over) {
   if (historyWindow_ || quitting_) return;
-  MessageHistoryWindow window(history_, over);
-  historyWindow_ = &window;
-  window.exec();
-  historyWindow_ = nullptr;
+  auto* window = new MessageHistoryWindow(history_, over);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  historyWindow_ = window;
+  // The game stands still while the person reads: its timers are held.
+  HoldTimers(true);
+  connect(window, &QDialog::finished, this, [this] { HoldTimers(false); });
+  window->open();
 }
 
 // -------------------------------------------------------------------- time
 
-void QtHost::Pause(int ms) {
-  ThrowIfQuitting();
-  const int real = Scaled(ms);
-  if (real == 0) {
-    QCoreApplication::processEvents();
-  } else {
-    QEventLoop loop;
-    QTimer::singleShot(real, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  ThrowIfQuitting();
+Waiting QtHost::Pause(int ms) {
+  auto w = std::make_unique<WaitFor>();
+  w->kind = WaitFor::Time;
+  // Without delays the game runs on to its next decision or timer.
+  if (timeScale_ <= 0) w->over = true;
+  // A pause of 0 ms still lets the events that came run first.
+  if (!w->over) StartClock(w, Scaled(ms), false);
+  return Await(std::move(w));
 }
 
-void QtHost::PumpEvents() {
-  ThrowIfQuitting();
-  QCoreApplication::processEvents();
-  ThrowIfQuitting();
+Waiting QtHost::PumpEvents() { return Pause(0); }
+
+Waiting QtHost::PauseSteps(int steps, int ms, const int16_t& stop) {
+  auto w = std::make_unique<WaitFor>();
+  w->kind = WaitFor::Steps;
+  w->stepsLeft = steps;
+  w->stop = &stop;
+  if (timeScale_ <= 0) w->over = true;
+  if (quitting_ || Over(*w)) return Await(std::move(w));
+  StartClock(w, Scaled(ms), true);
+  return Await(std::move(w));
 }
 
-void QtHost::SleepNoEvents(int ms) {
-  ThrowIfQuitting();
+Waiting QtHost::SleepNoEvents(int ms) {
+  auto w = std::make_unique<WaitFor>();
+  w->kind = WaitFor::Sleep;
   const int real = Scaled(ms);
-  if (real > 0) {
-    // The game's logic stands still, but the window keeps painting: clicks
-    // wait in the queue and timer ticks are held until the sleep is over.
-    ++holdTimers_;
-    QEventLoop loop;
-    QTimer::singleShot(real, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    --holdTimers_;
-    ThrowIfQuitting();
-    ReleaseHeldTicks();
+  if (real <= 0 || quitting_) {
+    w->over = true;
+    return Await(std::move(w));
   }
+  // The game's logic stands still, but the window keeps painting: clicks
+  // wait and timer ticks are held until the sleep is over.
+  ++holdTimers_;
+  StartClock(w, real, false);
+  return Await(std::move(w));
 }
 
 void QtHost::HoldTimers(bool hold) {
@@ -263,11 +421,20 @@ void QtHost::ReleaseHeldTicks() {
   if (holdTimers_ != 0 || std::find(held_.begin(), held_.end(), true) == held_.end()) return;
   QTimer::singleShot(0, this, [this] {
     for (int i = 0; i < kTimerCount; ++i) {
-      if (!held_[i] || holdTimers_ != 0) continue;
+      if (!held_[i] || holdTimers_ != 0 || !game_) continue;
       held_[i] = false;
-      const auto which = static_cast<Timer>(i);
-      Dispatch([this, which] { game_->OnTimer(which); });
+      DispatchTask(game_->OnTimer(static_cast<Timer>(i)));
     }
+  });
+}
+
+void QtHost::ReleaseHeldInput() {
+  if (heldInput_.empty()) return;
+  // After the frames that slept have gone on to their next wait.
+  QTimer::singleShot(0, this, [this] {
+    std::vector<std::function<void()>> input;
+    input.swap(heldInput_);
+    for (const auto& handler : input) DispatchInput(handler);
   });
 }
 
@@ -281,34 +448,22 @@ void QtHost::StopTimer(Timer t) {
   held_[static_cast<int>(t)] = false;
 }
 
-void QtHost::WaitUntil(const std::function<bool()>& done, Wait what) {
-  ThrowIfQuitting();
-  if (done()) return;
-  QEventLoop loop;
-  ActiveWait wait{&done, &loop};
-  waits_.push_back(&wait);
-  struct Remove {
-    std::vector<ActiveWait*>& v;
-    ActiveWait* w;
-    ~Remove() { std::erase(v, w); }
-  } remove{waits_, &wait};
+Waiting QtHost::WaitUntil(std::function<bool()> done, Wait what) {
+  auto w = std::make_unique<WaitFor>();
+  w->kind = WaitFor::Until;
+  w->done = std::move(done);
+  if (quitting_ || Over(*w)) return Await(std::move(w));
   if (onWaitStarted) onWaitStarted(what);
-  // Ended by RecheckWaits after the click or tick that makes done() hold.
-  while (!done()) {
-    ThrowIfQuitting();
-    loop.exec();
-    if (!done() && !quitting_) {
-      // Only an application quit ends the loop early.
-      quitting_ = true;
-    }
-  }
-  ThrowIfQuitting();
+  // Ended by Settle after the click or tick that makes done() hold.
+  return Await(std::move(w));
 }
 
-void QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
-  ThrowIfQuitting();
+Waiting QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   const Box b = state.kind;
-  if (b == Box::None) return;
+  auto w = std::make_unique<WaitFor>();
+  w->kind = WaitFor::Box;
+  w->done = [&state, b] { return state.kind != b; };
+  if (quitting_ || b == Box::None) return Await(std::move(w));
   std::unique_ptr<ButtonBox> box;
   if (b == Box::TurnMenu) {
     box = std::make_unique<TurnMenu>(window_.get());
@@ -317,7 +472,7 @@ void QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   }
   for (size_t i = 0; i < box->buttons.size(); ++i) box->buttons[i]->setEnabled(state.enabled[i]);
   connect(box.get(), &ButtonBox::clicked, this, [this, b](int n) {
-    Dispatch([this, b, n] {
+    DispatchInput([this, b, n] {
       if (b == Box::TurnMenu) {
         game_->OnTurnMenuChosen(n);
       } else {
@@ -330,25 +485,16 @@ void QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   openBox_ = box.get();
   openBoxKind_ = b;
   openBoxState_ = &state;
-  struct Forget {
-    QtHost* h;
-    ~Forget() {
-      h->openBox_ = nullptr;
-      h->openBoxKind_ = Box::None;
-      h->openBoxState_ = nullptr;
-    }
-  } forget{this};
+  box->Open();
+  w->box = std::move(box);
   if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
-  while (state.kind == b) {
-    ThrowIfQuitting();
-    box->exec();
-    if (state.kind == b && !quitting_) quitting_ = true;  // an application quit
-  }
-  ThrowIfQuitting();
+  return Await(std::move(w));
 }
 
 void QtHost::CloseBox(Box b) {
-  if (openBox_ && openBoxKind_ == b) openBox_->done();
+  // The box goes as its wait ends; hidden at once, so a second click on it
+  // cannot come meanwhile.
+  if (openBox_ && openBoxKind_ == b) openBox_->Close();
 }
 
 void QtHost::PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board) {
@@ -422,8 +568,7 @@ void QtHost::RequestQuit() {
   if (quitting_) return;
   quitting_ = true;
   for (QTimer* t : timers_) t->stop();
-  if (openBox_) openBox_->done();
-  for (ActiveWait* w : waits_) w->loop->quit();
+  AfterQuit();
   QCoreApplication::exit(0);
 }
 
@@ -432,31 +577,11 @@ void QtHost::RequestLeave() {
   quitting_ = true;
   leaving_ = true;
   for (QTimer* t : timers_) t->stop();
-  if (openBox_) openBox_->done();
-  for (ActiveWait* w : waits_) w->loop->quit();
   window_->hide();
-  LeaveOnceUnwound();
+  AfterQuit();
 }
 
-void QtHost::LeaveOnceUnwound() {
-  // Inside an engine entry its frames are still on the stack: the outermost
-  // Dispatch calls this again as it returns.
-  if (dispatchDepth_ > 0 || !leaving_) return;
-  leaving_ = false;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (onReturnToTitle) onReturnToTitle();
-      },
-      Qt::QueuedConnection);
-}
-
-void QtHost::Quit() {
-  RequestQuit();
-  // Only ever thrown inside an engine call; Dispatch catches it before it
-  // could reach Qt's own frames.
-  throw QuitRequested{};
-}
+void QtHost::Quit() { RequestQuit(); }
 
 void QtHost::ReturnToTitle() {
   for (QTimer* t : timers_) t->stop();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host of the engine on Qt: draws on MainWindow's pixel surfaces, plays the
-// sounds, runs the one-shot timers, the modal boxes and every wait as event
-// loops, and passes clicks and timer ticks to the engine's handlers.
+// sounds, runs the one-shot timers and the boxes, and passes clicks and timer
+// ticks to the engine's handlers. A wait of the engine suspends its frames;
+// Qt's own event loop runs meanwhile, and the host resumes them when the
+// wait is over. No wait runs an event loop of its own.
 #pragma once
 
 #include <QObject>
@@ -24,8 +26,6 @@
 #include "view/pictures.h"
 #include "view/sound_player.h"
 
-class QEventLoop;
-
 namespace perna::view {
 
 // The dat/ folder beside the executable, with a trailing '/'.
@@ -42,11 +42,20 @@ class QtHost final : public QObject, public Host {
 
   // The engine whose handlers the clicks and timers call.
   void Attach(Game* g) { game_ = g; }
-  // GameStart, as an entry from the UI: returns after the first turn; a quit
-  // during it ends quietly (quitting() then holds).
+  // The game is going away: its suspended frames are destroyed first.
+  void Detach();
+  // GameStart, as an entry from the UI: returns at the game's first wait.
   void StartGame();
   // Runs an engine entry point as a click would (a replayed input).
   void Run(const std::function<void()>& entry) { Dispatch(entry); }
+  // Starts an engine step as an entry of its own, as a timer tick would (a
+  // tool or a test plays a scene); `ended` runs once it has ended.
+  void Start(Task<> step, std::function<void()> ended = {}) {
+    DispatchTask(std::move(step), std::move(ended));
+  }
+  // The engine's frames suspended at a wait, one entry (a click, a tick) on
+  // another: only the last may go on.
+  int suspendedEntries() const { return static_cast<int>(entries_.size()); }
 
   MainWindow& mainWindow() { return *window_; }
   // The open box, or nullptr.
@@ -62,22 +71,25 @@ class QtHost final : public QObject, public Host {
   // "タイトルに戻る": MainWindow is hidden, then this runs from the event loop
   // (no engine frame is active, so it may delete this host and the game).
   std::function<void()> onReturnToTitle;
-  // "セーブ" and "設定" on the turn menu: run at once, inside the menu; show
-  // the slot screen in save mode / the settings box modally and return.
+  // "セーブ" and "設定" on the turn menu: open the slot screen in save mode
+  // / the settings box over the window and return; the game stays in its
+  // turn menu until they close.
   std::function<void()> onOpenSaveScreen;
   std::function<void()> onOpenSettings;
 
   // ---- observers (tests, tools) ----
   // A wait for a person or a timer begins (the box is about to show).
   std::function<void(Wait)> onWaitStarted;
-  // After every click or timer passed to the engine.
+  // After the engine has run: a click or a tick passed to it, or a wait of
+  // its that has ended.
   std::function<void()> onDispatched;
   std::function<void(std::string_view)> onSound;
   std::function<void(std::string_view)> onMessage;
 
   // ---- clock ----
   // Real durations are the game's times this factor; 0 runs without delays
-  // (pauses only handle pending events, timers fire at once). Default 1.
+  // (the game runs on through its pauses to its next decision or timer,
+  // timers fire at once). Default 1.
   void SetTimeScale(double scale) { timeScale_ = scale; }
   double timeScale() const { return timeScale_; }
 
@@ -86,13 +98,12 @@ class QtHost final : public QObject, public Host {
   // The game's sounds; the volume is set here.
   SoundPlayer& sound() { return sound_; }
   bool quitting() const { return quitting_; }
-  // Ends the program from outside the engine (a timer, the window system):
-  // every wait and box returns and the engine's frames unwind by
-  // QuitRequested. Never throws, so Qt may call it from any slot.
+  // Ends the program: the game's suspended frames are destroyed (at once,
+  // or as soon as the running one has suspended) and the application's
+  // event loop is told to exit.
   void RequestQuit();
-  // Leaves the game for the title from outside the engine: as RequestQuit,
-  // but the program goes on; once the engine's frames have unwound,
-  // onReturnToTitle runs from the event loop.
+  // Leaves the game for the title: as RequestQuit, but the program goes on;
+  // onReturnToTitle runs from the event loop after.
   void RequestLeave();
   // While held, the game's timers do not tick: a tick that comes is kept and
   // runs once the last hold is let go (the game stands at its next timer).
@@ -109,8 +120,8 @@ class QtHost final : public QObject, public Host {
   // ---- the person's comforts ----
   // The messages of this game so far, as stored ('\\' a line break).
   const QStringList& history() const { return history_; }
-  // Shows the history window over `over` until Esc or B closes it (modal:
-  // the game waits meanwhile).
+  // Shows the history window over `over` until Esc or B closes it (the
+  // game's timers are held meanwhile).
   void OpenHistory(QWidget* over);
   // The open history window, or nullptr.
   MessageHistoryWindow* historyWindow() const { return historyWindow_; }
@@ -122,14 +133,16 @@ class QtHost final : public QObject, public Host {
   void DrawCardFace(CardBox* card, int item);
 
   // ---- Host ----
-  void Pause(int ms) override;
-  void PumpEvents() override;
-  void SleepNoEvents(int ms) override;
+  Waiting Pause(int ms) override;
+  Waiting PumpEvents() override;
+  Waiting PauseSteps(int steps, int ms, const int16_t& stop) override;
+  Waiting SleepNoEvents(int ms) override;
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
-  void WaitUntil(const std::function<bool()>& done, Wait what) override;
-  void RunBox(const BoxState& box, const BoardPieces& board) override;
+  Waiting WaitUntil(std::function<bool()> done, Wait what) override;
+  Waiting RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
+  void Suspended(std::coroutine_handle<> h) override;
 
   void ShowMainScreen() override;
   void SetBusyCursor(bool busy) override;
@@ -180,18 +193,53 @@ class QtHost final : public QObject, public Host {
 
  private:
   bool MainWindowKey(int key);
-  struct ActiveWait {
-    const std::function<bool()>* done;
-    QEventLoop* loop;
+
+  // What an entry's frames wait for.
+  struct WaitFor {
+    enum Kind { Time, Sleep, Steps, Until, Box } kind = Time;
+    bool over = false;           // Time, Sleep, Steps: the time has passed
+    int stepsLeft = 0;           // Steps
+    const int16_t* stop = nullptr;
+    std::function<bool()> done;  // Until, Box
+    QTimer* clock = nullptr;     // Time, Sleep, Steps
+    std::unique_ptr<ButtonBox> box;
+    WaitFor() = default;
+    WaitFor(const WaitFor&) = delete;
+    WaitFor& operator=(const WaitFor&) = delete;
+    ~WaitFor() {
+      if (!clock) return;
+      clock->stop();
+      clock->deleteLater();
+    }
+  };
+  // An entry (a click, a tick, the game's start) whose frames are suspended
+  // at `at`, waiting for `wait`.
+  struct Entry {
+    Task<> task;
+    std::coroutine_handle<> at;
+    std::unique_ptr<WaitFor> wait;
+    std::function<void()> ended;
   };
 
-  // Runs an engine entry point for the UI: a quit unwinds to here; then the
-  // waits whose condition now holds are ended.
-  void Dispatch(const std::function<void()>& entry);
-  void RecheckWaits();
-  void ThrowIfQuitting() const;
-  void LeaveOnceUnwound();
+  // Runs a click's handler, then resumes what its change lets go on. A
+  // click while the game sleeps waits until the sleep is over.
+  void Dispatch(const std::function<void()>& handler);
+  void DispatchInput(const std::function<void()>& handler);
+  // Starts an entry's task on top of the suspended ones.
+  void DispatchTask(Task<> task, std::function<void()> ended = {});
+  // Resumes the last suspended entry while its wait is over.
+  void Settle();
+  bool Over(const WaitFor& w) const;
+  // A wait the next suspension will be at; ready when nothing to wait for.
+  Waiting Await(std::unique_ptr<WaitFor> w);
+  WaitFor* StartClock(std::unique_ptr<WaitFor>& w, int ms, bool repeat);
+  void OnClock(WaitFor* w);
+  void EndWait(Entry& e);
+  // Destroys every suspended entry (a quit, leaving, the game's end).
+  void DropEntries();
+  void AfterQuit();
   void ReleaseHeldTicks();
+  void ReleaseHeldInput();
   int Scaled(int ms) const;
   QPushButton* ButtonFor(Button b) const;
   const QImage& PoseImage(int character, int pose) const;
@@ -207,15 +255,17 @@ class QtHost final : public QObject, public Host {
   std::array<QTimer*, kTimerCount> timers_{};
   int holdTimers_ = 0;                    // depth of blocking sleeps
   std::array<bool, kTimerCount> held_{};  // ticks that came during one
-  std::vector<ActiveWait*> waits_;
+  std::vector<std::function<void()>> heldInput_;  // clicks that came during one
+  std::vector<Entry> entries_;            // suspended, the last on top
+  std::unique_ptr<WaitFor> nextWait_;     // for the suspension under way
+  int running_ = 0;                       // engine code on the stack
   QPointer<ButtonBox> openBox_;
   const BoxState* openBoxState_ = nullptr;  // the engine's description of it
   Box openBoxKind_ = Box::None;
   double timeScale_ = 1.0;
   bool muted_ = false;
   bool quitting_ = false;
-  bool leaving_ = false;  // RequestLeave: the title follows the unwinding
-  int dispatchDepth_ = 0;  // engine entries running, one inside another
+  bool leaving_ = false;  // RequestLeave: the title follows
   bool busy_ = false;
   bool shown_ = false;
   QFont messageFont_;
@@ -231,6 +281,9 @@ struct MainScreen {
       : host(std::move(dataDir)), game(s, host, rng) {
     host.Attach(&game);
   }
+  ~MainScreen() { host.Detach(); }
+  MainScreen(const MainScreen&) = delete;
+  MainScreen& operator=(const MainScreen&) = delete;
   QtHost host;
   Game game;
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/view/play_step.h"
 #include "app/program.h"
 #include "screens/screens.h"
 #include "state/game.h"
@@ -35,13 +36,11 @@ QList<int> Pressed(const QList<Qt::Key>& keys, int disabled = 0, QString* firstF
   if (!QTest::qWaitForWindowExposed(&window)) return {-1};
   QList<int> pressed;
   QObject::connect(&box, &view::ButtonBox::clicked, [&pressed](int n) { pressed << n; });
-  QTimer::singleShot(0, &box, [&] {
-    if (firstFocus)
-      *firstFocus = window.focusWidget() ? window.focusWidget()->objectName() : QString();
-    for (Qt::Key k : keys) QTest::keyClick(window.focusWidget(), k);
-    box.done();
-  });
-  box.exec();
+  box.Open();
+  if (firstFocus)
+    *firstFocus = window.focusWidget() ? window.focusWidget()->objectName() : QString();
+  for (Qt::Key k : keys) QTest::keyClick(window.focusWidget(), k);
+  box.Close();
   return pressed;
 }
 
@@ -204,14 +203,10 @@ class KeysTest : public QObject {
     QTemporaryDir saves;
     Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 1);
     p.Start();
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      shown = p.keysHelp() && p.keysHelp()->isVisible();
-      if (p.keysHelp()) QTest::keyClick(p.keysHelp(), Qt::Key_Escape);
-    });
     QTest::keyClick(&p.title(), Qt::Key_F1);
-    QVERIFY(shown);
-    QCOMPARE(p.keysHelp(), nullptr);
+    QVERIFY(p.keysHelp() && p.keysHelp()->isVisible());
+    QTest::keyClick(p.keysHelp(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return p.keysHelp() == nullptr; }, 5000));
   }
 };
 
@@ -323,7 +318,7 @@ class MainWindowKeysTest : public QObject {
       if (input == "click") QTest::mouseClick(g.form().messageBar, Qt::LeftButton);
     });
     watch.start(20);
-    g.screen->game.ShowMessage("あいう");
+    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("あいう")));
     watch.stop();
     QVERIFY(pressed);
     QCOMPARE(int(g.s.messageSkip), 1);
@@ -353,24 +348,19 @@ class MainWindowKeysTest : public QObject {
     QFETCH(bool, byRightClick);
     QFETCH(Qt::Key, closeKey);
     OpenGame g;
-    g.screen->game.ShowMessage("一つ目", 1);
-    g.screen->game.ShowMessage("ミト「二つ目」\\ヴォル「改行」", 1);
-    QStringList rows;
-    bool open = false;
-    QTimer::singleShot(0, [&] {
-      view::MessageHistoryWindow* w = g.screen->host.historyWindow();
-      if (!w) return;
-      open = w->isVisible();
-      for (int i = 0; i < w->list->count(); ++i) rows << w->list->item(i)->text();
-      QTest::keyClick(w->list, closeKey);
-    });
+    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("一つ目", 1)));
+    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("ミト「二つ目」\\ヴォル「改行」", 1)));
     if (byRightClick) {
       QTest::mouseClick(g.form().messageBar, Qt::RightButton);
     } else {
       QTest::keyClick(&g.form(), Qt::Key_B);
     }
-    QVERIFY(open);
-    QCOMPARE(g.screen->host.historyWindow(), nullptr);
+    view::MessageHistoryWindow* w = g.screen->host.historyWindow();
+    QVERIFY(w && w->isVisible());
+    QStringList rows;
+    for (int i = 0; i < w->list->count(); ++i) rows << w->list->item(i)->text();
+    QTest::keyClick(w->list, closeKey);
+    QVERIFY(QTest::qWaitFor([&] { return g.screen->host.historyWindow() == nullptr; }, 5000));
     QCOMPARE(rows, (QStringList{QStringLiteral("一つ目"),
                                 QStringLiteral("ミト「二つ目」\nヴォル「改行」")}));
   }

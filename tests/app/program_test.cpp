@@ -45,6 +45,16 @@ void Click(QAbstractButton* b) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Runs `then` once no box is open over the window: a person cannot reach
+// the turn menu while the settings box or the slot screen asks.
+void WhenNoBoxOpen(QObject* context, const std::function<void()>& then) {
+  if (!QApplication::activeModalWidget()) {
+    then();
+    return;
+  }
+  QTimer::singleShot(1, context, [context, then] { WhenNoBoxOpen(context, then); });
+}
+
 // Answers every wait of a person the simple way: roll the dice, attack,
 // give up a card choice, decline a question.
 struct Driver {
@@ -69,7 +79,7 @@ struct Driver {
           if (s.players[s.currentPlayer].controller != Person) return;
           ++menus;
           if (onMenu && onMenu(menu)) return;
-          Click(menu->buttons[0]);
+          WhenNoBoxOpen(menu, [menu] { Click(menu->buttons[0]); });
         }
         break;
       case Wait::BattleCommandBox:
@@ -123,6 +133,7 @@ void NewGameQuitAtItsFirstMenu(Program& p, std::unique_ptr<Driver>& driver) {
     driver->Attach();
   };
   Click(p.setup()->okButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
 }
 
 // From the title to the set-up screen of a 1P game on the short map.
@@ -191,12 +202,13 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
     driver->onMenu = [&](view::TurnMenu* menu) {
       if (savedOnce) return false;
       Click(menu->buttons[2]);  // セーブ
-      QTimer::singleShot(0, menu, [menu] { Click(menu->buttons[0]); });
+      WhenNoBoxOpen(menu, [menu] { Click(menu->buttons[0]); });
       return true;
     };
     driver->Attach();
   };
   Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return savedOnce; }, 60000));
   ASSERT_NE(driver, nullptr);
   EXPECT_TRUE(savedOnce);
   EXPECT_EQ(atSave.turnNumber, 1);
@@ -232,6 +244,7 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
     driver->Attach();
   };
   Click(p.loadScreen()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
   EXPECT_EQ(menusAfterLoad, 1);
   EXPECT_TRUE(quitAsked);
   EXPECT_TRUE(p.main()->host.quitting());
@@ -295,12 +308,13 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
       // The offscreen platform resizes a full-screen window late, so a
       // synthesized mouse click may miss; the real-X test clicks for real.
       menu->buttons[3]->click();  // 設定
-      menu->buttons[4]->click();  // 終了
+      WhenNoBoxOpen(menu, [menu] { menu->buttons[4]->click(); });  // 終了
       return true;
     };
     driver->Attach();
   };
   Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
   EXPECT_EQ(soundAtStart, 0);
   EXPECT_EQ(speedAtStart, 2);
   EXPECT_TRUE(boxAnswered);

@@ -1,17 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ends the program from inside one kind of wait and reports how it went:
-// exit status 0 only when the event loop returned 0 and the engine call that
-// was waiting unwound by QuitRequested. CTest runs it once per kind of wait,
-// also in the sanitizer build, so a crash or a leak report fails it there.
+// exit status 0 only when the event loop returned 0 and the engine step that
+// was waiting had its frames destroyed without running on. CTest runs it once
+// per kind of wait, also in the sanitizer build, so a crash or a leak report
+// fails it there.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "state/game.h"
 #include "view/qt_host.h"
 
 using namespace perna;
+
+namespace {
+
+// Set as the scene's frame is destroyed, however it goes.
+struct Unwinds {
+  bool& flag;
+  ~Unwinds() { flag = true; }
+};
+
+Task<> Scene(const std::string& where, GameState& s, Game& g, view::QtHost& host,
+             const std::function<void(int)>& quitSoon, bool& unwound, bool& ended) {
+  const Unwinds guard{unwound};
+  const std::string text = "ミト「うん、いいね！やろう！」";  // 15 characters
+  if (where == "typing") {
+    quitSoon(700);  // the 8th character or so
+    co_await g.ShowMessage(text);
+  } else if (where == "reading") {
+    quitSoon(1500 + 250);  // inside the 0.5 s reading pause
+    co_await g.ShowMessage(text);
+  } else if (where == "card") {
+    g.AddCard(0, Apple);
+    (void)co_await g.OpenCardChoice(0, CardUseBoard);
+  } else if (where == "question") {
+    (void)co_await g.AskQuestion("使う", "使わない", 0);
+  } else if (where == "menu") {
+    co_await g.OpenTurnMenu(true, true);
+  } else if (where == "box") {
+    s.box.kind = Box::BattleCommandBox;
+    s.box.enabled = {true, true, true, false, false};
+    co_await host.RunBox(s.box, g.Pieces());
+  } else if (where == "battle") {
+    // Both players on an enemy cell: the phase waits for the battle.
+    s.players[0].position = s.players[1].position = 5;
+    s.board[5] = CellEnemy;
+    s.battlePending = {1, 1};
+    s.players[0].controller = Computer;
+    co_await g.BattlePhase();
+  }
+  ended = true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -31,7 +76,7 @@ int main(int argc, char** argv) {
   g.SetUpNewGame({.mapScale = 2});
   host.ShowMainScreen();
 
-  auto quitSoon = [&host](int ms) {
+  const std::function<void(int)> quitSoon = [&host](int ms) {
     QTimer::singleShot(ms, &host, [&host] { host.RequestQuit(); });
   };
   // The game's own pace, so a quit can land inside typing or the reading pause.
@@ -45,40 +90,13 @@ int main(int argc, char** argv) {
     if (wanted) quitSoon(50);
   };
   bool unwound = false;
+  bool ended = false;
   QTimer::singleShot(0, &host, [&] {
-    try {
-      const std::string text = "ミト「うん、いいね！やろう！」";  // 15 characters
-      if (where == "typing") {
-        quitSoon(700);  // the 8th character or so
-        g.ShowMessage(text);
-      } else if (where == "reading") {
-        quitSoon(1500 + 250);  // inside the 0.5 s reading pause
-        g.ShowMessage(text);
-      } else if (where == "card") {
-        g.AddCard(0, Apple);
-        g.OpenCardChoice(0, CardUseBoard);
-      } else if (where == "question") {
-        g.AskQuestion("使う", "使わない", 0);
-      } else if (where == "menu") {
-        g.OpenTurnMenu(true, true);
-      } else if (where == "box") {
-        s.box.kind = Box::BattleCommandBox;
-        s.box.enabled = {true, true, true, false, false};
-        host.RunBox(s.box, g.Pieces());
-      } else if (where == "battle") {
-        // Both players on an enemy cell: the phase waits for the battle.
-        s.players[0].position = s.players[1].position = 5;
-        s.board[5] = CellEnemy;
-        s.battlePending = {1, 1};
-        s.players[0].controller = Computer;
-        g.BattlePhase();
-      }
-    } catch (const QuitRequested&) {
-      unwound = true;
-    }
+    host.Start(Scene(where, s, g, host, quitSoon, unwound, ended));
   });
   const int rc = QApplication::exec();
+  const bool stopped = unwound && !ended && host.suspendedEntries() == 0;
   std::printf("quit inside %s: exec returned %d, engine %s\n", where.c_str(), rc,
-              unwound ? "unwound" : "did not unwind");
-  return rc == 0 && unwound ? 0 : 1;
+              stopped ? "stopped at its wait" : "did not stop at its wait");
+  return rc == 0 && stopped ? 0 : 1;
 }

@@ -69,7 +69,7 @@ TEST_P(Slide, FiveTruncatedSteps) {
   v.x = static_cast<int16_t>(c.fromX);
   v.y = static_cast<int16_t>(c.fromY);
   const long long start = host.now();
-  g.SlideActor(c.actor, c.toX, c.toY);
+  Finish(g.SlideActor(c.actor, c.toX, c.toY));
   EXPECT_EQ(v.x, c.endX);
   EXPECT_EQ(v.y, c.endY);
   EXPECT_EQ(v.pose, c.pose);
@@ -109,7 +109,7 @@ class Effect : public SceneTest, public ::testing::WithParamInterface<EffectCase
 TEST_P(Effect, PreludeAndFlight) {
   const EffectCase& c = GetParam();
   const long long start = host.now();
-  g.ShowBattleEffect(c.character, c.type);
+  Finish(g.ShowBattleEffect(c.character, c.type));
   EXPECT_EQ(Lines({"LoadEffectPictures", "WipeRect", "DrawEffect", "sound"}), c.lines);
   EXPECT_EQ(host.now() - start, c.ms);
 }

@@ -87,7 +87,7 @@ struct BattleTest : GameFixture {
       OnlyLeft(0);
     }
     for (auto [k, n] : draws) rng.PushR(k, n);
-    g.OnBattleActionTimer();
+    Finish(g.OnBattleActionTimer());
   }
 
   std::vector<std::string> EnemyPictures() const {
@@ -168,7 +168,7 @@ TEST_F(BattleTest, AttackHitsTheLowestOccupiedSlotAndRemovesIt) {
   s.battleCommand[0] = 1;
   OnlyLeft(0);
   Draws({{3, 3}});  // 12
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
   EXPECT_EQ(s.enemySlots[0][1].kind, -1);
   EXPECT_EQ(s.enemyView[1].done, 1);
   EXPECT_EQ(s.enemySlots[0][2].hp, 40);
@@ -198,7 +198,7 @@ TEST_F(BattleTest, HealingCardsInBattle) {
     s.battleCommand[0] = 3;
     s.battleCardSlot[0] = 1;
     OnlyLeft(0);
-    g.OnBattleActionTimer();
+    Finish(g.OnBattleActionTimer());
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "ヴォルカスは" + std::string(c.item == Acorn ? "しいの実" : "りんご") +
                                 "を使った",
@@ -264,7 +264,7 @@ TEST_P(EnemyRange, SpansTheDraws) {
     SCOPED_TRACE(high ? "highest draws" : "lowest draws");
     host.StopTimer(Timer::BattleAction);
     Draws({{high ? 5 : 0, 5}, {high ? 5 : 0, 5}, {high ? 2 : 0, 2}});
-    g.BattleRound(0, c.kind, -1, -1, -1);
+    Finish(g.BattleRound(0, c.kind, -1, -1, -1));
     EXPECT_TRUE(rng.draws.empty());
     const EnemySlot& e = s.enemySlots[0][0];
     EXPECT_EQ(e.kind, c.kind);
@@ -306,7 +306,7 @@ TEST_P(LineUp, SlotsAndKinds) {
   for (size_t i = 0; i < c.pictures.size(); ++i) Draws({{0, 5}, {0, 5}, {0, 2}});
   Draws({{0, 3}});                          // the alchemy
   Draws({{0, 2}, {0, 3}, {0, 3}, {0, 3}});  // the rewards
-  g.BattlePhase();
+  Finish(g.BattlePhase());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(EnemyPictures(), c.pictures);
   EXPECT_EQ(Count(messages, "戦闘に勝利しました"), 1);
@@ -368,7 +368,7 @@ TEST_F(BattleTest, BattleRoundPlacesActorsAndGathersCommands) {
     return false;
   });
   Draws({{0, 5}, {0, 5}, {0, 2}});
-  g.BattleRound(0, 1, -1, -1, -1);
+  Finish(g.BattleRound(0, 1, -1, -1, -1));
 
   EXPECT_EQ(
       messages,
@@ -400,7 +400,7 @@ TEST_F(BattleTest, BattleRoundPlacesActorsAndGathersCommands) {
   messages.clear();
   log.clear();
   person.steps.push_front(Command(2));
-  g.OnNextBattleTurnTimer();
+  Finish(g.OnNextBattleTurnTimer());
   EXPECT_EQ(messages, (std::vector<std::string>{"ヴォルカスの行動を決定してください",
                                                 "ミトリアスの行動を決定してください"}));
   EXPECT_EQ(EnemyPictures(), (std::vector<std::string>{"LoadEnemyPicture 0 1"}));
@@ -412,7 +412,7 @@ TEST_F(BattleTest, CancelledCardPickAsksForTheCommandAgain) {
   Arrange(0, kForest, false, {Enemy(1, 30, 9, 5), kNone, kNone, kNone});
   Hand(0, {Acorn, Move1});
   person.steps = {Command(3), Cancel(), Command(3), Card(1), Card(0)};
-  g.BattleRound(1, 0, 0, 0, 0);
+  Finish(g.BattleRound(1, 0, 0, 0, 0));
   EXPECT_TRUE(person.steps.empty());
   EXPECT_EQ(messages,
             (std::vector<std::string>{
@@ -443,7 +443,7 @@ TEST_P(TurnEnd, FiveTurnRuleOnlyForOnePlayer) {
   s.battleCommand[0] = 3;
   s.battleCardSlot[0] = 0;
   OnlyLeft(0);
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
   EXPECT_EQ(Count(messages, "戦闘は次のターンに持ち越します"), c.interrupted ? 1 : 0);
   EXPECT_EQ(s.battleCarriedOver[0], c.interrupted ? 1 : 0);
   EXPECT_EQ(s.battleActive, c.interrupted ? 0 : 1);
@@ -469,7 +469,7 @@ TEST_F(BattleTest, InterruptedBattleResumesWithTheSameEnemies) {
   }
   Draws({{0, 3}, {0, 5}, {0, 5}, {0, 2}});  // one enemy: hp 31, attack 9, agility 24
   for (int t = 0; t < 5; ++t) Draws({{0, 1}});
-  g.BattlePhase();
+  Finish(g.BattlePhase());
 
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(Count(messages, "ヴォルカスは9のダメージを受けた"), 5);
@@ -488,7 +488,7 @@ TEST_F(BattleTest, InterruptedBattleResumesWithTheSameEnemies) {
   person.steps.push_back(Command(1));
   Draws({{3, 3}, {0, 1}, {0, 3}});          // ignored line-up, the enemy, 42 damage
   Draws({{0, 2}, {0, 3}, {0, 3}, {0, 3}});  // the rewards
-  g.BattlePhase();
+  Finish(g.BattlePhase());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(EnemyPictures(), (std::vector<std::string>{"LoadEnemyPicture 0 1"}));
   EXPECT_EQ(Count(messages, "ヴォルカスの攻撃\\42のダメージを与えた"), 1);
@@ -513,7 +513,7 @@ TEST_P(Defeat, SendsBackToTheAreaStartWithoutCards) {
   OnlyLeft(2);
   s.enemyView[1].done = 0;  // a second enemy is still to act
   Draws({{0, 1}});
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
   EXPECT_EQ(messages, (std::vector<std::string>{"ヴォルカスは9のダメージを受けた",
                                                 "ヴォルカスは倒れた", "全滅しました"}));
   EXPECT_EQ(sounds.back(), "bad");
@@ -546,7 +546,7 @@ TEST_F(BattleTest, PartnerFallEndsTheBattleSilently) {
   person.steps.push_back(Command(1));
   Draws({{0, 3}, {0, 5}, {0, 5}, {0, 2}});
   Draws({{1, 1}, {0, 1}});  // the enemy picks player 1
-  g.BattlePhase();
+  Finish(g.BattlePhase());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(messages.back(), "ミトリアスは倒れた");
   EXPECT_EQ(Count(messages, "全滅しました"), 0);
@@ -576,7 +576,7 @@ TEST_F(BattleTest, PartnerFinishesTheBattleOfAFallenOwner) {
   Draws({{0, 1}, {3, 3}});                  // 9 taken, 12 given
   Draws({{0, 1}, {3, 3}});                  // 9 taken, 12 given: down
   Draws({{0, 2}, {0, 3}, {0, 3}, {0, 3}});  // player 0's rewards
-  g.BattlePhase();
+  Finish(g.BattlePhase());
 
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_TRUE(person.steps.empty());
@@ -634,7 +634,7 @@ TEST_F(BattleTest, JoiningAnInterruptedBattleFightsItsSurvivors) {
   Draws({{0, 3}});                          // player 0 hits slot 1 for 10
   Draws({{0, 2}, {0, 3}, {0, 3}, {0, 3}});  // rewards of player 0
   Draws({{4, 4}, {1, 3}, {2, 3}, {3, 3}});  // and of player 1
-  g.BattlePhase();
+  Finish(g.BattlePhase());
 
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_TRUE(joined);
@@ -665,7 +665,7 @@ TEST_F(BattleTest, JointVictoryOnAStrongEnemyCell) {
   Draws({{0, 3}});
   Draws({{2, 2}, {3, 3}, {0, 3}, {1, 3}});
   Draws({{0, 4}, {0, 3}, {0, 3}, {0, 3}});
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(messages,
             (std::vector<std::string>{"ヴォルカスの攻撃\\10のダメージを与えた",
@@ -695,7 +695,7 @@ TEST_F(BattleTest, VictoryClearsAStrongEnemyCellOfABystander) {
   OnlyLeft(0);
   Draws({{0, 3}, {0, 2}, {0, 3}, {0, 3}, {0, 3}});
   const PlayerState bystander = s.players[1];
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(s.board[88], CellEmpty);
   EXPECT_EQ(s.players[1], bystander);
@@ -717,7 +717,7 @@ TEST_P(NoAgility, StillActsAndTheBattleEnds) {
   Draws({{0, 3}, {0, 5}, {0, 5}, {0, 2}});
   Draws({{0, 1}, {0, 3}});  // the enemy first, then 42 damage
   Draws({{0, 2}, {0, 3}, {0, 3}, {0, 3}});
-  g.BattlePhase();
+  Finish(g.BattlePhase());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(messages,
             (std::vector<std::string>{
@@ -735,8 +735,8 @@ TEST_F(BattleTest, EveryActionIsACheckpoint) {
   Arrange(0, kForest, false, {Enemy(1, 200, 9, 5), kNone, kNone, kNone});
   s.battleCommand[0] = 1;
   Draws({{0, 3}, {0, 1}});
-  g.OnBattleActionTimer();
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
+  Finish(g.OnBattleActionTimer());
   EXPECT_EQ(where, (std::vector<std::string>{"battle", "battle"}));
 }
 
@@ -818,7 +818,7 @@ TEST_F(BattleTest, EnemiesRolledFromHugeTablesSaturate) {
   s.enemyAttack[1] = 32767;
   person.steps.push_back(Command(1));
   Draws({{5, 5}, {5, 5}, {0, 2}});
-  g.BattleRound(0, 1, kNoEnemy, kNoEnemy, kNoEnemy);
+  Finish(g.BattleRound(0, 1, kNoEnemy, kNoEnemy, kNoEnemy));
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(s.enemySlots[0][0].kind, 1);
   EXPECT_EQ(s.enemySlots[0][0].hp, 32767);
@@ -832,7 +832,7 @@ TEST_F(BattleTest, AFallAtTheTurnCeilingKeepsTheTurnNumber) {
   s.players[1].hp = 1;
   OnlyLeft(2);
   Draws({{1, 1}, {0, 1}});  // player 1 is struck
-  g.OnBattleActionTimer();
+  Finish(g.OnBattleActionTimer());
   EXPECT_EQ(messages.back(), "ミトリアスは倒れた");
   EXPECT_EQ(s.players[1].position, 30);
   EXPECT_EQ(s.turnNumber, kTurnCeiling);

@@ -84,7 +84,7 @@ TEST_F(ChoiceFixture, CardClickDuringAQuestionIsIgnored) {
   s.cardMode = CardUseBoard;  // left from an earlier choice
   s.chooser = 0;
   person.steps = {Click(0), Answer(1)};
-  EXPECT_EQ(g.AskQuestion("手を入れる", "やめておく", 0), ChoiceCancelled);
+  EXPECT_EQ(FinishWith(g.AskQuestion("手を入れる", "やめておく", 0)), ChoiceCancelled);
   EXPECT_TRUE(person.steps.empty());
   EXPECT_EQ(Hand(0), (std::vector<int>{Acorn, Move2}));
   EXPECT_TRUE(sounds.empty());
@@ -112,7 +112,7 @@ TEST_F(ChoiceFixture, HoverFollowsTheHandTheRowShows) {
 TEST_F(ChoiceFixture, PersonChoiceOpensAndCloses) {
   SetHand(0, {Rock, GoldCoin, Move4});
   person.steps = {Click(0), Click(1), Click(2)};  // the rock and the coin do nothing
-  EXPECT_EQ(g.OpenCardChoice(0, CardUseBoard), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(0, CardUseBoard)), ChoiceDone);
   EXPECT_TRUE(person.steps.empty());
   EXPECT_EQ(s.chosenItem, Move4);
   EXPECT_EQ(Hand(0), (std::vector<int>{Rock, GoldCoin}));
@@ -130,7 +130,7 @@ TEST_F(ChoiceFixture, ComputerClicksAfterTwoSecondsAndCutsThePrompt) {
   s.currentPlayer = 1;
   SetHand(1, {Rock, Acorn});
   s.computerCardSlot = 1;
-  EXPECT_EQ(g.OpenCardChoice(1, CardUseBoard), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(1, CardUseBoard)), ChoiceDone);
   EXPECT_EQ(host.now(), 2000);
   EXPECT_EQ(s.chosenItem, Acorn);
   EXPECT_EQ(Hand(1), (std::vector<int>{Rock}));
@@ -141,7 +141,7 @@ TEST_F(ChoiceFixture, ComputerBattlePickKeepsTheCard) {
   s.currentPlayer = 1;
   SetHand(1, {Move1, Water});
   s.computerCardSlot = 1;
-  EXPECT_EQ(g.OpenCardChoice(1, CardUseBattle), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(1, CardUseBattle)), ChoiceDone);
   EXPECT_EQ(s.battleCardSlot[1], 1);
   EXPECT_EQ(s.chosenItem, Water);
   EXPECT_EQ(Hand(1), (std::vector<int>{Move1, Water}));
@@ -155,12 +155,12 @@ TEST_F(ChoiceFixture, ChooserIsNotAlwaysTheCurrentPlayer) {
   SetHand(1, {Fire, Apple});
   s.battleCardSlot = {5, 5};
   person.steps = {Click(1)};
-  EXPECT_EQ(g.OpenCardChoice(1, CardUseBattle), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(1, CardUseBattle)), ChoiceDone);
   EXPECT_EQ(s.battleCardSlot[1], 1);
   EXPECT_EQ(s.battleCardSlot[0], 5);
   EXPECT_EQ(s.chosenItem, Apple);
   person.steps = {Click(0)};
-  EXPECT_EQ(g.OpenCardChoice(1, CardDiscard), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(1, CardDiscard)), ChoiceDone);
   EXPECT_EQ(Hand(1), (std::vector<int>{Apple}));
   EXPECT_EQ(Hand(0), (std::vector<int>{Acorn, Apple}));
 }
@@ -175,7 +175,7 @@ TEST_F(ChoiceFixture, CancelOfTheComputersDiscardStopsItsClick) {
   s.computerCardSlot = 0;
   s.messageSpeed = 3;  // the prompt is done within the computer's two seconds
   person.steps = {Cancel()};
-  EXPECT_EQ(g.OpenCardChoice(1, CardDiscard), ChoiceCancelled);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(1, CardDiscard)), ChoiceCancelled);
   EXPECT_LT(host.now(), 2000);
   EXPECT_EQ(Hand(1), full);
   EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
@@ -185,7 +185,7 @@ TEST_F(ChoiceFixture, CancelOfTheComputersDiscardStopsItsClick) {
   s.messageSpeed = 1;
   SetHand(0, {Acorn});
   person.steps = {Cancel()};
-  EXPECT_EQ(g.OpenCardChoice(0, CardUseBoard), ChoiceCancelled);
+  EXPECT_EQ(FinishWith(g.OpenCardChoice(0, CardUseBoard)), ChoiceCancelled);
   EXPECT_GT(host.now(), 2000);
   EXPECT_EQ(Hand(0), (std::vector<int>{Acorn}));
   EXPECT_EQ(Hand(1), full);
@@ -202,7 +202,7 @@ TEST_F(ChoiceFixture, ComputerAnswersAQuestionAfterOneSecond) {
   for (const ComAnswerCase c : {ComAnswerCase{0, ChoiceDone}, ComAnswerCase{1, ChoiceCancelled}}) {
     const long long start = host.now();
     log.clear();
-    EXPECT_EQ(g.AskQuestion("使う", "使わない", c.comAnswer), c.result);
+    EXPECT_EQ(FinishWith(g.AskQuestion("使う", "使わない", c.comAnswer)), c.result);
     EXPECT_EQ(host.now() - start, 1000);
     EXPECT_FALSE(s.questionOpen);
     EXPECT_FALSE(host.TimerRunning(Timer::ComputerAnswer));
@@ -212,7 +212,7 @@ TEST_F(ChoiceFixture, ComputerAnswersAQuestionAfterOneSecond) {
 
 TEST_F(ChoiceFixture, PersonAnswersAndLateClicksAreIgnored) {
   person.steps = {Answer(0)};
-  EXPECT_EQ(g.AskQuestion("しいの実をあげる", "やめておく", 1), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.AskQuestion("しいの実をあげる", "やめておく", 1)), ChoiceDone);
   // A second click after the question closed changes nothing.
   g.OnAnswerChosen(1);
   g.OnComputerAnswerTimer();

@@ -50,7 +50,7 @@ TEST_P(StatusCell, AmountAndMessageByCharacter) {
   s.players[c.player].hp = static_cast<int16_t>(c.hpBefore);
   rng.PushR(c.stat - 1, 3);
   rng.PushR(c.amountK, c.amountN);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(s.players[c.player].*c.field, c.after);
   EXPECT_EQ(s.players[c.player].hp, c.hpAfter);
@@ -90,7 +90,7 @@ TEST_F(CellFixture, StatusDownIsNotBounded) {
   s.players[0].attack = 1;
   rng.PushR(1, 3);  // attack
   rng.PushR(3, 3);  // 4
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(s.players[0].attack, -3);
   EXPECT_EQ(messages.back(), "攻撃力が4下がりました");
 }
@@ -120,7 +120,7 @@ TEST_F(CellFixture, StatsStopAtTheirLimit) {
     if (c.field == kMaxHp) P.hp = P.maxHp;
     rng.PushR(c.stat - 1, 3);
     rng.PushR(c.amountK, c.amountN);
-    g.ResolveCell();
+    Finish(g.ResolveCell());
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(P.*c.field, c.after);
     EXPECT_LE(P.hp, P.maxHp);
@@ -158,7 +158,7 @@ TEST_F(CellFixture, ItemDrawTableBoundaries) {
     SetHand(0, {});
     StandOn(0, 13, CellItem);
     rng.PushR(c.r - 1, 59);
-    g.ResolveCell();
+    Finish(g.ResolveCell());
     ++expected[c.item];
     EXPECT_EQ(Hand(0), (std::vector<int>{c.item}));
     EXPECT_EQ(messages, (std::vector<std::string>{ItemName(c.item) + "を見つけました",
@@ -171,10 +171,10 @@ TEST_F(CellFixture, FoundCardStandsOverTheFindersCell) {
   // The card of the item, on the finder's cell (item, position, character).
   StandOn(0, 13, CellItem);
   rng.PushR(0, 59);  // apple
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   StandOn(1, 27, CellItem);
   rng.PushR(0, 59);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_TRUE(Logged("ShowFoundCard 1 13 0"));
   EXPECT_TRUE(Logged("ShowFoundCard 1 27 1"));
   // Shown while "を見つけました" is typed, hidden before the card is taken.
@@ -203,7 +203,7 @@ TEST_F(CellFixture, PersonDiscardsAnyCardToTakeTheFind) {
     gm.OnCardClicked(6);  // a gold coin: any card may go
     return true;
   }};
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(Hand(0), (std::vector<int>{Acorn, Apple, Fire, Water, Rock, Metal, SilverCoin, Acorn,
                                        Apple, Metal}));
   EXPECT_EQ(messages,
@@ -224,7 +224,7 @@ TEST_F(CellFixture, PersonGivesUpTheFind) {
     gm.OnCardChoiceCancelled();
     return true;
   }};
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(Hand(0), kFullHand);
   EXPECT_EQ(messages.back(), "しいの実をあきらめました");
   EXPECT_TRUE(sounds.empty());
@@ -264,7 +264,7 @@ TEST_F(CellFixture, ComputerDiscardsSmallestMoveCardElseRandomSlot) {
     const long long start = host.now();
     rng.PushR(0, 59);  // apple
     for (double d : c.slotDraw) rng.draws.push_back(d);
-    g.ResolveCell();
+    Finish(g.ResolveCell());
     EXPECT_TRUE(rng.draws.empty());
     std::vector<int> expected = c.hand;
     expected.erase(expected.begin() + c.slot);
@@ -292,11 +292,11 @@ TEST_F(CellFixture, PersonCancelsTheComputersDiscard) {
     gm.OnCardChoiceCancelled();
     return true;
   }};
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(Hand(1), kFullHand);
   EXPECT_EQ(messages.back(), "りんごをあきらめました");
   EXPECT_FALSE(host.TimerRunning(Timer::ComputerCard));
-  host.Pause(5000);
+  (void)host.Pause(5000);
   EXPECT_EQ(Hand(1), kFullHand);
 }
 
@@ -313,7 +313,7 @@ TEST_F(CellFixture, EnemyCellsMarkTheBattleAndOthersClearIt) {
     messages.clear();
     s.battlePending = {1, 1};
     StandOn(0, 14, c.cell);
-    g.ResolveCell();
+    Finish(g.ResolveCell());
     EXPECT_EQ(s.battlePending[0], c.pending);
     EXPECT_EQ(s.battlePending[1], 1) << "only the current player's flag is touched";
     EXPECT_TRUE(messages.empty());
@@ -325,17 +325,17 @@ TEST_F(CellFixture, GuideLinesSpokenOncePerKindByWhoeverComesFirst) {
   s.tutorialOn = 1;
   // B meets an enemy cell and a strong enemy: kinds 3 and 6.
   StandOn(1, 14, CellEnemy);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   StandOn(1, 58, CellBoss1);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   // A then meets an enemy cell (no line: kind 3 was spoken) and another strong
   // enemy (no line: codes 6..8 share kind 6), then an empty cell (kind 7).
   StandOn(0, 24, CellEnemy);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   StandOn(0, 88, CellBoss2);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   StandOn(0, 19, CellEmpty);  // mod 10 = 9: no event after the line
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "ミト「敵と戦うマスだけど、戦闘はターン終了後だよ\\兄さんと同じ戦闘マスに"
                           "止まったら一緒に戦うよ」",
@@ -350,7 +350,7 @@ TEST_F(CellFixture, GuideLineComesBeforeTheEffect) {
   StandOn(0, 14, CellStatUp);
   rng.PushR(1, 3);
   rng.PushR(0, 3);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(messages,
             (std::vector<std::string>{"ヴォル「どれか一つのステータスがランダムで上がるマスだぜ」",
                                       "攻撃力が1上がりました"}));
@@ -360,13 +360,13 @@ TEST_F(CellFixture, GuideOffLeavesFlagsAlone) {
   s.tutorialOn = 0;
   StandOn(0, 13, CellItem);
   rng.PushR(0, 59);
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(s.tutorialShown, (std::array<int16_t, 8>{}));
   s.tutorialOn = 1;
   StandOn(0, 14, CellItem);
   rng.PushR(0, 59);
   messages.clear();
-  g.ResolveCell();
+  Finish(g.ResolveCell());
   EXPECT_EQ(
       messages.front(),
       "ヴォル「アイテムが手に入るマスだ\\手に入れたアイテムはメニューの『カード』で使えるぜ」");

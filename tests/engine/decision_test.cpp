@@ -89,7 +89,7 @@ bool HandlersTake(const GameState& at, const WindowControls& window, const Input
   host.Attach(&g);
   std::vector<Input> reported;
   g.onInput = [&reported](const Input& r) { reported.push_back(r); };
-  try {
+  {
     switch (in.kind) {
       case Input::Kind::Menu:
         g.OnTurnMenuChosen(in.value);
@@ -118,7 +118,6 @@ bool HandlersTake(const GameState& at, const WindowControls& window, const Input
         g.OnAnswerChosen(in.value);
         break;
     }
-  } catch (const QuitRequested&) {
   }
   return reported == std::vector<Input>{in};
 }
@@ -215,7 +214,7 @@ struct DecisionTest : ::testing::TestWithParam<DecisionCase> {
     s.enemySlots[0] = {EnemySlot{1, 30, 9, 24}, EnemySlot{kNoEnemy, 0, 0, 0},
                        EnemySlot{kNoEnemy, 0, 0, 0}, EnemySlot{kNoEnemy, 0, 0, 0}};
     s.battleActive = 1;
-    g.BattleRound(1, 0, 0, 0, 0);
+    Finish(g.BattleRound(1, 0, 0, 0, 0));
   }
 
   // At the case's wait: the options against the handlers, and every other
@@ -314,18 +313,18 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"MenuWithCardAndSave", Wait::TurnMenu,
                      [](DecisionTest& f) {
                        f.SetHand(0, {Acorn});
-                       f.g.OpenTurnMenu(true, true);
+                       Finish(f.g.OpenTurnMenu(true, true));
                      },
                      0, With({"7 menu 0 1", "7 menu 0 2", "7 save 0", "7 quit 0"}, kOtherSettings),
                      "7 menu 0 1"},
         DecisionCase{"MenuWithoutCardOrSave", Wait::TurnMenu,
-                     [](DecisionTest& f) { f.g.OpenTurnMenu(false, false); }, 0,
+                     [](DecisionTest& f) { Finish(f.g.OpenTurnMenu(false, false)); }, 0,
                      With({"7 menu 0 1", "7 quit 0"}, kOtherSettings), "7 menu 0 1"},
         DecisionCase{"ComputersMenu",
                      Wait::TurnMenu,
                      [](DecisionTest& f) {
                        f.s.currentPlayer = 1;
-                       f.g.OpenTurnMenu(true, true);
+                       Finish(f.g.OpenTurnMenu(true, true));
                      },
                      -1,
                      {},
@@ -352,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Wait::CardChoice,
                      [](DecisionTest& f) {
                        f.SetHand(0, {GoldCoin, Acorn, Fire, Move3});
-                       f.g.OpenCardChoice(0, CardUseBoard);
+                       Finish(f.g.OpenCardChoice(0, CardUseBoard));
                      },
                      0,
                      {"7 card 0 use 1", "7 card 0 use 3", "7 cancel 0 use"},
@@ -361,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Wait::CardChoice,
                      [](DecisionTest& f) {
                        f.SetHand(0, {GoldCoin, Acorn, Fire, Move3});
-                       f.g.OpenCardChoice(0, CardUseBattle);
+                       Finish(f.g.OpenCardChoice(0, CardUseBattle));
                      },
                      0,
                      {"7 card 0 battle 1", "7 card 0 battle 2", "7 cancel 0 battle"},
@@ -371,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
             Wait::CardChoice,
             [](DecisionTest& f) {
               f.SetHand(0, kFullHand);
-              f.g.OpenCardChoice(0, CardDiscard);
+              Finish(f.g.OpenCardChoice(0, CardDiscard));
             },
             0,
             {"7 card 0 discard 0", "7 card 0 discard 1", "7 card 0 discard 2", "7 card 0 discard 3",
@@ -385,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                        f.s.currentPlayer = 1;
                        f.SetHand(1, kFullHand);
                        f.s.computerCardSlot = 6;
-                       EXPECT_EQ(f.g.OpenCardChoice(1, CardDiscard), ChoiceCancelled);
+                       EXPECT_EQ(FinishWith(f.g.OpenCardChoice(1, CardDiscard)), ChoiceCancelled);
                        EXPECT_EQ(f.s.players[1].cardCount, kHandSize);
                      },
                      0,
@@ -397,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                        f.s.currentPlayer = 1;
                        f.SetHand(1, kFullHand);
                        f.s.computerCardSlot = 6;
-                       EXPECT_EQ(f.g.OpenCardChoice(1, CardDiscard), ChoiceDone);
+                       EXPECT_EQ(FinishWith(f.g.OpenCardChoice(1, CardDiscard)), ChoiceDone);
                        EXPECT_EQ(f.s.players[1].cardCount, kHandSize - 1);
                      },
                      0,
@@ -408,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](DecisionTest& f) {
                        f.SetHand(1, {Fire, Apple});
                        f.s.computerCardSlot = 1;
-                       EXPECT_EQ(f.g.OpenCardChoice(1, CardUseBattle), ChoiceDone);
+                       EXPECT_EQ(FinishWith(f.g.OpenCardChoice(1, CardUseBattle)), ChoiceDone);
                      },
                      -1,
                      {},
@@ -416,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"Question",
                      Wait::Question,
                      [](DecisionTest& f) {
-                       EXPECT_EQ(f.g.AskQuestion("あげる", "やめておく", 0), ChoiceCancelled);
+                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)), ChoiceCancelled);
                      },
                      0,
                      {"7 answer 0 0", "7 answer 0 1"},
@@ -425,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Wait::Question,
                      [](DecisionTest& f) {
                        f.s.currentPlayer = 1;
-                       EXPECT_EQ(f.g.AskQuestion("あげる", "やめておく", 0), ChoiceDone);
+                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)), ChoiceDone);
                      },
                      -1,
                      {},

@@ -21,7 +21,7 @@ TEST_P(Roll, FaceFollowsTheTumbleTable) {
   const RollCase c = GetParam();
   rng.PushR(c.firstFrame, 11);
   rng.PushR(c.tumbles - 2, 1);
-  g.RollDice();
+  Finish(g.RollDice());
   EXPECT_EQ(s.stepsToMove, c.face);
   EXPECT_EQ(messages.back(), std::to_string(c.face) + "マス進みます");
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "sai"), c.tumbles);
@@ -41,7 +41,7 @@ TEST_F(GameFixture, FaceOddsOverAllDraws) {
     for (int t = 2; t <= 3; ++t) {
       rng.PushR(f, 11);
       rng.PushR(t - 2, 1);
-      g.RollDice();
+      Finish(g.RollDice());
       weight[s.stepsToMove - 1] += (f == 0 || f == 11) ? 1 : 2;  // (1/22 or 1/11) * 1/2
     }
   }
@@ -51,7 +51,7 @@ TEST_F(GameFixture, FaceOddsOverAllDraws) {
 TEST_F(GameFixture, WalkStopsOnStrongEnemyCell) {
   s.players[0].position = 56;  // strong enemy on 58
   s.stepsToMove = 6;
-  g.MovePiece();
+  Finish(g.MovePiece());
   EXPECT_EQ(s.players[0].position, 58);
   EXPECT_EQ(messages, (std::vector<std::string>{"あと6マス", "あと5マス"}));
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "run"), 2);
@@ -61,7 +61,7 @@ TEST_F(GameFixture, WalkStopsOnGoalAndPassesBeatenStrongEnemy) {
   s.board[118] = CellEmpty;  // beaten
   s.players[0].position = 115;
   s.stepsToMove = 6;
-  g.MovePiece();
+  Finish(g.MovePiece());
   EXPECT_EQ(s.players[0].position, 119);
   EXPECT_EQ(messages.size(), 4u);
 }
@@ -88,7 +88,7 @@ TEST_F(GameFixture, PiecesOffTheTrackReadOnlyTheTrack) {
     person.steps = {Menu(MenuDice)};
     rng.PushR(9, 11);  // three
     rng.PushR(1, 1);
-    g.NextTurn();
+    Finish(g.NextTurn());
     EXPECT_TRUE(rng.draws.empty()) << "no cell past the track was read as an item";
     EXPECT_EQ(s.players[0].position, c.to);
     EXPECT_EQ(s.gameOver, c.wins);
@@ -102,7 +102,7 @@ TEST_F(GameFixture, WalkFramesAndScreenChange) {
   s.players[1].position = 8;  // character B, pose 0 is 70 x 177
   s.currentPlayer = 1;
   s.stepsToMove = 2;
-  g.MovePiece();
+  Finish(g.MovePiece());
   EXPECT_EQ(s.players[1].position, 10);
   // Four frames a cell, each further on from the cell left (position,
   // stride, pose).
@@ -123,7 +123,7 @@ TEST_F(GameFixture, WalkFramesAndScreenChange) {
 TEST_F(GameFixture, WalkRedrawsScreenAfterEachTenthCell) {
   s.players[0].position = 9;
   s.stepsToMove = 3;
-  g.MovePiece();
+  Finish(g.MovePiece());
   std::vector<std::string> walk;
   for (const auto& l : log)
     if (l.rfind("DrawWalkStep", 0) == 0) walk.push_back(l);

@@ -46,7 +46,7 @@ TEST_P(Chooser, RedrawsWhatThePlayerCannotMeetHere) {
   const size_t chooserDraws = rng.draws.size();
   for (int i = 0; i < 6; ++i) rng.draws.push_back(0.99);  // whatever the event draws
   person.steps = {Answer(1)};
-  g.ChooseFieldEvent();
+  Finish(g.ChooseFieldEvent());
   const int ch = c.player;  // player 0 plays A, player 1 plays B
   if (c.event == 0) {
     EXPECT_EQ(EventsSeen(), 0) << c.what;
@@ -100,7 +100,7 @@ TEST_F(EventFixture, NoEventOnTheLastCellOfAScreen) {
     Ready(0, pos);
     s.board[pos] = CellEmpty;
     s.currentBackground = "back2";
-    g.ResolveCell();
+    Finish(g.ResolveCell());
   }
   EXPECT_EQ(rng.used, 0);
   EXPECT_EQ(EventsSeen(), 0);
@@ -242,7 +242,7 @@ TEST_F(EventFixture, MonkeyStealsFromAnySlotButTheFirstOrGivesAnApple) {
     Ready(c.player, 34, c.hand);
     rng.PushR(c.r - 1, 9);
     for (double d : c.more) rng.draws.push_back(d);
-    g.FieldEvent(6);
+    Finish(g.FieldEvent(6));
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(Hand(c.player), c.after);
     std::vector<std::string> expected{c.player == 0 ? "ヴォル「おっ、ピコットみたいなサルだ」"
@@ -348,7 +348,7 @@ TEST_F(EventFixture, SquirrelBranches) {
     for (double d : c.draws) rng.draws.push_back(d);
     person.steps.clear();
     if (c.answer >= 0) person.steps.push_back(Answer(c.answer));
-    g.FieldEvent(13);
+    Finish(g.FieldEvent(13));
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_TRUE(person.steps.empty());
     EXPECT_EQ(Hand(c.player), c.after);
@@ -424,7 +424,7 @@ TEST_F(EventFixture, ShiningSpringBranches) {
     for (double d : c.draws) rng.draws.push_back(d);
     person.steps.clear();
     if (c.answer >= 0) person.steps.push_back(Answer(c.answer));
-    g.FieldEvent(9);
+    Finish(g.FieldEvent(9));
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_TRUE(person.steps.empty());
     EXPECT_EQ(messages.front(), "小さな泉の底で何かが光っています");
@@ -438,7 +438,7 @@ TEST_F(EventFixture, ShiningSpringBranches) {
 TEST_F(EventFixture, SpringItemIsShownHalfASecondBeforeItIsTaken) {
   Ready(1, 27);
   rng.draws = {0.0, ScriptedRng::For(5, 9), ScriptedRng::For(4, 13)};  // rock
-  g.FieldEvent(9);
+  Finish(g.FieldEvent(9));
   EXPECT_TRUE(Logged("ShowFoundCard 4 27 1"));
   const auto shown = std::find(log.begin(), log.end(), "ShowFoundCard 4 27 1");
   const auto taken = std::find(log.begin(), log.end(), "msg 岩を手に入れました");
@@ -539,7 +539,7 @@ TEST_F(EventFixture, HotSpringAndMushroomHp) {
     Ready(c.player, 34);
     s.players[c.player].hp = static_cast<int16_t>(c.hp);
     for (double d : c.draws) rng.draws.push_back(d);
-    g.FieldEvent(c.event);
+    Finish(g.FieldEvent(c.event));
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(s.players[c.player].hp, c.after);
     EXPECT_EQ(messages, c.messages);
@@ -577,7 +577,7 @@ TEST_F(EventFixture, CatFlowerAndSwampSetConditions) {
     s.players[c.player].condition = CondDetourFire;  // replaced
     s.players[c.player].conditionTurns = 4;
     for (double d : c.draws) rng.draws.push_back(d);
-    g.FieldEvent(c.event);
+    Finish(g.FieldEvent(c.event));
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(s.players[c.player].condition, c.condition);
     EXPECT_EQ(s.players[c.player].conditionTurns, c.turns);
@@ -595,7 +595,7 @@ TEST_F(EventFixture, BirdCarriesAPastEverythingWithoutEffect) {
   s.board[60] = CellItem;   // passed
   s.board[65] = CellEnemy;  // reached
   rng.PushR(9, 9);          // 10 cells, over the strong enemy on 58
-  g.FieldEvent(7);
+  Finish(g.FieldEvent(7));
   EXPECT_TRUE(rng.draws.empty());
   EXPECT_EQ(s.players[0].position, 65);
   EXPECT_EQ(s.players[0].cardCount, 0);
@@ -621,7 +621,7 @@ TEST_F(EventFixture, RabbitLeadsBAhead) {
   s.currentBackground = "back2";
   rng.PushR(0, 9);  // one cell
   const long long start = host.now();
-  g.FieldEvent(8);
+  Finish(g.FieldEvent(8));
   EXPECT_EQ(s.players[1].position, 32);
   EXPECT_EQ(messages,
             (std::vector<std::string>{"ミト「ウサギだ！僕についてこいって言ってるみたい」",

@@ -82,7 +82,7 @@ TEST_F(Lookahead, PlaysTheMoveCardThatReachesTheGoal) {
   ASSERT_EQ(s.menuChoice, MenuDice) << "the game's tactics would roll here";
 
   // The whole turn on the game's generator: no draw may be taken from it.
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_EQ(rng.used, 0);
   EXPECT_TRUE(s.gameOver);
   EXPECT_EQ(s.players[1].position, 119);
@@ -204,7 +204,7 @@ TEST_F(LookaheadBattle, CastsAlchemyOnAPackThatWouldWipeItOut) {
 TEST_F(LookaheadBattle, TheBoxTimerAsksTheMind) {
   // From the top of the battle turn: the command box, the computer's timer,
   // the mind's choice, and the first action's timer.
-  g.BattleRound(1, 0, 0, 0, 0);
+  Finish(g.BattleRound(1, 0, 0, 0, 0));
   EXPECT_EQ(s.battleCommand[1], CommandAlchemy);
   EXPECT_TRUE(host.TimerRunning(Timer::BattleAction));
   EXPECT_EQ(rng.used, 0);

@@ -31,7 +31,7 @@ TEST_P(ComputerMenu, Chooses) {
   for (int id : c.cards) g.AddCard(1, id);
   s.computerCardSlot = -7;
   // The box opens with every button disabled and answers after one second.
-  g.OpenTurnMenu(true, true);
+  Finish(g.OpenTurnMenu(true, true));
   EXPECT_EQ(host.now(), 1000) << c.what;
   EXPECT_EQ(s.box.kind, Box::None);
   EXPECT_EQ(s.menuChoice, c.choice) << c.what;
@@ -87,18 +87,26 @@ TEST_F(GameFixture, PersonMenuSaveAndSettingsKeepTheMenuOpen) {
                     gm.OnTurnMenuChosen(1);
                     return true;
                   }};
-  game.OpenTurnMenu(false, true);
+  Finish(game.OpenTurnMenu(false, true));
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(settings, 1);
   EXPECT_EQ(s.menuChoice, 1);
 }
 
-TEST_F(GameFixture, QuitFromTheMenuUnwinds) {
+TEST_F(GameFixture, QuitFromTheMenuStopsTheGameAtItsNextWait) {
   person.steps = {[](Game& gm, Wait) {
     gm.OnTurnMenuChosen(5);
     return true;
   }};
-  EXPECT_THROW(g.NextTurn(), QuitRequested);
+  const int turn = s.turnNumber;
+  EXPECT_FALSE(Finish(g.NextTurn()));
+  EXPECT_TRUE(host.quit());
+  // Nothing of the turn after the menu ran: no dice, no move.
+  EXPECT_EQ(s.turnNumber, turn);
+  EXPECT_FALSE(Logged("sound sai"));
+  // And nothing runs after a quit.
+  EXPECT_FALSE(host.Run(g.NextTurn()));
+  EXPECT_EQ(s.turnNumber, turn);
 }
 
 }  // namespace

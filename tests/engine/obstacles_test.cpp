@@ -69,7 +69,7 @@ TEST_F(ObstacleFixture, MaterialDecidesBetweenClearingAndDetour) {
     if (detour) rng.PushR(2, 4);
     person.steps.clear();
     if (c.player == 0) person.steps.push_back(Answer(0));
-    g.FieldEvent(c.n);
+    Finish(g.FieldEvent(c.n));
     EXPECT_TRUE(rng.draws.empty());
     EXPECT_EQ(Hand(c.player), c.after);
     EXPECT_EQ(Logged("Show Answer0"), !detour) << "the question comes only with the material";
@@ -100,7 +100,7 @@ TEST_F(ObstacleFixture, DecliningKeepsTheCardAndTakesTheDetour) {
     Ready(0, {c.item});
     rng.PushR(c.k, 4);
     person.steps = {Answer(1)};
-    g.FieldEvent(c.n);
+    Finish(g.FieldEvent(c.n));
     EXPECT_EQ(Hand(0), (std::vector<int>{c.item}));
     EXPECT_EQ(s.players[0].condition, c.n - 8);
     EXPECT_EQ(s.players[0].conditionTurns, c.k + 1);
@@ -114,7 +114,7 @@ TEST_F(ObstacleFixture, DecliningKeepsTheCardAndTakesTheDetour) {
 // after one second does not cut it short.
 TEST_F(ObstacleFixture, QuestionShownWhileThePromptWaits) {
   Ready(1, {Water});
-  g.FieldEvent(10);
+  Finish(g.FieldEvent(10));
   const std::string question = "ミト「水を使えば練成で火を消せるよ」\\水を使いますか？";
   const auto shown = std::find(log.begin(), log.end(), "Show Answer0");
   const auto asked = std::find(log.begin(), log.end(), "msg " + question);
@@ -147,7 +147,7 @@ TEST_F(ObstacleFixture, AlchemySequence) {
     log.clear();
     Ready(c.player, {c.item});
     person.steps = {Answer(0)};
-    g.FieldEvent(c.n);
+    Finish(g.FieldEvent(c.n));
     EXPECT_EQ(sounds, c.sounds);
     EXPECT_EQ(rng.used, 0) << "clearing draws nothing";
     // From the answer on: the drawing of the alchemy, with the picture going
@@ -180,7 +180,7 @@ TEST_F(ObstacleFixture, AlchemyPausesAddUp) {
     gm.OnAnswerChosen(0);
     return true;
   }};
-  g.FieldEvent(12);
+  Finish(g.FieldEvent(12));
   // 1000 + 200 + 400 + 500 ms of alchemy, then "氷柱は消え去りました" (10 characters).
   EXPECT_EQ(host.now() - atAnswer, 1000 + 200 + 400 + 500 + (10 * 100 + 505));
 }
@@ -190,7 +190,7 @@ TEST_F(ObstacleFixture, FireWallHurtsOthersLookDisappointed) {
     log.clear();
     Ready(0, {});
     rng.PushR(0, 4);
-    g.FieldEvent(n);
+    Finish(g.FieldEvent(n));
     const auto picture = std::find_if(log.begin(), log.end(), [n](const std::string& l) {
       return l.rfind("ShowEventPicture " + std::to_string(n) + " ", 0) == 0;
     });

@@ -23,11 +23,12 @@ class PressingHost : public HeadlessHost {
   using HeadlessHost::HeadlessHost;
   std::vector<int> pressAt;  // pause counts, ascending
   int pauses = 0;
-  void Pause(int ms) override {
-    HeadlessHost::Pause(ms);
+  Waiting Pause(int ms) override {
+    const Waiting over = HeadlessHost::Pause(ms);
     ++pauses;
     for (int at : pressAt)
       if (at == pauses) game->OnMessageBarClicked();
+    return over;
   }
   Game* game = nullptr;
 };
@@ -64,7 +65,7 @@ TEST_F(FinishLineFixture, FirstPressShowsTheWholeLineSecondEndsTheReadingPause) 
     host.pauses = 0;
     log.clear();
     const long long start = host.now();
-    g.ShowMessage(kLine);
+    Finish(g.ShowMessage(kLine));
     EXPECT_EQ(CharsDrawn(log), 15u) << "every character is drawn";
     EXPECT_EQ(host.now() - start, c.ms) << testing::PrintToString(c.presses);
   }
@@ -75,7 +76,7 @@ TEST_F(FinishLineFixture, PressOutsideAMessageChangesNothing) {
   EXPECT_EQ(s.messageSkip, 0);
   s.choiceState = ChoiceWaiting;
   host.pressAt = {2};
-  g.ShowMessage(kLine);
+  Finish(g.ShowMessage(kLine));
   EXPECT_EQ(s.choiceState, ChoiceWaiting) << "a press answers nothing";
 }
 
@@ -98,7 +99,7 @@ TEST_F(GameFixture, FastTurnsShortenOnlyTheComputersMessages) {
     s.messageSpeed = static_cast<int16_t>(c.speed);
     log.clear();
     const long long start = host.now();
-    g.ShowMessage(kLine);
+    Finish(g.ShowMessage(kLine));
     EXPECT_EQ(host.now() - start, c.ms) << c.fast << " " << c.current << " " << c.speed;
     EXPECT_EQ(CharsDrawn(log), 15u);
   }
@@ -138,7 +139,7 @@ TEST_F(GameFixture, FastTurnsQuarterTheComputersTimersAndPauses) {
     EXPECT_EQ(host.now() - start, c.ms) << "player " << c.current;
     EXPECT_EQ(s.choiceState, ChoiceDone);
     start = host.now();
-    g.Pause(timing::kDiceFrame);
+    (void)g.Pause(timing::kDiceFrame);
     EXPECT_EQ(host.now() - start, c.current == 1 ? timing::kDiceFrame / 4 : timing::kDiceFrame);
   }
 }

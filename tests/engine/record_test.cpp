@@ -180,14 +180,17 @@ Replay ReplayText(const std::string& text) {
   host.onSound = [&out](std::string_view n) { out.sounds.emplace_back(n); };
   StartFromRecord(g, *r);
   try {
-    EXPECT_TRUE(host.PlayGame(32767));
-    EXPECT_TRUE(policy.finished()) << policy.NextLine();
+    const bool ended = host.PlayGame(32767);
+    if (host.quit()) {
+      out.note = "quit";
+    } else {
+      EXPECT_TRUE(ended);
+      EXPECT_TRUE(policy.finished()) << policy.NextLine();
+    }
   } catch (const RecordMismatch& e) {
     out.note = e.what();
   } catch (const RecordEnded& e) {
     out.note = "ended: " + e.where;
-  } catch (const QuitRequested&) {
-    out.note = "quit";
   }
   return out;
 }

@@ -102,7 +102,7 @@ TEST_F(GameFixture, ComputerCommandBoxAnswersAfterOneSecond) {
   s.enemySlots[1] = {EnemySlot{1, 30, 9, 24}, EnemySlot{-1, 0, 0, 0}, EnemySlot{-1, 0, 0, 0},
                      EnemySlot{-1, 0, 0, 0}};
   const long long start = host.now();
-  g.BattleRound(1, 0, 0, 0, 0);
+  Finish(g.BattleRound(1, 0, 0, 0, 0));
   EXPECT_EQ(s.battleCommand[1], 1);
   EXPECT_EQ(s.box.kind, Box::None);
   // The typed prompt, then one second of the box's own timer.

@@ -28,7 +28,7 @@ TEST_P(LostTurn, CostsTheTurnAndCountsDown) {
   s.firstPlayer = static_cast<int16_t>(p);  // no battle phase after this turn
   s.players[p].condition = static_cast<int16_t>(c.condition);
   s.players[p].conditionTurns = static_cast<int16_t>(c.turns);
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
   EXPECT_TRUE(Logged("ShowEventPicture " + std::to_string(c.picture) + " " +
                      std::to_string(s.players[p].position) + " " + std::to_string(c.character)));
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, LostTurn,
 
 TEST_F(GameFixture, CarriedOverBattleSkipsTurnSilently) {
   s.battleCarriedOver[0] = 1;
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(Logged("RunBox TurnMenu"));
   EXPECT_EQ(s.turnNumber, 2);
@@ -62,7 +62,7 @@ TEST_F(GameFixture, SwampMovesOneCellWithoutDie) {
   s.players[0].condition = CondSwamp;
   s.players[0].conditionTurns = 2;
   person.steps = {Menu(1)};
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_EQ(s.players[0].position, 9);
   EXPECT_EQ(s.players[0].conditionTurns, 1);
   EXPECT_EQ(s.players[0].condition, CondSwamp);
@@ -77,7 +77,7 @@ TEST_F(GameFixture, MoveCardInSwampMovesFullAndKeepsSwamp) {
   s.players[0].conditionTurns = 1;
   g.AddCard(0, Move3);
   person.steps = {Menu(2), Card(0)};
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_EQ(s.players[0].position, 9);
   EXPECT_EQ(s.players[0].condition, CondSwamp);
   EXPECT_EQ(s.players[0].conditionTurns, 1);
@@ -104,7 +104,7 @@ TEST_F(GameFixture, HealingCardEndsTurnAndCancelsPendingBattle) {
     g.AddCard(0, c.item);
     s.battlePending[0] = 1;
     person.steps = {Menu(2), Card(0)};
-    g.NextTurn();
+    Finish(g.NextTurn());
     EXPECT_EQ(s.players[0].hp, c.healed);
     EXPECT_EQ(s.players[0].position, 4) << "a healing card does not move";
     EXPECT_EQ(s.battlePending[0], 0);
@@ -118,7 +118,7 @@ TEST_F(GameFixture, CancelledCardChoiceOffersMenuAgain) {
   person.steps = {Menu(2), Cancel(), Menu(1)};
   rng.PushR(0, 11);  // die: frame 0, two tumbles -> 4
   rng.PushR(0, 1);
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "ヴォルカスの番です"), 2);
   EXPECT_EQ(s.players[0].position, 9);
   EXPECT_EQ(s.players[0].cardCount, 1);
@@ -171,7 +171,7 @@ TEST_F(GameFixture, WinnerAndDrawMessages) {
     s.players[0].controller = static_cast<int16_t>(c.controller0);
     s.battleCarriedOver = {1, 1};  // both turns skipped; only the check runs
     s.currentPlayer = 0;
-    g.NextTurn();
+    Finish(g.NextTurn());
     EXPECT_EQ(messages, c.expected);
     std::vector<std::string> expectedSounds{"info"};
     expectedSounds.insert(expectedSounds.end(), c.sounds.begin(), c.sounds.end());
@@ -185,7 +185,7 @@ TEST_F(GameFixture, WinnerAndDrawMessages) {
 TEST_F(GameFixture, TutorialOpeningLines) {
   s.tutorialOn = 1;
   s.battleCarriedOver = {1, 0};
-  g.GameStart();
+  Finish(g.GameStart());
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[2],
             "ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
@@ -205,7 +205,7 @@ TEST_F(GameFixture, SaveDisabledWhileBattleCarriedOverAndCardWithoutCards) {
   }};
   rng.PushR(10, 11);  // frame 10, two tumbles -> 1
   rng.PushR(0, 1);
-  g.NextTurn();
+  Finish(g.NextTurn());
   EXPECT_EQ(seen, (std::array<bool, 5>{true, false, false, true, true}));
   EXPECT_EQ(s.players[0].position, 9);
 }
@@ -219,7 +219,7 @@ TEST_F(GameFixture, TurnNumberStopsAtItsCeiling) {
   std::vector<int> turns;
   for (int i = 0; i < 3; ++i) {
     host.StopTimer(Timer::NextTurn);
-    g.PassTurn();
+    Finish(g.PassTurn());
     turns.push_back(s.turnNumber);
   }
   EXPECT_EQ(turns, (std::vector<int>{kTurnCeiling, kTurnCeiling, kTurnCeiling}));

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "play_step.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -58,7 +59,7 @@ TEST_F(Boxes, TurnMenuLayoutAndPersonsChoice) {
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(box->buttons[0], Qt::LeftButton);
   });
-  game->OpenTurnMenu(false, true);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(false, true)));
   EXPECT_EQ(s.menuChoice, 1);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(host->turnMenu(), nullptr);
@@ -67,7 +68,7 @@ TEST_F(Boxes, TurnMenuLayoutAndPersonsChoice) {
     EXPECT_EQ(Enabled(box), (std::vector<bool>{true, true, false, true, true})) << "no saving";
     QTest::mouseClick(box->buttons[1], Qt::LeftButton);
   });
-  game->OpenTurnMenu(true, false);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, false)));
   EXPECT_EQ(s.menuChoice, 2);
 }
 
@@ -79,7 +80,7 @@ TEST_F(Boxes, ComputersTurnMenuIsDisabledAndClosesByItsTimer) {
     seen = true;
     EXPECT_EQ(Enabled(box), std::vector<bool>(5, false));
   });
-  game->OpenTurnMenu(true, true);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, true)));
   EXPECT_TRUE(seen);
   EXPECT_EQ(s.menuChoice, 1) << "full hp: the dice";
 }
@@ -103,7 +104,7 @@ TEST_F(Boxes, CommandBoxLayoutAndChoice) {
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(box->buttons[1], Qt::LeftButton);
   });
-  host->RunBox(s.box, game->Pieces());
+  ASSERT_TRUE(PlayStep(*host, AwaitBox(*host, s.box, game->Pieces())));
   EXPECT_EQ(s.menuChoice, 2);
   EXPECT_EQ(s.box.kind, Box::None);
   EXPECT_EQ(host->battleCommandBox(), nullptr);
@@ -132,7 +133,7 @@ TEST_F(Boxes, WhileABoxAsksTheRestOfTheWindowTakesNoClicksAndTheKeysStayInIt) {
     EXPECT_EQ(w.focusWidget(), box->buttons[1]);
     QTest::mouseClick(box->buttons[0], Qt::LeftButton);
   });
-  game->OpenTurnMenu(true, true);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, true)));
   EXPECT_EQ(s.menuChoice, 1);
   EXPECT_EQ(w.childAt(onCard), w.handRow[0]) << "after the menu the card takes clicks again";
 }
@@ -162,7 +163,7 @@ TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsOnlyWhenNoBoxAsks) {
     EXPECT_TRUE(w.fullScreen());
     QTest::mouseClick(box->buttons[0], Qt::LeftButton);
   });
-  game->OpenTurnMenu(true, true);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, true)));
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_FALSE(w.fullScreen());
   EXPECT_FALSE(remembered);

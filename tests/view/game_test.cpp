@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "play_step.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -158,8 +159,8 @@ TEST_F(WholeGame, WaitingForAPersonTakesNoProcessorTime) {
       });
     });
   };
-  game->OpenTurnMenu(true, true);
-  EXPECT_EQ(game->OpenCardChoice(0, CardUseBoard), ChoiceCancelled);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, true)));
+  EXPECT_EQ(PlayStepFor(*host, game->OpenCardChoice(0, CardUseBoard)), ChoiceCancelled);
   ASSERT_EQ(busy.size(), 2u);
   for (double b : busy) EXPECT_LT(b, 0.1);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "play_step.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -52,7 +53,7 @@ TEST_F(MessageBar, CharactersLandInTheirCells) {
   };
   host->ShowMainScreen();
   for (const Case& c : cases) {
-    game->ShowMessage(c.text, 1);
+    ASSERT_TRUE(PlayStep(*host, game->ShowMessage(c.text, 1)));
     const QImage bar = mainWindow().messageBar->image;
     ASSERT_EQ(bar.size(), QSize(577, 41));
     // Column 36 (x 576) shows one pixel column only; it is not judged.
@@ -66,8 +67,8 @@ TEST_F(MessageBar, CharactersLandInTheirCells) {
 }
 
 TEST_F(MessageBar, EveryMessageStartsOnAClearBar) {
-  game->ShowMessage(Repeat("あ", 20) + "\\" + Repeat("い", 20), 1);
-  game->ShowMessage("う", 1);
+  ASSERT_TRUE(PlayStep(*host, game->ShowMessage(Repeat("あ", 20) + "\\" + Repeat("い", 20), 1)));
+  ASSERT_TRUE(PlayStep(*host, game->ShowMessage("う", 1)));
   const QImage bar = mainWindow().messageBar->image;
   int litPixels = 0;
   for (int y = 0; y < bar.height(); ++y) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "cards/catalogue.h"
+#include "play_step.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -235,7 +236,7 @@ TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
       QTest::mouseClick(f.handRow[1], Qt::LeftButton, {}, QPoint(20, 50));
     });
   };
-  EXPECT_EQ(game->OpenCardChoice(0, CardUseBoard), ChoiceDone);
+  EXPECT_EQ(PlayStepFor(*host, game->OpenCardChoice(0, CardUseBoard)), ChoiceDone);
   EXPECT_EQ(s.chosenItem, Apple);
   EXPECT_EQ(p.cardCount, 1);
   EXPECT_FALSE(f.cancelCardButton->isVisible());
@@ -244,7 +245,7 @@ TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
   host->onWaitStarted = [&](Wait) {
     QTimer::singleShot(0, [&] { QTest::mouseClick(f.cancelCardButton, Qt::LeftButton); });
   };
-  EXPECT_EQ(game->OpenCardChoice(0, CardDiscard), ChoiceCancelled);
+  EXPECT_EQ(PlayStepFor(*host, game->OpenCardChoice(0, CardDiscard)), ChoiceCancelled);
 
   host->onWaitStarted = [&](Wait w) {
     ASSERT_EQ(w, Wait::Question);
@@ -254,7 +255,7 @@ TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
       QTest::mouseClick(f.answerButtons[1], Qt::LeftButton);
     });
   };
-  EXPECT_EQ(game->AskQuestion("あげる", "あげない", 0), ChoiceCancelled);
+  EXPECT_EQ(PlayStepFor(*host, game->AskQuestion("あげる", "あげない", 0)), ChoiceCancelled);
   EXPECT_FALSE(f.answerButtons[0]->isVisible());
   EXPECT_FALSE(f.answerButtons[1]->isVisible());
 }

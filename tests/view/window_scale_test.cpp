@@ -22,6 +22,7 @@
 
 #include "state/geometry.h"
 #include "view/boxes.h"
+#include "play_step.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -127,7 +128,7 @@ TEST_F(WindowScaleTest, CtrlDigitsSetTheScaleOnTheWindowAndInABox) {
       menu->buttons[0]->click();
     });
   };
-  game->OpenTurnMenu(true, true);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, true)));
   EXPECT_TRUE(seen);
   EXPECT_EQ(s.menuChoice, 1);
 }
@@ -166,7 +167,7 @@ TEST_F(WindowScaleTest, ClicksLandWhereTheControlsAreDrawn) {
       }
     });
   };
-  game->OpenTurnMenu(true, true);
+  ASSERT_TRUE(PlayStep(*host, game->OpenTurnMenu(true, true)));
   EXPECT_EQ(s.menuChoice, 2) << "カード";
 }
 
@@ -201,7 +202,7 @@ TEST_F(WindowScaleTest, PicturesAreExactPixelSquares) {
 // picture under it is still enlarged pixel by pixel.
 TEST_F(WindowScaleTest, TextOnPicturesIsSetAtTheScale) {
   MainWindow& w = mainWindow();
-  game->ShowMessage("あいうえお森の中で", 1);
+  ASSERT_TRUE(PlayStep(*host, game->ShowMessage("あいうえお森の中で", 1)));
   s.players[0].cardCount = 0;
   game->AddCard(0, Apple);
   game->ShowHand(0);

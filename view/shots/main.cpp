@@ -89,6 +89,15 @@ struct Shooter {
   }
 };
 
+// Plays an engine step on the host to its end, the event loop running.
+void Play(QtHost& host, Task<> step) {
+  bool ended = false;
+  host.Start(std::move(step), [&ended] { ended = true; });
+  if (!QTest::qWaitFor([&ended] { return ended; }, 60000)) {
+    std::fprintf(stderr, "perna-view-shots: a scene did not end\n");
+  }
+}
+
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 struct Options {
@@ -131,8 +140,8 @@ void ShootBoardTurn(Shooter& shoot, GameState& s) {
       if (showWindow) host.ShowMainScreen();
       game.RedrawPieces(PoseStanding, BubbleUrge);
       host.RefreshBoard();
-      game.ShowMessage(s.characterNames[0] + "の番です", 1);
-      game.OpenTurnMenu(true, true);
+      Play(host, game.ShowMessage(s.characterNames[0] + "の番です", 1));
+      Play(host, game.OpenTurnMenu(true, true));
     };
   };
   const auto roll = [&] { Click(host.turnMenu()->buttons[0]); };
@@ -154,7 +163,7 @@ void ShootEvent(Shooter& shoot, GameState& s) {
       [&] {
         game.DrawBackground(0);
         game.ShowStatus(0);
-        game.FieldEvent(13);
+        Play(shoot.host, game.FieldEvent(13));
       },
       [&] { Click(shoot.host.mainWindow().answerButtons[1]); });
 }
@@ -173,7 +182,7 @@ void ShootDiscard(Shooter& shoot, GameState& s) {
       [&] {
         game.DrawBackground(0);
         game.ShowStatus(0);
-        game.ResolveCell();
+        Play(shoot.host, game.ResolveCell());
       },
       [&] { Click(shoot.host.mainWindow().cancelCardButton); });
 }
@@ -193,7 +202,7 @@ void ShootBattle(Shooter& shoot, GameState& s) {
       [&] {
         game.DrawBackground(0);
         game.ShowStatus(0);
-        game.BattlePhase();
+        Play(host, game.BattlePhase());
       },
       [&] { Click(host.battleCommandBox()->buttons[0]); },
       [&] {
@@ -235,7 +244,7 @@ void ShootAlchemy(Shooter& shoot, GameState& s) {
   };
   game.DrawBackground(0);
   game.ShowStatus(0);
-  game.BattlePhase();
+  Play(host, game.BattlePhase());
   host.onWaitStarted = nullptr;
   host.onSound = nullptr;
   if (shown.size() != 2) {

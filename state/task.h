@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's steps that may wait are coroutines: a wait (a pause, a box,
+// a question) suspends the game's frames instead of running an event loop
+// inside them, and the host resumes them when the wait is over. A host
+// without a clock of its own (the headless host) does each wait at once, so
+// there the engine runs straight through like plain calls.
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace perna {
+
+template <class T = void>
+class Task;
+
+namespace task_detail {
+
+struct PromiseBase {
+  std::coroutine_handle<> continuation;
+  std::exception_ptr error;
+
+  // Lazy: a task runs when it is awaited or started, so the awaiter is
+  // known before the first step.
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+      const std::coroutine_handle<> next = h.promise().continuation;
+      return next ? next : std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+  FinalAwaiter final_suspend() noexcept { return {}; }
+  void unhandled_exception() noexcept { error = std::current_exception(); }
+};
+
+template <class T>
+struct Promise : PromiseBase {
+  std::optional<T> value;
+  Task<T> get_return_object() noexcept;
+  template <class U>
+  void return_value(U&& v) {
+    value.emplace(std::forward<U>(v));
+  }
+};
+
+template <>
+struct Promise<void> : PromiseBase {
+  Task<void> get_return_object() noexcept;
+  void return_void() noexcept {}
+};
+
+}  // namespace task_detail
+
+// Owns its coroutine: destroying a task that has not finished destroys its
+// frames (and those of the tasks it awaits), running their destructors.
+template <class T>
+class [[nodiscard]] Task {
+ public:
+  using promise_type = task_detail::Promise<T>;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Task() = default;
+  explicit Task(Handle h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() { Reset(); }
+
+  bool Valid() const { return static_cast<bool>(h_); }
+  bool Done() const { return !h_ || h_.done(); }
+  // Runs the task up to its first wait that suspends, or to its end.
+  void Start() {
+    if (h_ && !h_.done()) h_.resume();
+  }
+  // The result of a finished task; rethrows what escaped it.
+  T Result() {
+    if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+    if constexpr (!std::is_void_v<T>) return std::move(*h_.promise().value);
+  }
+  void Reset() {
+    if (h_) h_.destroy();
+    h_ = {};
+  }
+
+  // co_await runs the task with the awaiting coroutine as its continuation.
+  auto operator co_await() && noexcept {
+    struct Awaiter {
+      Handle h;
+      bool await_ready() const noexcept { return !h || h.done(); }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+        h.promise().continuation = awaiting;
+        return h;
+      }
+      T await_resume() {
+        if (h.promise().error) std::rethrow_exception(h.promise().error);
+        if constexpr (!std::is_void_v<T>) return std::move(*h.promise().value);
+      }
+    };
+    return Awaiter{h_};
+  }
+
+ private:
+  Handle h_;
+};
+
+namespace task_detail {
+template <class T>
+Task<T> Promise<T>::get_return_object() noexcept {
+  return Task<T>(std::coroutine_handle<Promise<T>>::from_promise(*this));
+}
+inline Task<void> Promise<void>::get_return_object() noexcept {
+  return Task<void>(std::coroutine_handle<Promise<void>>::from_promise(*this));
+}
+}  // namespace task_detail
+
+// Runs a task to its end on a host that never suspends (the headless host,
+// tests). Returns false if it stopped without ending: only a quit does that.
+template <class T>
+bool Finish(Task<T>& t) {
+  t.Start();
+  if (!t.Done()) return false;
+  t.Result();
+  return true;
+}
+template <class T>
+bool Finish(Task<T>&& t) {
+  return Finish(t);
+}
+
+// The value of a task run to its end on such a host (a question's answer).
+template <class T>
+T FinishWith(Task<T>&& t) {
+  t.Start();
+  if (!t.Done()) throw std::logic_error("a task stopped at a wait of a host that never suspends");
+  return t.Result();
+}
+
+}  // namespace perna
