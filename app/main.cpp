@@ -20,6 +20,7 @@
 #include "perna_version.h"
 #include "screens/paths.h"
 #include "screens/user_settings.h"
+#include "sim/sim.h"
 #include "view/boxes.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
@@ -102,7 +103,8 @@ constexpr const char* kUsage =
     "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--version] [--help]\n"
     "                      [Qt options]\n"
     "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n\n"
-    "  --seed S         new games of this run are seeded with S, S + 1, ...\n"
+    "  --seed S         new games of this run: seeds S, S + 1, ...; seed S starts the\n"
+    "                   game perna-sim --seed S starts (設定 → ABOUT shows a game's)\n"
     "  --replay FILE    play the game record FILE back in the window\n"
     "  --fast           with --replay: at a fast pace\n\n"
     "Each game's record is written to records/ in the per-user data folder.\n"
@@ -198,7 +200,8 @@ int main(int argc, char** argv) {
   // Every run gives new boards and events, unless a seed is given.
   const auto seed = request.seed.value_or(
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-  perna::Program program(perna::AssetDir(), perna::SaveDir(), seed);
+  // The first game is the first of perna-sim --seed S: the same generator.
+  perna::Program program(perna::AssetDir(), perna::SaveDir(), perna::GameSeed(seed, 0));
   // A game played back is recorded too: the person may play on from it.
   program.recordsDir =
       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/records";

@@ -20,6 +20,7 @@
 #include "screens/user_settings.h"
 #include "sim/lookahead.h"
 #include "sim/replay.h"
+#include "sim/sim.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
 
@@ -46,7 +47,7 @@ void DeleteLater(std::unique_ptr<T>& p) {
 }  // namespace
 
 Program::Program(QString assetDir, QString saveDir, uint64_t seed)
-    : nextSeed_(seed), assetDir_(std::move(assetDir)), store_(std::move(saveDir)) {
+    : nextRunSeed_(RunSeedOf(seed)), assetDir_(std::move(assetDir)), store_(std::move(saveDir)) {
   InitFixedTables(state_);
   title_ = std::make_unique<TitleScreen>();
   title_->onNewGame = [this](int mode) { OnNewGame(mode); };
@@ -77,6 +78,8 @@ void Program::UseRememberedScale() {
 }
 
 Program::~Program() = default;
+
+uint64_t Program::runSeed() const { return RunSeedOf(gameSeed_); }
 
 void Program::Start() {
   qApp->installEventFilter(this);
@@ -140,7 +143,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   minds_ = {};
   replay_.reset();
   replayOn_ = false;
-  gameSeed_ = seed ? *seed : nextSeed_++;
+  gameSeed_ = seed ? *seed : GameSeed(nextRunSeed_++, 0);
   rng_ = std::make_unique<Mt19937Rng>(gameSeed_);
   main_ = std::make_unique<view::MainScreen>(state_, *rng_, assetDir_);
   view::QtHost& host = main_->host;
@@ -515,7 +518,9 @@ void Program::OpenSettings() {
   auto* box = new SettingsScreen(state_, &main_->host.mainWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->onApply = [this](int soundOn, int speed) { main_->game.ChangeSettings(soundOn, speed); };
-  box->gameInfo = QStringLiteral("このゲームのシード: %1").arg(gameSeed_);
+  // The seed to type back (--seed), and the one the record holds.
+  box->gameInfo =
+      QStringLiteral("このゲームのシード: %1（記録では %2）").arg(runSeed()).arg(gameSeed_);
   if (!recordFile_.isEmpty()) box->gameInfo += QStringLiteral("\n記録: %1").arg(recordFile_);
   settings_ = box;
   view::MainWindow& window = main_->host.mainWindow();

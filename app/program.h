@@ -29,7 +29,10 @@ class StrongMind;
 class Program : public QObject {
   Q_OBJECT
  public:
-  // Game n of the run (0, 1, ...) is seeded with seed + n.
+  // The first game's generator is seeded with `seed`, the seed its record
+  // holds (GameSeed(S, 0) for --seed S, as perna-sim's first game). Game n
+  // of the run is then the first game of --seed RunSeedOf(seed) + n, so
+  // every game has a --seed that starts it again.
   Program(QString assetDir, QString saveDir, uint64_t seed);
   ~Program() override;
 
@@ -75,8 +78,10 @@ class Program : public QObject {
   // Where each game's record is written as it goes (the 20 most recent are
   // kept); empty: no records (tests, tools).
   QString recordsDir;
-  // The seed of the game being played (or last played), and its record file.
+  // The generator seed of the game being played (or last played), as its
+  // record holds it; the --seed that starts that game; and its record file.
   uint64_t gameSeed() const { return gameSeed_; }
+  uint64_t runSeed() const;
   QString recordFile() const { return recordFile_; }
   // Called when a game's main screen has been built, before its first turn.
   std::function<void()> onMainScreenCreated;
@@ -126,7 +131,7 @@ class Program : public QObject {
   void ReturnToTitle();
 
   GameState state_;
-  uint64_t nextSeed_;
+  uint64_t nextRunSeed_;  // the --seed of the next new game
   uint64_t gameSeed_ = 0;
   std::unique_ptr<Mt19937Rng> rng_;  // the game's own generator
   RecordWriter record_;

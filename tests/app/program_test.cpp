@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -33,6 +34,7 @@
 
 #include "screens/user_settings.h"
 #include "sim/replay.h"
+#include "sim/sim.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
@@ -834,6 +836,143 @@ TEST(Program, ContinuesTheLastGameWhereItWasLeft) {
   const GameRecord before = ParsedRecord(left);
   EXPECT_EQ(written.inputs.size(), before.inputs.size() - 1) << "all but the quit";
   EXPECT_TRUE(std::equal(written.inputs.begin(), written.inputs.end(), before.inputs.begin()));
+}
+
+// The text of a file up to its last whole line: a record being written may
+// end in the middle of one.
+std::string WholeLines(const QString& path) {
+  std::ifstream in(path.toStdString());
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  return s.substr(0, s.rfind('\n') + 1);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The record perna-sim writes of the first game of --seed `seed`.
+std::string SimulatorRecord(const QString& seed, const QStringList& setup, const QString& file) {
+  QProcess sim;
+  sim.setStandardOutputFile(QProcess::nullDevice());
+  sim.start(PERNA_SIM, QStringList{"--seed", seed, "--games", "1", "--record", file} + setup);
+  EXPECT_TRUE(sim.waitForFinished(120000));
+  EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  return WholeLines(file);
+}
+
+// perna-sugoroku --seed S and perna-sim --seed S, set up alike, play the same
+// game: the window's record, through its first two game turns, is the start
+// of the simulator's, its seed and the turn digests (the board, the draws)
+// included. The window is the real program, its game started by the
+// PERNA_BENCH hook: a 1P game on the normal map, the computer on both sides.
+TEST(Program, SeedStartsTheSameGameInTheWindowAsInTheSimulator) {
+  for (const QString seed : {"20261214", "18446744073709551615"}) {
+    SCOPED_TRACE(seed.toStdString());
+    QTemporaryDir home;
+    const QString config = home.path() + "/config/perna-sugoroku";
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + "/settings.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[window]\nfastComputerTurns=on\n");  // digests do not depend on the pace
+    settings.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PERNA_BENCH", "com");
+    QProcess game;
+    game.setProcessEnvironment(env);
+    game.setStandardOutputFile(QProcess::nullDevice());
+    game.start(PERNA_GAME, {"--seed", seed});
+    ASSERT_TRUE(game.waitForStarted());
+    const QString records = home.path() + "/data/perna-sugoroku/records";
+    std::string window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QStringList files = QDir(records).entryList({"*.txt"}, QDir::Files);
+          if (files.size() == 1) window = WholeLines(records + "/" + files[0]);
+          return Count(window, " digest ") >= 2 || game.state() == QProcess::NotRunning;
+        },
+        120000));
+    game.kill();
+    game.waitForFinished();
+    ASSERT_GE(Count(window, " digest "), 2u) << window << game.readAllStandardError().toStdString();
+
+    const std::string sim =
+        SimulatorRecord(seed, {"--map", "normal", "--player0", "com", "--player1", "com"},
+                        home.path() + "/sim.txt");
+    EXPECT_EQ(sim.substr(0, window.size()), window);
+  }
+}
+
+// Every game of a window run has a seed that starts it again: ABOUT shows S
+// for the first game of --seed S and S + 1 for the next, whose record has the
+// seed of the first game of perna-sim --seed S + 1.
+TEST(Program, EveryGameOfARunShowsTheSeedThatStartsItAgain) {
+  constexpr uint64_t kSeed = 18446744073709551614u;  // the next game's is the largest
+  QTemporaryDir dir;
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", GameSeed(kSeed, 0));  // as --seed kSeed
+  p.timeScale = 0;
+  p.muted = true;
+  p.recordsDir = dir.path() + "/records";
+  QStringList about;  // ABOUT's text, one a game
+  p.onModalShown = [&](QWidget* w) {
+    SettingsScreen* box = p.settingsScreen();
+    if (w != box) return;
+    about << box->gameInfo;
+    Click(box->okButton);
+  };
+  // Each game: 設定 at the first turn menu; the first then rolls to the goal,
+  // the second quits (終了).
+  std::unique_ptr<Driver> driver;
+  int games = 0;
+  p.onMainScreenCreated = [&] {
+    ++games;
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus > 1) return false;
+      Click(menu->buttons[3]);  // 設定
+      if (games < 2) return false;
+      WhenNoBoxOpen(menu, [menu] { Click(menu->buttons[4]); });  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  OpenShortGameSetup(p, false);
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.main() && p.main()->host.mainWindow().backToTitleButton->isVisible(); },
+      120000));
+  Click(p.main()->host.mainWindow().backToTitleButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.title().isVisible(); }, 5000));
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  QTest::mouseClick(p.setup()->mapLengthButtons[0], Qt::LeftButton, {}, QPoint(4, 8));
+  p.setup()->guideCheck->setChecked(false);
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+
+  ASSERT_EQ(about.size(), 2);
+  EXPECT_TRUE(about[0].contains(QStringLiteral("シード: %1（").arg(kSeed)))
+      << about[0].toStdString();
+  EXPECT_TRUE(about[1].contains(QStringLiteral("シード: %1（").arg(kSeed + 1)))
+      << about[1].toStdString();
+  const auto seedLine = [](const std::string& record) {
+    const size_t at = record.find("\nseed ");
+    return at == std::string::npos ? std::string()
+                                   : record.substr(at, record.find('\n', at + 1) - at);
+  };
+  const std::string second = WholeLines(p.recordsDir + "/" + p.recordFile());
+  const std::string sim =
+      SimulatorRecord(QString::number(kSeed + 1), {"--map", "short"}, dir.path() + "/sim.txt");
+  EXPECT_NE(seedLine(second), "") << second;
+  EXPECT_EQ(seedLine(second), seedLine(sim));
 }
 
 // No "続きから" when the last game reached its end or there is no record; a
