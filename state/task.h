@@ -6,8 +6,11 @@
 // there the engine runs straight through like plain calls.
 #pragma once
 
+#include <array>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -20,7 +23,53 @@ class Task;
 
 namespace task_detail {
 
+// A game makes and ends frames by the thousand: they go back to a free list
+// of their size (the thread's own) instead of the heap. Sanitizer builds use
+// the heap, so a frame used after its end is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kFramePool = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kFramePool = false;
+#else
+inline constexpr bool kFramePool = true;
+#endif
+#else
+inline constexpr bool kFramePool = true;
+#endif
+
+inline constexpr std::size_t kFrameGrain = 64;
+inline constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KiB
+struct FreeFrame {
+  FreeFrame* next;
+};
+inline thread_local std::array<FreeFrame*, kFrameClasses> freeFrames{};
+
+inline void* AllocateFrame(std::size_t size) {
+  const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
+  if (!kFramePool || c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = freeFrames[c]) {
+    freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c * kFrameGrain);
+}
+
+inline void ReleaseFrame(void* p, std::size_t size) noexcept {
+  const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
+  if (!kFramePool || c >= kFrameClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(p);
+  f->next = freeFrames[c];
+  freeFrames[c] = f;
+}
+
 struct PromiseBase {
+  static void* operator new(std::size_t size) { return AllocateFrame(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { ReleaseFrame(p, size); }
+
   std::coroutine_handle<> continuation;
   std::exception_ptr error;
 
