@@ -240,7 +240,8 @@ class Game {
   // anything else changes nothing (no state, no draw, no input reported).
   // Returns whether it was applied. A save and a settings change are given
   // as the slot screen and the settings box report them (GameSaved,
-  // ChangeSettings); a quit throws QuitRequested from the host.
+  // ChangeSettings); a quit tells the host, and the game stops at its next
+  // wait.
   bool Decide(const Input& in);
 
   // ---- timers ----

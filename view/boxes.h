@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <vector>
 
-class QEventLoop;
 
 namespace perna::view {
 
