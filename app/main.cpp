@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <charconv>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -118,11 +118,26 @@ int UsageError(const std::string& what) {
 
 // Qt's own options, which it also takes with two dashes ("--platform xcb").
 bool QtOption(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "platform", "platformpluginpath", "platformtheme", "plugin",   "qwindowgeometry",
-      "qwindowicon", "qwindowtitle",   "reverse",       "session",  "display",
-      "name",     "style",             "stylesheet",    "widgetcount", "geometry",
-      "title",    "icon",              "nograb",        "dograb",   "sync"};
+  static constexpr std::string_view kNames[] = {"platform",
+                                                "platformpluginpath",
+                                                "platformtheme",
+                                                "plugin",
+                                                "qwindowgeometry",
+                                                "qwindowicon",
+                                                "qwindowtitle",
+                                                "reverse",
+                                                "session",
+                                                "display",
+                                                "name",
+                                                "style",
+                                                "stylesheet",
+                                                "widgetcount",
+                                                "geometry",
+                                                "title",
+                                                "icon",
+                                                "nograb",
+                                                "dograb",
+                                                "sync"};
   for (std::string_view n : kNames) {
     if (name == n) return true;
   }
@@ -143,9 +158,8 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
       uint64_t seed = 0;
       const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
       if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
-        return UsageError(
-            "--seed takes a whole number from 0 to 18446744073709551615, not \"" +
-            std::string(v) + "\"");
+        return UsageError("--seed takes a whole number from 0 to 18446744073709551615, not \"" +
+                          std::string(v) + "\"");
       }
       request.seed = seed;
     }

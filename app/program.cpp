@@ -9,8 +9,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -190,8 +190,7 @@ bool OwnRecordName(const QString& name, const QDateTime& now) {
   static const QRegularExpression kName(QStringLiteral(R"(^(\d{8}-\d{6})-\d+(-\d+)?\.txt$)"));
   const QRegularExpressionMatch m = kName.match(name);
   if (!m.hasMatch()) return false;
-  const QDateTime made =
-      QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+  const QDateTime made = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
   // A name dated ahead of the clock was not written by the game (a minute's
   // grace for a clock set back a little).
   return made.isValid() && made <= now.addSecs(60);
@@ -214,8 +213,7 @@ void Program::StartRecord(GameRecord header) {
   for (int k = 2; dir.exists(name); ++k) {
     name = QStringLiteral("%1-%2-%3.txt").arg(stamp).arg(gameSeed_).arg(k);
   }
-  if (!dir.mkpath(QStringLiteral(".")) ||
-      !record_.Open(dir.filePath(name).toStdString(), header)) {
+  if (!dir.mkpath(QStringLiteral(".")) || !record_.Open(dir.filePath(name).toStdString(), header)) {
     record_.Close();
     recordNoticeGiven_ = true;
     Notice(QStringLiteral("このゲームの記録を書けません。\n%1\n"
@@ -244,10 +242,10 @@ void Program::FindResumable() {
   // Playing a record through takes a moment (longer with the stronger
   // computer): done again only when the newest record is another or changed.
   const QFileInfo info(dir.filePath(newest));
-  const QString seen = newest.isEmpty() ? QString()
-                                        : info.filePath() + QLatin1Char(' ') +
-                                              QString::number(info.size()) + QLatin1Char(' ') +
-                                              info.lastModified().toString(Qt::ISODateWithMs);
+  const QString seen = newest.isEmpty()
+                           ? QString()
+                           : info.filePath() + QLatin1Char(' ') + QString::number(info.size()) +
+                                 QLatin1Char(' ') + info.lastModified().toString(Qt::ISODateWithMs);
   if (seen == resumeChecked_) return;
   resumeChecked_ = seen;
   resumableFile_.clear();
@@ -309,7 +307,8 @@ void Program::HookRecording() {
     CheckRecordWritten();
   };
   game.onTurnEnded = [this](int turn, uint32_t digest) {
-    if (resumeProgress_ && replaying()) resumeProgress_->setValue(std::min(turn, resumeProgress_->maximum()));
+    if (resumeProgress_ && replaying())
+      resumeProgress_->setValue(std::min(turn, resumeProgress_->maximum()));
     record_.AddTurn(turn, digest);
     CheckRecordWritten();
     if (!replaying()) return;
@@ -436,8 +435,7 @@ void Program::StopReplay(const QString& why, bool mismatch) {
   box->setInformativeText(why);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton* playOn = box->addButton(QStringLiteral("続けて遊ぶ"), QMessageBox::AcceptRole);
-  QPushButton* toTitle =
-      box->addButton(QStringLiteral("タイトルに戻る"), QMessageBox::RejectRole);
+  QPushButton* toTitle = box->addButton(QStringLiteral("タイトルに戻る"), QMessageBox::RejectRole);
   box->setDefaultButton(playOn);
   box->setEscapeButton(playOn);
   connect(box, &QMessageBox::finished, &host, [this, box, toTitle] {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QObject>
 #include <QPointer>
+#include <QProgressDialog>
 #include <array>
 #include <memory>
 #include <optional>

@@ -166,7 +166,8 @@ Task<> Game::PlayerAlchemy(int a, int item) {
   if (material) d *= R(2) + 2;
   for (int k = 2; k < 6; ++k) DrawActor(k, EnemyHit, BubbleNone);
   host.RefreshBoard();
-  co_await ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) + "のダメージを与えた");
+  co_await ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) +
+                       "のダメージを与えた");
   for (int i = 0; i < 4; ++i) {
     EnemySlot& e = s.enemySlots[cp][i];
     if (e.kind == kNoEnemy) continue;
@@ -306,7 +307,8 @@ Task<> Game::Victory() {
       AddStat(i, j, amount);
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
       ShowStatus(i);
-      co_await ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ", 1);
+      co_await ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ",
+                           1);
       co_await Pause(timing::kRewardPause);
     }
     s.battlePending[i] = 1;

@@ -40,7 +40,8 @@ struct Timing {
     host.ShowMainScreen();
     // Repaints reach the screen only once the window is exposed.
     if (!QTest::qWaitForWindowExposed(&host.mainWindow(), 5000)) {
-      std::fprintf(stderr, "perna-bench-anim: the window was never exposed; repaints are not measured\n");
+      std::fprintf(stderr,
+                   "perna-bench-anim: the window was never exposed; repaints are not measured\n");
     }
     clock.start();
   }

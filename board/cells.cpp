@@ -142,7 +142,7 @@ Task<> Game::StatusCell(bool up) {
   ShowStatus(cp);
   PlayEffectSound(up ? "good" : "bad");
   co_await ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +
-              (up ? "上がりました" : "下がりました"));
+                       (up ? "上がりました" : "下がりました"));
 }
 
 }  // namespace perna

@@ -37,7 +37,9 @@ struct EventScene {
     g.ShowStatus(cp);
   }
   // The line of whichever character it befalls.
-  Task<> Say(std::string_view lineA, std::string_view lineB) { co_await g.ShowMessage(a ? lineA : lineB); }
+  Task<> Say(std::string_view lineA, std::string_view lineB) {
+    co_await g.ShowMessage(a ? lineA : lineB);
+  }
   Task<> Hurt(int loss, std::string_view line) {
     ShowPiece(PoseHurt, BubblePain);
     ChangeHp(-loss);
@@ -91,7 +93,7 @@ Task<> Mushroom(EventScene& e) {
   const int gain = std::min(e.P.hp / 2, e.P.maxHp - e.P.hp);
   e.ChangeHp(gain);
   co_await e.g.ShowMessage("ヴォル「もぐもぐ・・うん、うまい！」\\HPが" + std::to_string(gain) +
-                  "回復しました");
+                           "回復しました");
 }
 
 Task<> Cat(EventScene& e) {
@@ -120,7 +122,8 @@ Task<> Swamp(EventScene& e) {
 
 Task<> WhiteMonkey(EventScene& e) {
   e.g.ShowEventPicture(EventWhiteMonkey);
-  co_await e.Say("ヴォル「おっ、ピコットみたいなサルだ」", "ミト「真っ白なおサルさんだ！可愛いな～」");
+  co_await e.Say("ヴォル「おっ、ピコットみたいなサルだ」",
+                 "ミト「真っ白なおサルさんだ！可愛いな～」");
   const int r = e.g.R(9) + 1;
   const int m = e.P.cardCount;
   if (r < 4 && m > 0) {
@@ -197,7 +200,7 @@ Task<> Squirrel(EventScene& e) {
   const int slot = e.g.FindCard(e.cp, Acorn);
   if (slot == -1) {
     co_await e.Say("ヴォル「しいの実持ってたらやるんだけどな」",
-          "ミト「しいの実持ってたらあげるんだけど・・」");
+                   "ミト「しいの実持ってたらあげるんだけど・・」");
     co_return;
   }
   const int answer = co_await e.g.AskQuestion("しいの実をあげる", "やめておく", e.a ? 1 : 0);
@@ -213,7 +216,7 @@ Task<> Squirrel(EventScene& e) {
   e.ShowPiece(PoseHurt, BubblePain);
   e.g.ShowFoundCardFor(Apple);
   co_await e.Say("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」",
-        "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
+                 "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
   e.g.host.RestoreView();
   e.ShowPiece(PoseStanding, BubbleJoy);
   e.g.PlayEffectSound("good");

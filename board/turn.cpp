@@ -16,7 +16,8 @@ Task<> Game::GameStart() {
   if (s.tutorialOn == 1) {
     co_await ShowMessage("二人は錬金術の特別な材料『蒼い鈴蘭』を探しに無人島にやってきました");
     co_await ShowMessage("ミト「資料によると洞窟の奥に『蒼い鈴蘭』が咲いてるらしいよ」");
-    co_await ShowMessage("ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
+    co_await ShowMessage(
+        "ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
     co_await ShowMessage("ミト「うん、いいね！やろう！」");
   }
   co_await NextTurn();
@@ -52,7 +53,8 @@ Task<> Game::LostTurn(int p) {
     ShowEventPicture(EventFireWall + (P.condition - CondDetourFire));
     RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
-    co_await ShowMessage(P.character == 0 ? "ヴォルは回り道をしています" : "ミトは回り道をしています");
+    co_await ShowMessage(P.character == 0 ? "ヴォルは回り道をしています"
+                                          : "ミトは回り道をしています");
     ShowEventPicture(kNoEventPicture);
   }
   --P.conditionTurns;
@@ -89,7 +91,8 @@ Task<> Game::PlayingTurn(int p) {
     RedrawPieces(PoseStanding, BubbleUrge);
     host.RefreshBoard();
     co_await ShowMessage(s.characterNames[P.character] + "の番です");
-    co_await OpenTurnMenu(P.cardCount != 0, s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
+    co_await OpenTurnMenu(P.cardCount != 0,
+                          s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
     RedrawPieces(PoseStanding, BubbleRestore);
     host.RefreshBoard();
     if (s.menuChoice == MenuDice) break;
@@ -148,7 +151,8 @@ Task<bool> Game::WinnerCheck() {
     if (s.CellAt(W.position) != CellGoal) continue;
     if (s.players[0].position == s.players[1].position) {
       co_await ShowMessage("同時にゴールしました");
-      co_await ShowMessage("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」");
+      co_await ShowMessage(
+          "ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」");
     } else {
       if (W.controller != Person) {
         PlayEffectSound("info");
@@ -159,7 +163,7 @@ Task<bool> Game::WinnerCheck() {
       }
       co_await ShowMessage(s.characterNames[W.character] + "がゴールしました");
       co_await ShowMessage(W.character == 0 ? "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"
-                                   : "ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
+                                            : "ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
     }
     s.gameOver = true;
     host.SetButtonVisible(Button::BackToTitle, true);

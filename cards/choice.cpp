@@ -19,8 +19,9 @@ Task<int> Game::OpenCardChoice(int chooser, int mode) {
   s.cardMode = static_cast<int16_t>(mode);
   host.SetButtonVisible(Button::CancelCard, true);
   s.choiceState = ChoiceWaiting;
-  co_await ShowMessage(mode == CardDiscard ? "カードがいっぱいです\\捨てるカードをクリックしてください"
-                                  : "使用するカードをクリックしてください");
+  co_await ShowMessage(mode == CardDiscard
+                           ? "カードがいっぱいです\\捨てるカードをクリックしてください"
+                           : "使用するカードをクリックしてください");
   co_await host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::CardChoice);
   if (computer) {
     host.SetCardsEnabled(true);
@@ -91,7 +92,7 @@ void Game::OnComputerCardTimer() {
 }
 
 Task<int> Game::AskQuestion(std::string_view first, std::string_view second, int comAnswer,
-                      std::string_view question) {
+                            std::string_view question) {
   const bool computer = s.players[s.currentPlayer].controller == Computer;
   host.SetAnswerCaptions(first, second);
   if (computer) {

@@ -10,11 +10,11 @@
 #include <QRadioButton>
 
 #include "screens/screens.h"
-#include "view/scale.h"
 #include "state/game.h"
 #include "view/blit.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
+#include "view/scale.h"
 
 namespace perna {
 

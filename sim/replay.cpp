@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/replay.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "sim/lookahead.h"
-
-#include <algorithm>
-#include <optional>
 
 namespace perna {
 

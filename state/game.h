@@ -192,7 +192,7 @@ class Game {
   void ShowEventPicture(int n);
   // Two-button question; returns choiceState (0 first, 2 second).
   Task<int> AskQuestion(std::string_view first, std::string_view second, int comAnswer,
-                  std::string_view question = {});
+                        std::string_view question = {});
   Task<> Obstacle(int n);
   void ShowFoundCardFor(int item);
   Task<> TakeItem(int item);

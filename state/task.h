@@ -52,7 +52,7 @@ inline void* AllocateFrame(std::size_t size) {
     freeFrames[c] = f->next;
     return f;
   }
-  return ::operator new(c * kFrameGrain);
+  return ::operator new(c* kFrameGrain);
 }
 
 inline void ReleaseFrame(void* p, std::size_t size) noexcept {

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <vector>
 
-
 namespace perna::view {
 
 // A column of buttons that reports which one was clicked.

@@ -197,8 +197,8 @@ class QtHost final : public QObject, public Host {
   // What an entry's frames wait for.
   struct WaitFor {
     enum Kind { Time, Sleep, Steps, Until, Box } kind = Time;
-    bool over = false;           // Time, Sleep, Steps: the time has passed
-    int stepsLeft = 0;           // Steps
+    bool over = false;  // Time, Sleep, Steps: the time has passed
+    int stepsLeft = 0;  // Steps
     const int16_t* stop = nullptr;
     std::function<bool()> done;  // Until, Box
     QTimer* clock = nullptr;     // Time, Sleep, Steps
@@ -253,12 +253,12 @@ class QtHost final : public QObject, public Host {
   Sheets sheets_;
   DatPictures dat_;
   std::array<QTimer*, kTimerCount> timers_{};
-  int holdTimers_ = 0;                    // depth of blocking sleeps
-  std::array<bool, kTimerCount> held_{};  // ticks that came during one
+  int holdTimers_ = 0;                            // depth of blocking sleeps
+  std::array<bool, kTimerCount> held_{};          // ticks that came during one
   std::vector<std::function<void()>> heldInput_;  // clicks that came during one
-  std::vector<Entry> entries_;            // suspended, the last on top
-  std::unique_ptr<WaitFor> nextWait_;     // for the suspension under way
-  int running_ = 0;                       // engine code on the stack
+  std::vector<Entry> entries_;                    // suspended, the last on top
+  std::unique_ptr<WaitFor> nextWait_;             // for the suspension under way
+  int running_ = 0;                               // engine code on the stack
   QPointer<ButtonBox> openBox_;
   const BoxState* openBoxState_ = nullptr;  // the engine's description of it
   Box openBoxKind_ = Box::None;

@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/view/play_step.h"
 #include "app/program.h"
 #include "screens/screens.h"
 #include "state/game.h"
+#include "tests/view/play_step.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 
@@ -349,7 +349,8 @@ class MainWindowKeysTest : public QObject {
     QFETCH(Qt::Key, closeKey);
     OpenGame g;
     QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("一つ目", 1)));
-    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("ミト「二つ目」\\ヴォル「改行」", 1)));
+    QVERIFY(view::test::PlayStep(g.screen->host,
+                                 g.screen->game.ShowMessage("ミト「二つ目」\\ヴォル「改行」", 1)));
     if (byRightClick) {
       QTest::mouseClick(g.form().messageBar, Qt::RightButton);
     } else {

@@ -309,7 +309,7 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
     driver->onMenu = [&](view::TurnMenu* menu) {
       // The offscreen platform resizes a full-screen window late, so a
       // synthesized mouse click may miss; the real-X test clicks for real.
-      menu->buttons[3]->click();  // 設定
+      menu->buttons[3]->click();                                   // 設定
       WhenNoBoxOpen(menu, [menu] { menu->buttons[4]->click(); });  // 終了
       return true;
     };
@@ -618,7 +618,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWait, ReplayPlayOnQuit,
                                          Wait::Question, Wait::BattlePhase),
                          [](const testing::TestParamInfo<Wait>& i) {
                            std::string name = WaitName(i.param);
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -751,9 +752,11 @@ TEST(Program, PrunesOnlyItsOwnRecords) {
   const QString records = dir.path() + "/records";
   QDir().mkpath(records);
   QStringList others = {"notes.txt", "20260101-000000-7.log", "my-game.txt"};
-  for (int i = 0; i < 25; ++i) others << QStringLiteral("29991231-2359%1-7.txt").arg(i, 2, 10, QChar('0'));
+  for (int i = 0; i < 25; ++i)
+    others << QStringLiteral("29991231-2359%1-7.txt").arg(i, 2, 10, QChar('0'));
   QStringList own;
-  for (int i = 0; i < 22; ++i) own << QStringLiteral("20260101-0000%1-7.txt").arg(i, 2, 10, QChar('0'));
+  for (int i = 0; i < 22; ++i)
+    own << QStringLiteral("20260101-0000%1-7.txt").arg(i, 2, 10, QChar('0'));
   for (const QString& name : others + own) {
     QFile f(records + "/" + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -984,9 +987,8 @@ TEST(Program, ContinueOffersNothingForAFinishedOrDamagedGame) {
     const char* name;
     std::string text;  // empty: no record at all
     bool shown;
-  } cases[] = {{"none", "", false},
-               {"finished", RecordPrefix(1000), false},
-               {"damaged", damaged, true}};
+  } cases[] = {
+      {"none", "", false}, {"finished", RecordPrefix(1000), false}, {"damaged", damaged, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;

@@ -91,9 +91,8 @@ int main(int argc, char** argv) {
   };
   bool unwound = false;
   bool ended = false;
-  QTimer::singleShot(0, &host, [&] {
-    host.Start(Scene(where, s, g, host, quitSoon, unwound, ended));
-  });
+  QTimer::singleShot(0, &host,
+                     [&] { host.Start(Scene(where, s, g, host, quitSoon, unwound, ended)); });
   const int rc = QApplication::exec();
   const bool stopped = unwound && !ended && host.suspendedEntries() == 0;
   std::printf("quit inside %s: exec returned %d, engine %s\n", where.c_str(), rc,

@@ -415,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"Question",
                      Wait::Question,
                      [](DecisionTest& f) {
-                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)), ChoiceCancelled);
+                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)),
+                                 ChoiceCancelled);
                      },
                      0,
                      {"7 answer 0 0", "7 answer 0 1"},
@@ -424,7 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Wait::Question,
                      [](DecisionTest& f) {
                        f.s.currentPlayer = 1;
-                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)), ChoiceDone);
+                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)),
+                                 ChoiceDone);
                      },
                      -1,
                      {},

@@ -104,9 +104,9 @@ class ViewFixture : public ::testing::Test {
         return;
       }
       ADD_FAILURE() << "a wait was never answered: turn " << s.turnNumber << ", box "
-                    << static_cast<int>(s.box.kind) << ", choice " << s.choiceState
-                    << ", question " << s.questionOpen << ", battle " << s.battleActive
-                    << ", entries " << host->suspendedEntries();
+                    << static_cast<int>(s.box.kind) << ", choice " << s.choiceState << ", question "
+                    << s.questionOpen << ", battle " << s.battleActive << ", entries "
+                    << host->suspendedEntries();
       QCoreApplication::exit(1);
     });
     watchdog.start(30000);

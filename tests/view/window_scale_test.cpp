@@ -8,21 +8,21 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
-#include <QSlider>
-#include <QStyleOptionSlider>
 #include <QScreen>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <functional>
 #include <vector>
-#include <QTimer>
-#include <QWindow>
 
+#include "play_step.h"
 #include "state/geometry.h"
 #include "view/boxes.h"
-#include "play_step.h"
 #include "view_fixture.h"
 
 namespace perna::view::test {
@@ -64,9 +64,15 @@ TEST(WindowScaleFit, GrowsInPlaceAndStaysOnTheScreen) {
   const Case cases[] = {
       {"centred: stays centred", {560, 289, 800, 502}, {1600, 1004}, {160, 38, 1600, 1004}},
       {"near the right: pushed left", {1100, 300, 800, 502}, {1600, 1004}, {319, 49, 1600, 1004}},
-      {"at the top: the title bar stays on", {500, 22, 800, 502}, {1600, 1004}, {100, 22, 1600, 1004}},
+      {"at the top: the title bar stays on",
+       {500, 22, 800, 502},
+       {1600, 1004},
+       {100, 22, 1600, 1004}},
       {"shrinking keeps the centre", {160, 38, 1600, 1004}, {800, 502}, {560, 289, 800, 502}},
-      {"larger than the screen: top left shown", {560, 289, 800, 502}, {2400, 1506}, {1, 22, 2400, 1506}},
+      {"larger than the screen: top left shown",
+       {560, 289, 800, 502},
+       {2400, 1506},
+       {1, 22, 2400, 1506}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GrownInPlace(c.was, c.size, frame, area), c.placed) << c.what;
@@ -222,7 +228,8 @@ TEST_F(WindowScaleTest, TextOnPicturesIsSetAtTheScale) {
     const QRgb ground = one.pixel(part.text.bottomRight());
     int litAtOne = 0;
     for (int y = part.text.top(); y <= part.text.bottom(); ++y) {
-      for (int x = part.text.left(); x <= part.text.right(); ++x) litAtOne += lit(one.pixel(x, y), ground);
+      for (int x = part.text.left(); x <= part.text.right(); ++x)
+        litAtOne += lit(one.pixel(x, y), ground);
     }
     ASSERT_GT(litAtOne, 10) << part.what << ": no text at 1x";
     for (int n : {2, 3}) {
@@ -303,8 +310,8 @@ TEST(WindowScaleControls, StyleDrawnPartsAndToolTipsGrowWithTheWindow) {
          option.initFrom(slider);
          option.orientation = Qt::Horizontal;
          option.maximum = 100;
-         return slider->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                QStyle::SC_SliderHandle, slider);
+         return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                                slider);
        }},
   };
   std::vector<QRect> atOne;
@@ -339,7 +346,8 @@ TEST(WindowScaleControls, StyleDrawnPartsAndToolTipsGrowWithTheWindow) {
     }
   }
   WindowScale::Instance().SetFactor(1);
-  for (size_t i = 0; i < std::size(parts); ++i) EXPECT_EQ(parts[i].drawnAt(), atOne[i]) << parts[i].what;
+  for (size_t i = 0; i < std::size(parts); ++i)
+    EXPECT_EQ(parts[i].drawnAt(), atOne[i]) << parts[i].what;
   EXPECT_EQ(QToolTip::font(), tipAtOne);
 }
 
