@@ -209,11 +209,7 @@ void QtHost::EndWait(Entry& e) {
   std::unique_ptr<WaitFor> w = std::move(e.wait);
   e.at = {};
   if (!w) return;
-  if (w->kind == WaitFor::Sleep && !w->over) {
-    --holdTimers_;
-    ReleaseHeldTicks();
-    ReleaseHeldInput();
-  }
+  if (w->kind == WaitFor::Sleep && !w->over) EndSleep();
   if (w->box) {
     if (openBox_ == w->box.get()) {
       openBox_ = nullptr;
@@ -248,13 +244,17 @@ void QtHost::OnClock(WaitFor* w) {
     w->over = true;
     if (w->kind == WaitFor::Sleep) {
       w->clock->stop();
-      --holdTimers_;
-      ReleaseHeldTicks();
-      ReleaseHeldInput();
+      EndSleep();
     }
   }
   Settle();
   if (onDispatched) onDispatched();
+}
+
+void QtHost::EndSleep() {
+  --holdTimers_;
+  ReleaseHeldTicks();
+  ReleaseHeldInput();
 }
 
 void QtHost::DropEntries() {
@@ -371,36 +371,32 @@ void QtHost::OpenHistory(QWidget* over) {
 // -------------------------------------------------------------------- time
 
 Waiting QtHost::Pause(int ms) {
+  // Without delays the game runs on to its next decision or timer.
+  if (timeScale_ <= 0 || quitting_) return NothingToWaitFor();
   auto w = std::make_unique<WaitFor>();
   w->kind = WaitFor::Time;
-  // Without delays the game runs on to its next decision or timer.
-  if (timeScale_ <= 0) w->over = true;
   // A pause of 0 ms still lets the events that came run first.
-  if (!w->over) StartClock(w, Scaled(ms), false);
+  StartClock(w, Scaled(ms), false);
   return Await(std::move(w));
 }
 
 Waiting QtHost::PumpEvents() { return Pause(0); }
 
 Waiting QtHost::PauseSteps(int steps, int ms, const int16_t& stop) {
+  if (timeScale_ <= 0 || quitting_ || steps <= 0 || stop == 1) return NothingToWaitFor();
   auto w = std::make_unique<WaitFor>();
   w->kind = WaitFor::Steps;
   w->stepsLeft = steps;
   w->stop = &stop;
-  if (timeScale_ <= 0) w->over = true;
-  if (quitting_ || Over(*w)) return Await(std::move(w));
   StartClock(w, Scaled(ms), true);
   return Await(std::move(w));
 }
 
 Waiting QtHost::SleepNoEvents(int ms) {
+  const int real = Scaled(ms);
+  if (real <= 0 || quitting_) return NothingToWaitFor();
   auto w = std::make_unique<WaitFor>();
   w->kind = WaitFor::Sleep;
-  const int real = Scaled(ms);
-  if (real <= 0 || quitting_) {
-    w->over = true;
-    return Await(std::move(w));
-  }
   // The game's logic stands still, but the window keeps painting: clicks
   // wait and timer ticks are held until the sleep is over.
   ++holdTimers_;

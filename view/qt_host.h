@@ -232,6 +232,9 @@ class QtHost final : public QObject, public Host {
   bool Over(const WaitFor& w) const;
   // A wait the next suspension will be at; ready when nothing to wait for.
   Waiting Await(std::unique_ptr<WaitFor> w);
+  // Ready, or after a quit a wait that never ends.
+  Waiting NothingToWaitFor() { return quitting_ ? Waiting{this} : Waiting{}; }
+  void EndSleep();
   WaitFor* StartClock(std::unique_ptr<WaitFor>& w, int ms, bool repeat);
   void OnClock(WaitFor* w);
   void EndWait(Entry& e);
