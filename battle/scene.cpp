@@ -18,7 +18,7 @@ void Game::DrawActor(int actor, int pose, int bubble) {
   for (int i = 0; i < 4; ++i) {
     if (actor == i + 2) s.enemyView[i].pose = static_cast<int16_t>(pose);
   }
-  host.DrawBattleScene(Scene(bubbles));
+  if (host.Presents()) host.DrawBattleScene(Scene(bubbles));
 }
 
 BattleScene Game::Scene(std::array<int, 2> heroBubble) const {

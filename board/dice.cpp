@@ -39,12 +39,15 @@ Task<> Game::MovePiece() {
     int stride;
     Pose pose;
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
+  const bool presents = host.Presents();
   for (int n = s.stepsToMove; n >= 1; --n) {
     co_await ShowMessage("あと" + std::to_string(n) + "マス", 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
     for (const auto& fr : kFrames) {
-      host.DrawWalkStep(Pieces(), fr.stride, fr.pose, BubbleNone);
-      host.RefreshBoard();
+      if (presents) {
+        host.DrawWalkStep(Pieces(), fr.stride, fr.pose, BubbleNone);
+        host.RefreshBoard();
+      }
       co_await Pause(timing::kWalkFrame);
     }
     c.position = Saturate16(c.position + 1);
@@ -72,6 +75,7 @@ BoardPieces Game::Pieces() const {
 }
 
 void Game::DrawPieces(bool posed, Pose pose, Bubble bubble) {
+  if (!host.Presents()) return;
   const BoardPieces board = Pieces();
   for (int p : board.DrawingOrder()) {
     if (!board.Shown(p)) continue;

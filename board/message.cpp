@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message bar: text typed one character at a time on a 16 x 18 grid.
+#include <algorithm>
 #include <string_view>
 
 #include "state/game.h"
@@ -8,20 +9,31 @@
 namespace perna {
 namespace {
 
+// The bytes of the code point whose first byte is b (an invalid byte stands
+// alone).
+inline size_t CodePointBytes(unsigned char b) {
+  return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+}
+
 // The code point of UTF-8 text that starts at byte i (an invalid byte stands
 // alone). Decoded as the bar types, so a message allocates nothing.
 inline std::string_view CodePointAt(std::string_view text, size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  size_t len = 1;
-  if (b >= 0xF0) {
-    len = 4;
-  } else if (b >= 0xE0) {
-    len = 3;
-  } else if (b >= 0xC0) {
-    len = 2;
+  return text.substr(
+      i, std::min(CodePointBytes(static_cast<unsigned char>(text[i])), text.size() - i));
+}
+
+// The cells a message is typed in, one pause each: a character, or a line
+// break ("\\") with the character after it. The same walk as the typing
+// loop's, without drawing.
+int TypedCells(std::string_view text) {
+  int n = 0;
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++n) {
+    const bool lineBreak = text[i] == '\\';
+    i += CodePointBytes(static_cast<unsigned char>(text[i]));
+    if (lineBreak && i < size) i += CodePointBytes(static_cast<unsigned char>(text[i]));
   }
-  if (i + len > text.size()) len = text.size() - i;
-  return text.substr(i, len);
+  return n;
 }
 
 }  // namespace
@@ -38,28 +50,42 @@ Task<> Game::ShowMessage(std::string_view text, int immediate) {
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
   host.MessageBegin(text);
-  int x = 0;
-  int line = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (s.messageSkip == 1) co_return;
-    std::string_view c = CodePointAt(text, i);
-    i += c.size();
-    if (c == "\\") {
-      ++line;
-      c = i < text.size() ? CodePointAt(text, i) : std::string_view{};
+  // Fast computer turns and a finished line type the rest at once.
+  const auto typed = [&] {
+    return s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
+  };
+  const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
+  if (!host.Presents()) {
+    // No bar to draw on and nobody to click it: the same pauses as typing,
+    // each character's skip check before its pause, as one host wait.
+    const int n = typed() ? TypedCells(text) : 0;
+    if (n > 0) {
+      co_await host.PauseSteps(n - 1, unit, s.messageSkip);
+      if (s.messageSkip == 1) co_return;
+      co_await host.Pause(unit);
+    }
+  } else {
+    int x = 0;
+    int line = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+      if (s.messageSkip == 1) co_return;
+      std::string_view c = CodePointAt(text, i);
       i += c.size();
-      x = 0;
+      if (c == "\\") {
+        ++line;
+        c = i < text.size() ? CodePointAt(text, i) : std::string_view{};
+        i += c.size();
+        x = 0;
+      }
+      if (!c.empty()) host.MessageChar(c, x, 18 * line);
+      x += 16;
+      if (x > 576) {
+        x = 0;
+        ++line;
+      }
+      if (typed()) co_await host.Pause(unit);
     }
-    if (!c.empty()) host.MessageChar(c, x, 18 * line);
-    x += 16;
-    if (x > 576) {
-      x = 0;
-      ++line;
-    }
-    // Fast computer turns and a finished line type the rest at once.
-    if (s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_)
-      co_await host.Pause((s.messageSpeed + 1) * timing::kTypeUnit);
   }
   if (immediate == 1) {
     co_await host.PumpEvents();

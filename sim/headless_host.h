@@ -76,6 +76,8 @@ class HeadlessHost : public Host {
   Waiting WaitUntil(std::function<bool()> done, Wait what) override;
   Waiting RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
+  // Only a test logging the calls looks at the presentation.
+  bool Presents() const override { return callLog != nullptr; }
   void Quit() override;
   void PlaySound(std::string_view name) override;
   void MessageBegin(std::string_view text) override;

@@ -145,6 +145,11 @@ class Host {
   // A host that suspends: the engine's frames wait at `h` for the wait the
   // host last returned.
   virtual void Suspended(std::coroutine_handle<> /*h*/) {}
+  // False when nobody sees or hears the game (a rules-only run: perna-sim,
+  // the look-ahead): the engine then leaves out the calls that only draw,
+  // and takes a message's typing pauses as one wait. The clock runs exactly
+  // as it would, so timers fire at the same moments and the game is the same.
+  virtual bool Presents() const { return true; }
 
   // ==== navigation ====
 

@@ -81,6 +81,8 @@ std::string Game::PositionLabel(int position, int mapScale) {
 }
 
 void Game::ShowStatus(int player) {
+  shownHand_ = player;
+  if (!host.Presents()) return;
   const PlayerState& p = s.players[player];
   StatusView v;
   v.nameLine = StatusNameLine(player);
@@ -91,7 +93,6 @@ void Game::ShowStatus(int player) {
   v.agility = p.agility;
   v.place = PositionLabel(p.position, s.mapScale);
   v.hand = {p.cardCount, p.cards};
-  shownHand_ = player;
   host.ShowStatus(player, v);
 }
 

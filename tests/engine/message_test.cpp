@@ -101,6 +101,56 @@ TEST_F(GameFixture, ServicesFindAddRemoveAndStats) {
   EXPECT_TRUE(sounds.empty());
 }
 
+// What a whole game shows and plays, each with the game clock's time, and
+// its turn digests.
+std::vector<std::string> PlayWatched(uint64_t seed, int speed, bool fast, bool person,
+                                     bool presented) {
+  GameState st;
+  InitFixedTables(st);
+  HeadlessHost h(st);
+  Mt19937Rng r(seed);
+  Game game(st, h, r);
+  h.Attach(&game);
+  RandomPolicy random(seed + 1);
+  if (person) h.SetPolicy(&random);
+  std::vector<std::string> calls;
+  if (presented) h.callLog = &calls;
+  std::vector<std::string> seen;
+  h.onMessage = [&](std::string_view m) {
+    seen.push_back(std::to_string(h.now()) + " " + std::string(m));
+  };
+  h.onSound = [&](std::string_view n) {
+    seen.push_back(std::to_string(h.now()) + " sound " + std::string(n));
+  };
+  game.onTurnEnded = [&](int turn, uint32_t digest) {
+    seen.push_back("turn " + std::to_string(turn) + " " + std::to_string(digest));
+  };
+  game.fastComputerTurns = fast;
+  SetUpNewGame(game, {2, true, person});
+  st.messageSpeed = static_cast<int16_t>(speed);
+  EXPECT_TRUE(h.PlayGame(2000));
+  return seen;
+}
+
+// A run nobody watches (perna-sim, the look-ahead) leaves the drawing out
+// and takes a message's typing as one wait: the clock, the messages, the
+// sounds and the game must come out exactly as when everything is drawn.
+TEST(RulesOnly, AGameNobodySeesRunsOnTheSameClockAsADrawnOne) {
+  const struct {
+    uint64_t seed;
+    int speed;
+    bool fast;
+    bool person;
+  } cases[] = {{1, 1, false, false}, {2, 2, false, true}, {3, 3, false, false},
+               {4, 1, true, true},   {5, 2, true, false}, {6, 1, false, true}};
+  for (const auto& c : cases) {
+    const auto drawn = PlayWatched(c.seed, c.speed, c.fast, c.person, true);
+    const auto unseen = PlayWatched(c.seed, c.speed, c.fast, c.person, false);
+    ASSERT_GT(drawn.size(), 100u);
+    EXPECT_EQ(unseen, drawn) << "seed " << c.seed;
+  }
+}
+
 TEST(Nearest, HalvesGoToEven) {
   const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},  {2.5, 2},  {10.5, 10},
                                           {16.5, 16}, {0.49, 0}, {0.51, 1}, {22.5, 22}};
