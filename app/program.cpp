@@ -18,7 +18,7 @@
 
 #include "screens/keys_help.h"
 #include "screens/user_settings.h"
-#include "sim/lookahead.h"
+#include "mind/lookahead.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "view/qt_host.h"

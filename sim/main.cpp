@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "perna_version.h"
-#include "sim/lookahead.h"
+#include "mind/lookahead.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "state/invariants.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "sim/lookahead.h"
+#include "mind/lookahead.h"
 
 namespace perna {
 

@@ -2,7 +2,7 @@
 // perna_fit_evaluation: fits the stronger computer's evaluation of a position
 // cut short, a logistic model of the chance to win, to the lines perna-sim
 // writes with --positions ("game result feature..."). Prints the weights to paste
-// into sim/lookahead.cpp and the fit's log loss on held-out games.
+// into mind/lookahead.cpp and the fit's log loss on held-out games.
 //
 //   perna-sim --map short --games 20000 --positions p.txt
 //   perna_fit_evaluation p.txt

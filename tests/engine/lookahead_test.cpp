@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/lookahead.h"
+#include "mind/lookahead.h"
+
+#include "mind/advice.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "state/digest.h"
 
 #include "fixture.h"
 
@@ -219,6 +223,78 @@ TEST_F(Lookahead, SameSeedSameResultAndTheGameGeneratorUntouched) {
   const double b = PlayForward(s, d, {MenuCard, 0}, 99);
   EXPECT_EQ(a, b);
   EXPECT_EQ(Think(s, d, 7, 16), Think(s, d, 7, 16));
+  EXPECT_EQ(rng.used, 0);
+}
+
+// The advice a person asks for with H: each option once with its chance,
+// the clear winner marked, worked out on copies only.
+TEST_F(Lookahead, AdviceAtAPersonsMenuMarksTheCardThatWinsAndTouchesNothing) {
+  s.currentPlayer = 0;
+  s.board[118] = CellEmpty;
+  s.players[0].position = 113;
+  s.players[1].position = 116;
+  SetHand(0, {Move2, Acorn, Move6});
+  s.box.kind = Box::TurnMenu;
+  s.box.enabled = {true, true, true, true, true};
+  const uint32_t before = TurnDigest(s, 0, 0);
+  const size_t logged = log.size();
+
+  NoAdvice why{};
+  const std::optional<Advice> a = AdviseOn(g, &why, 16);
+  ASSERT_TRUE(a.has_value());
+  ASSERT_EQ(a->options.size(), 4u);
+  EXPECT_EQ(a->options[0].option, (Option{MenuDice, -1}));
+  EXPECT_EQ(a->options[a->best].option, (Option{MenuCard, 2}));
+  EXPECT_EQ(a->options[a->best].chance, 1.0);
+  for (const AdvisedOption& o : a->options) {
+    EXPECT_GT(o.chance, 0.0);
+    EXPECT_LE(o.chance, 1.0);
+  }
+  EXPECT_LT(a->options[0].chance, 0.8);
+  EXPECT_EQ(rng.used, 0);
+  EXPECT_EQ(TurnDigest(s, 0, 0), before) << "the game is as it was";
+  EXPECT_EQ(log.size(), logged) << "nothing shown, played or timed on the game's host";
+  // Asked again, the same advice.
+  const std::optional<Advice> again = AdviseOn(g, nullptr, 16);
+  ASSERT_TRUE(again.has_value());
+  for (size_t i = 0; i < a->options.size(); ++i)
+    EXPECT_EQ(again->options[i].chance, a->options[i].chance);
+}
+
+TEST_F(Lookahead, AdviceOnlyWhereAPersonDecides) {
+  const struct {
+    const char* what;
+    int current;
+    Box box;
+    int16_t choice;
+    int16_t mode;
+    bool question;
+    std::optional<NoAdvice> none;  // nothing: advice given
+    size_t options;
+  } cases[] = {
+      {"the computer's menu", 1, Box::TurnMenu, ChoiceDone, 0, false, NoAdvice::NotAsked, 0},
+      {"nothing open", 0, Box::None, ChoiceDone, 0, false, NoAdvice::NotAsked, 0},
+      {"a card to use", 0, Box::None, ChoiceWaiting, CardUseBoard, false, NoAdvice::CardToUse, 0},
+      {"a card to throw away", 0, Box::None, ChoiceWaiting, CardDiscard, false, std::nullopt, 2},
+      {"a question", 0, Box::None, ChoiceWaiting, CardUseBoard, true, std::nullopt, 2},
+  };
+  for (const auto& c : cases) {
+    s.currentPlayer = static_cast<int16_t>(c.current);
+    s.box.kind = c.box;
+    s.box.enabled = {true, true, true, true, true};
+    s.choiceState = c.choice;
+    s.cardMode = c.mode;
+    s.chooser = 0;
+    s.questionOpen = c.question;
+    SetHand(0, {Move2, Acorn});
+    s.players[0].position = 30;
+    g.foundItem = Apple;
+    NoAdvice why{};
+    const std::optional<Advice> a = AdviseOn(g, &why, 4);
+    EXPECT_EQ(a.has_value(), !c.none.has_value()) << c.what;
+    if (c.none) EXPECT_EQ(why, *c.none) << c.what;
+    if (a) EXPECT_EQ(a->options.size(), c.options) << c.what;
+  }
   EXPECT_EQ(rng.used, 0);
 }
 

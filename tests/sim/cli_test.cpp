@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "perna_version.h"
-#include "sim/lookahead.h"
+#include "mind/lookahead.h"
 
 namespace {
 

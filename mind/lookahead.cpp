@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/lookahead.h"
+#include "mind/lookahead.h"
 
 #include <time.h>
 
