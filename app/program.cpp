@@ -18,9 +18,12 @@
 
 #include "screens/keys_help.h"
 #include "screens/user_settings.h"
+#include "cards/catalogue.h"
+#include "mind/advice.h"
 #include "mind/lookahead.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
+#include "view/advice_box.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
 
@@ -154,6 +157,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   host.onReturnToTitle = [this] { ReturnToTitle(); };
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
   host.onOpenSettings = [this] { OpenSettings(); };
+  host.onAdviceAsked = [this](QWidget* over) { OpenAdvice(over); };
   // Full screen is remembered however it was switched (F11 or the settings).
   if (userSettings) host.mainWindow().SetFullScreen(userSettings->fullScreen());
   host.mainWindow().onFullScreenChanged = [this](bool on) {
@@ -445,6 +449,84 @@ void Program::StopReplay(const QString& why, bool mismatch) {
   });
   replayBox_ = box;
   // Window-modal without a loop of its own: the answer comes as a signal.
+  box->open();
+  if (onModalShown) onModalShown(box);
+}
+
+namespace {
+
+QString CardOption(const GameState& s, int player, int slot, const char* format) {
+  const PlayerState& P = s.players[player];
+  const int item = slot >= 0 && slot < P.cardCount ? P.cards[slot] : -1;
+  return QString::fromUtf8(format).arg(
+      item >= 0 ? QString::fromStdString(ItemName(item)) : QStringLiteral("?"));
+}
+
+}  // namespace
+
+void Program::OpenAdvice(QWidget* over) {
+  if (!main_ || advice_) return;
+  view::QtHost& host = main_->host;
+  NoAdvice why{};
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::optional<Advice> advice = AdviseOn(main_->game, &why);
+  QApplication::restoreOverrideCursor();
+  QString what;
+  std::vector<view::AdviceRow> rows;
+  if (!advice) {
+    what = why == NoAdvice::CardToUse
+               ? QStringLiteral("使うカードの助言は、カードを選ぶ前に\n"
+                                "メニューかコマンドで H を押すと見られます。")
+               : QStringLiteral("いまは、あなたが選ぶところではありません。");
+  } else {
+    const GameState& s = state_;
+    const int p = advice->point.player;
+    const auto& answers = host.mainWindow().answerButtons;
+    switch (advice->point.kind) {
+      case Decision::TurnMenu:
+        what = QStringLiteral("メニュー");
+        break;
+      case Decision::BattleCommand:
+        what = QStringLiteral("コマンド");
+        break;
+      case Decision::Discard:
+        what = QStringLiteral("捨てるカード");
+        break;
+      case Decision::Answer:
+        what = QStringLiteral("答え");
+        break;
+    }
+    for (int i = 0; i < static_cast<int>(advice->options.size()); ++i) {
+      const AdvisedOption& a = advice->options[static_cast<size_t>(i)];
+      QString label;
+      switch (advice->point.kind) {
+        case Decision::TurnMenu:
+          label = a.option.choice == MenuCard ? CardOption(s, p, a.option.slot, "カード「%1」")
+                                              : QStringLiteral("サイコロ");
+          break;
+        case Decision::BattleCommand:
+          label = a.option.choice == CommandCard ? CardOption(s, p, a.option.slot, "カード「%1」")
+                  : a.option.choice == CommandAlchemy ? QStringLiteral("練成")
+                                                      : QStringLiteral("攻撃");
+          break;
+        case Decision::Discard:
+          label = CardOption(s, p, a.option.slot, "「%1」を捨てる");
+          break;
+        case Decision::Answer:
+          label = answers[a.option.choice == 0 ? 0 : 1]->text();
+          break;
+      }
+      rows.push_back({label, a.chance, i == advice->best});
+    }
+  }
+  auto* box = new view::AdviceBox(what, rows, over ? over : &host.mainWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  advice_ = box;
+  // The game stands still while the person reads, as with the history.
+  host.HoldTimers(true);
+  connect(box, &QDialog::finished, &host, [this] {
+    if (main_) main_->host.HoldTimers(false);
+  });
   box->open();
   if (onModalShown) onModalShown(box);
 }

@@ -127,6 +127,8 @@ class Program : public QObject {
   void RunGame();
   void OpenSaveScreen();
   void OpenSettings();
+  // The stronger computer's advice on the person's open decision (H).
+  void OpenAdvice(QWidget* over);
   void ApplySettings(const SettingsScreen& box);
   void ReturnToTitle();
 
@@ -159,6 +161,7 @@ class Program : public QObject {
   QPointer<SettingsScreen> settings_;
   std::unique_ptr<view::MainScreen> main_;
   QPointer<QWidget> keysHelp_;
+  QPointer<QWidget> advice_;
   // The stronger computer of each seat of the game on the main screen.
   std::array<std::unique_ptr<StrongMind>, 2> minds_;
 };

@@ -83,6 +83,7 @@ QtHost::QtHost(QString dataDir)
   f.setFocusPolicy(Qt::TabFocus);
   f.installEventFilter(this);
   f.messageBar->installEventFilter(this);
+  f.statusPanel->installEventFilter(this);
 }
 
 QtHost::~QtHost() {
@@ -304,6 +305,11 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
   }
+  if (o == window_->statusPanel && e->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+    AskAdvice(window_.get());
+    return true;
+  }
   if (e->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(e);
     if (o == window_.get() && (k->modifiers() & ~Qt::KeypadModifier) == 0)
@@ -311,6 +317,10 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
     // A box passes on the keys it does not use.
     if (o == openBox_ && k->key() == Qt::Key_B) {
       OpenHistory(openBox_);
+      return true;
+    }
+    if (o == openBox_ && k->key() == Qt::Key_H) {
+      AskAdvice(openBox_);
       return true;
     }
   }
@@ -332,6 +342,9 @@ bool QtHost::MainWindowKey(int key) {
       return true;
     case Qt::Key_B:
       OpenHistory(window_.get());
+      return true;
+    case Qt::Key_H:
+      AskAdvice(window_.get());
       return true;
     case Qt::Key_Escape:
       if (f.cancelCardButton->isVisible() && f.cancelCardButton->isEnabled()) {
@@ -366,6 +379,11 @@ void QtHost::OpenHistory(QWidget* over) {
   HoldTimers(true);
   connect(window, &QDialog::finished, this, [this] { HoldTimers(false); });
   window->open();
+}
+
+void QtHost::AskAdvice(QWidget* over) {
+  if (quitting_ || historyWindow_ || !onAdviceAsked) return;
+  onAdviceAsked(over);
 }
 
 // -------------------------------------------------------------------- time

@@ -76,6 +76,9 @@ class QtHost final : public QObject, public Host {
   // turn menu until they close.
   std::function<void()> onOpenSaveScreen;
   std::function<void()> onOpenSettings;
+  // H, or a right-click on the status panel: the stronger computer's advice
+  // on the person's decision, in a box over `over`.
+  std::function<void(QWidget* over)> onAdviceAsked;
 
   // ---- observers (tests, tools) ----
   // A wait for a person or a timer begins (the box is about to show).
@@ -123,6 +126,7 @@ class QtHost final : public QObject, public Host {
   // Shows the history window over `over` until Esc or B closes it (the
   // game's timers are held meanwhile).
   void OpenHistory(QWidget* over);
+  void AskAdvice(QWidget* over);
   // The open history window, or nullptr.
   MessageHistoryWindow* historyWindow() const { return historyWindow_; }
 

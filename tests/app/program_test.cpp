@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +34,11 @@
 #include <optional>
 #include <sstream>
 
+#include "mind/advice.h"
 #include "screens/user_settings.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
+#include "view/advice_box.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
@@ -329,6 +333,92 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
   EXPECT_EQ(reread.messageSpeed(), 3);
   EXPECT_FALSE(reread.fullScreen());
   EXPECT_EQ(reread.volume(), 55);
+}
+
+// H at the person's turn menu: つよい's advice in a box, one row per option
+// with its chance, the best marked; it closes with H, Esc or a click, and
+// the game has neither drawn nor moved on: the person still chooses.
+TEST(Program, AdviceAtThePersonsMenuShowsEachOptionAndChoosesNothing) {
+  QTemporaryDir dir;
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
+  p.timeScale = 0;
+  p.muted = true;
+  p.Start();
+  Click(p.title().newButton);
+  Click(p.title().modeButtons[0]);
+  ASSERT_NE(p.setup(), nullptr);
+  p.setup()->guideCheck->setChecked(false);
+  std::vector<view::AdviceBox*> opened;
+  p.onModalShown = [&](QWidget* w) {
+    if (auto* box = qobject_cast<view::AdviceBox*>(w)) opened.push_back(box);
+  };
+  bool checked = false;
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus < 2) return false;
+      view::QtHost& host = p.main()->host;
+      Game& game = p.main()->game;
+      const uint64_t draws = game.rng.draws();
+      const int turn = p.state().turnNumber;
+      const std::optional<Advice> expected = AdviseOn(game);
+      EXPECT_TRUE(expected.has_value());
+      // Opened by H, by H on the menu itself and by a right-click on the
+      // status panel; closed by H, Esc and a click.
+      const std::function<void()> ways[] = {
+          [&] { QTest::keyClick(&host.mainWindow(), Qt::Key_H); },
+          [&] { QTest::keyClick(menu, Qt::Key_H); },
+          [&] { QTest::mouseClick(host.mainWindow().statusPanel, Qt::RightButton); },
+      };
+      const std::function<void(QWidget*)> closes[] = {
+          [](QWidget* b) { QTest::keyClick(b, Qt::Key_H); },
+          [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); },
+          [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); },
+      };
+      for (int i = 0; i < 3; ++i) {
+        const size_t before = opened.size();
+        ways[i]();
+        if (opened.size() != before + 1) {
+          ADD_FAILURE() << "no advice box, way " << i;
+          break;
+        }
+        QPointer<view::AdviceBox> box = opened.back();
+        EXPECT_TRUE(box->isVisible());
+        for (size_t k = 0; expected && k < expected->options.size(); ++k) {
+          const auto* chance = box->findChild<QLabel*>(QStringLiteral("adviceChance%1").arg(k));
+          if (!chance) {
+            ADD_FAILURE() << "no chance on row " << k;
+            continue;
+          }
+          const int percent = static_cast<int>(std::lround(expected->options[k].chance * 100));
+          EXPECT_EQ(chance->text(), QStringLiteral("%1%").arg(percent));
+          const auto* option = box->findChild<QLabel*>(QStringLiteral("adviceOption%1").arg(k));
+          if (!option) {
+            ADD_FAILURE() << "no option on row " << k;
+            continue;
+          }
+          EXPECT_EQ(option->font().bold(), static_cast<int>(k) == expected->best);
+        }
+        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("adviceOption%1")
+                                              .arg(expected ? expected->options.size() : 0)),
+                  nullptr);
+        closes[i](box);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000)) << "closed, way " << i;
+      }
+      EXPECT_EQ(game.rng.draws(), draws) << "the game's generator is never drawn";
+      EXPECT_EQ(p.state().turnNumber, turn);
+      EXPECT_EQ(host.turnMenu(), menu) << "the menu still waits for the person";
+      checked = true;
+      WhenNoBoxOpen(menu, [menu] { menu->buttons[4]->click(); });  // 終了
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(opened.size(), 3u);
 }
 
 // The window scale: at first the largest that fits the screen, then the one

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,10 +19,13 @@
 #include <functional>
 
 #include "app/program.h"
+#include "mind/lookahead.h"
 #include "tests/desktop/x_tools.h"
+#include "view/advice_box.h"
 #include "view/boxes.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
+#include "view/window_scale.h"
 
 namespace perna {
 namespace {
@@ -151,6 +158,103 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   const SaveStore::Read saved = p.store().Load(0);
   ASSERT_TRUE(saved.game) << saved.error.toStdString();
   EXPECT_GT(saved.game->turnNumber, rolledTurn);
+}
+
+// H at the person's turn menu, typed for real: つよいの助言 opens over the
+// window, Esc and H close it, and the menu still waits. With
+// PERNA_DESKTOP_SHOTS set, the screen is saved at x1 and x2 (advice.png,
+// advice_x2.png) for the docs.
+TEST(KeysOnly, AdviceOpensAndClosesByRealKeysAtEveryScale) {
+  QTemporaryDir saves;
+  Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 20261214);
+  p.timeScale = 0;
+  p.muted = true;
+  QPointer<QWidget> advice;
+  p.onModalShown = [&](QWidget* w) {
+    if (qobject_cast<view::AdviceBox*>(w)) advice = w;
+  };
+  bool checked = false;
+  const auto shoot = [&](const QString& name) {
+    const QString dir = qEnvironmentVariable("PERNA_DESKTOP_SHOTS");
+    if (dir.isEmpty() || !advice) return;
+    QCoreApplication::processEvents();
+    QTest::qWait(300);  // the window manager's frame drawn
+    const QRect area =
+        p.main()->host.mainWindow().frameGeometry().united(advice->frameGeometry());
+    QGuiApplication::primaryScreen()->grabWindow(0).copy(area).save(dir + "/" + name);
+  };
+  const auto atMenu = [&](view::TurnMenu* menu) {
+    view::QtHost& host = p.main()->host;
+    Game& game = p.main()->game;
+    const uint64_t draws = game.rng.draws();
+    for (int scale = 1; scale <= 2; ++scale) {
+      view::WindowScale::Instance().SetFactor(scale);
+      QTest::qWait(200);
+      for (const char* closeKey : {"Escape", "h"}) {
+        for (int tries = 0; tries < 3 && !advice; ++tries) {
+          TypeKey("h");
+          if (QTest::qWaitFor([&] { return !advice.isNull() && advice->isVisible(); }, 3000)) break;
+        }
+        ASSERT_FALSE(advice.isNull()) << "H opened no advice at x" << scale;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(advice, 5000));
+        if (QString(closeKey) == "h") shoot(scale == 1 ? "advice.png" : "advice_x2.png");
+        for (int tries = 0; tries < 3 && advice; ++tries) {
+          TypeKey(closeKey);
+          if (QTest::qWaitFor([&] { return advice.isNull(); }, 3000)) break;
+        }
+        EXPECT_TRUE(advice.isNull()) << closeKey << " left the advice open";
+      }
+    }
+    view::WindowScale::Instance().SetFactor(1);
+    EXPECT_EQ(game.rng.draws(), draws);
+    EXPECT_EQ(host.turnMenu(), menu);
+    checked = true;
+    menu->buttons[4]->click();  // 終了
+  };
+  p.onMainScreenCreated = [&] {
+    view::QtHost& host = p.main()->host;
+    host.onWaitStarted = [&](Wait w) {
+      const GameState& s = p.state();
+      if (!PersonAsked(s, w)) return;
+      QTimer::singleShot(20, &host, [&, w] {
+        if (!p.main()) return;
+        view::QtHost& h = p.main()->host;
+        const GameState& st = p.state();
+        if (w == Wait::TurnMenu && h.turnMenu()) {
+          // A menu with a card to weigh against the dice, or the tenth.
+          DecisionPoint d;
+          d.player = st.currentPlayer;
+          if (OptionsAt(st, d).size() >= 2 || st.turnNumber >= 20) {
+            atMenu(h.turnMenu());
+          } else {
+            h.turnMenu()->buttons[0]->click();
+          }
+        } else if (w == Wait::BattleCommandBox && h.battleCommandBox()) {
+          h.battleCommandBox()->buttons[0]->click();
+        } else if (w == Wait::CardChoice) {
+          h.mainWindow().cancelCardButton->click();
+        } else if (w == Wait::Question) {
+          h.mainWindow().answerButtons[1]->click();
+        }
+      });
+    };
+  };
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the advice was never checked";
+    QCoreApplication::exit(1);
+  });
+  limit.start(120000);
+  p.Start();
+  p.title().newButton->click();
+  p.title().modeButtons[0]->click();
+  ASSERT_NE(p.setup(), nullptr);
+  p.setup()->guideCheck->setChecked(false);
+  p.setup()->okButton->click();
+  const int status = QApplication::exec();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace
