@@ -16,11 +16,11 @@
 #include <QTimer>
 #include <cmath>
 
-#include "screens/keys_help.h"
-#include "screens/user_settings.h"
 #include "cards/catalogue.h"
 #include "mind/advice.h"
 #include "mind/lookahead.h"
+#include "screens/keys_help.h"
+#include "screens/user_settings.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "view/advice_box.h"
@@ -458,8 +458,8 @@ namespace {
 QString CardOption(const GameState& s, int player, int slot, const char* format) {
   const PlayerState& P = s.players[player];
   const int item = slot >= 0 && slot < P.cardCount ? P.cards[slot] : -1;
-  return QString::fromUtf8(format).arg(
-      item >= 0 ? QString::fromStdString(ItemName(item)) : QStringLiteral("?"));
+  return QString::fromUtf8(format).arg(item >= 0 ? QString::fromStdString(ItemName(item))
+                                                 : QStringLiteral("?"));
 }
 
 }  // namespace
@@ -475,8 +475,9 @@ void Program::OpenAdvice(QWidget* over) {
   std::vector<view::AdviceRow> rows;
   if (!advice) {
     what = why == NoAdvice::CardToUse
-               ? QStringLiteral("使うカードの助言は、カードを選ぶ前に\n"
-                                "メニューかコマンドで H を押すと見られます。")
+               ? QStringLiteral(
+                     "使うカードの助言は、カードを選ぶ前に\n"
+                     "メニューかコマンドで H を押すと見られます。")
                : QStringLiteral("いまは、あなたが選ぶところではありません。");
   } else {
     const GameState& s = state_;

@@ -33,12 +33,18 @@ bool HeadlessHost::FireNext() {
   t.due += t.interval;
   t.seq = ++seq_;
   UpdateNextDue();
+  if (onStepStarting && running_ == 0) onStepStarting(static_cast<Timer>(best));
   Run(game_->OnTimer(static_cast<Timer>(best)));
   return true;
 }
 
 bool HeadlessHost::Run(Task<> step) {
   if (quit_) return false;
+  struct Running {
+    int& n;
+    explicit Running(int& count) : n(++count) {}
+    ~Running() { --n; }
+  } running(running_);
   return Finish(step);
 }
 
@@ -222,7 +228,12 @@ void HeadlessHost::DrawEffect(int layer, int x, int y) {
 }
 
 bool HeadlessHost::PlayGame(int maxTurns) {
+  if (onStepStarting) onStepStarting(std::nullopt);
   if (!Run(game_->GameStart())) return false;
+  return PlayOn(maxTurns);
+}
+
+bool HeadlessHost::PlayOn(int maxTurns) {
   while (!s_.gameOver) {
     if (quit_) return false;
     if (s_.turnNumber > maxTurns) return false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class HeadlessHost : public Host {
   // Plays a set-up game from GameStart to its end, or until maxTurns game
   // turns have been played (returns false then, or after a quit).
   bool PlayGame(int maxTurns);
+  // The same from where the game stands, its steps after the one running.
+  bool PlayOn(int maxTurns);
   // Runs an engine step to its end; false if the game quit meanwhile.
   bool Run(Task<> step);
   // "終了" was chosen: every wait since has stopped the game.
@@ -59,6 +62,31 @@ class HeadlessHost : public Host {
   // Longest stretch of game time a single wait may take before it is called
   // a livelock.
   long long waitLimitMs = 24LL * 3600 * 1000;
+
+  // The virtual clock and the timers as they stand: a copy of the game made
+  // between two steps resumes on a host set to the same.
+  struct TimerSlot {
+    bool running = false;
+    long long due = 0;
+    int interval = 0;
+    long long seq = 0;
+  };
+  struct Clock {
+    long long now = 0;
+    long long seq = 0;
+    std::array<TimerSlot, kTimerCount> timers{};
+  };
+  Clock clock() const { return {now_, seq_, timers_}; }
+  void SetClock(const Clock& c) {
+    now_ = c.now;
+    seq_ = c.seq;
+    timers_ = c.timers;
+    UpdateNextDue();
+  }
+  // Called as a step is about to run while no other runs (the game's start,
+  // nothing; a timer's, with the clock already moved on to it): between two
+  // steps the engine holds no frame, and a copy of the game may be taken.
+  std::function<void(std::optional<Timer>)> onStepStarting;
 
   // Observers (trace, tests).
   std::function<void(std::string_view)> onMessage;
@@ -114,12 +142,6 @@ class HeadlessHost : public Host {
   void Log(const std::string& line) {
     if (callLog) callLog->push_back(line);
   }
-  struct TimerSlot {
-    bool running = false;
-    long long due = 0;
-    int interval = 0;
-    long long seq = 0;
-  };
   void FireDue();
   void UpdateNextDue();
 
@@ -133,6 +155,7 @@ class HeadlessHost : public Host {
   static constexpr long long kNever = std::numeric_limits<long long>::max();
   long long nextDue_ = kNever;
   bool quit_ = false;
+  int running_ = 0;  // engine steps running, one inside another
   // Every wait is done by the time it returns; after a quit none ends.
   Waiting Over() { return quit_ ? Waiting{this} : Waiting{}; }
 };

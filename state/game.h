@@ -98,6 +98,31 @@ class Game {
   int foundItem = -1;
   int battleVisit = 0;
 
+  // What the game carries from one step to the next besides its state; a
+  // copy made between two steps (at the start of a game turn) takes it along.
+  struct Carried {
+    uint32_t inputChain = kInputChainStart;
+    int shownHand = -1;
+    int fieldEvent = 0;
+    int foundItem = -1;
+    int battleVisit = 0;
+    std::array<Size, 4> enemyPicture{};
+    bool fastComputerTurns = false;
+  };
+  Carried Carry() const {
+    return {inputChain_, shownHand_,   fieldEvent,       foundItem,
+            battleVisit, enemyPicture, fastComputerTurns};
+  }
+  void TakeOver(const Carried& c) {
+    inputChain_ = c.inputChain;
+    shownHand_ = c.shownHand;
+    fieldEvent = c.fieldEvent;
+    foundItem = c.foundItem;
+    battleVisit = c.battleVisit;
+    enemyPicture = c.enemyPicture;
+    fastComputerTurns = c.fastComputerTurns;
+  }
+
   // ---- randomness ----
   double Rnd() { return rng.Rnd(); }
   int R(double n) { return rng.R(n); }

@@ -14,8 +14,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -400,9 +400,10 @@ TEST(Program, AdviceAtThePersonsMenuShowsEachOptionAndChoosesNothing) {
           }
           EXPECT_EQ(option->font().bold(), static_cast<int>(k) == expected->best);
         }
-        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("adviceOption%1")
-                                              .arg(expected ? expected->options.size() : 0)),
-                  nullptr);
+        EXPECT_EQ(
+            box->findChild<QLabel*>(
+                QStringLiteral("adviceOption%1").arg(expected ? expected->options.size() : 0)),
+            nullptr);
         closes[i](box);
         EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000)) << "closed, way " << i;
       }

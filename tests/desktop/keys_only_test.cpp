@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -179,8 +179,7 @@ TEST(KeysOnly, AdviceOpensAndClosesByRealKeysAtEveryScale) {
     if (dir.isEmpty() || !advice) return;
     QCoreApplication::processEvents();
     QTest::qWait(300);  // the window manager's frame drawn
-    const QRect area =
-        p.main()->host.mainWindow().frameGeometry().united(advice->frameGeometry());
+    const QRect area = p.main()->host.mainWindow().frameGeometry().united(advice->frameGeometry());
     QGuiApplication::primaryScreen()->grabWindow(0).copy(area).save(dir + "/" + name);
   };
   const auto atMenu = [&](view::TurnMenu* menu) {

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mind/lookahead.h"
 
-#include "mind/advice.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "state/digest.h"
-
 #include "fixture.h"
+#include "mind/advice.h"
+#include "state/digest.h"
 
 namespace perna::test {
 namespace {
