@@ -108,6 +108,7 @@ class ResumedGame::ForcedMind final : public ComputerMind {
   ForcedMind(std::vector<MindCall> calls, ComputerMind* after)
       : calls_(std::move(calls)), after_(after) {}
   bool done() const { return next_ == calls_.size(); }
+  void SetAfter(ComputerMind* after) { after_ = after; }
 
   bool ChooseTurnMenu(Game& g) override {
     return done() ? after_ && after_->ChooseTurnMenu(g) : Take(g, Decision::TurnMenu);
@@ -162,6 +163,10 @@ ResumedGame::ResumedGame(const GameCopy& c, Policy* people, std::array<ComputerM
 ResumedGame::~ResumedGame() = default;
 
 void ResumedGame::SetPeople(Policy* people) { replayer_->SetAfter(people); }
+
+void ResumedGame::SetMinds(std::array<ComputerMind*, 2> minds) {
+  for (int p = 0; p < 2; ++p) minds_[p]->SetAfter(minds[p]);
+}
 
 bool ResumedGame::Play(int maxTurns) {
   const bool ran = host.Run(copy_.step ? game.OnTimer(*copy_.step) : game.GameStart());

@@ -89,6 +89,8 @@ class ResumedGame {
   // Who answers for the people from the decision on (one made after the
   // game, to watch its host).
   void SetPeople(Policy* people);
+  // The same for the computer's minds.
+  void SetMinds(std::array<ComputerMind*, 2> minds);
 
   // The step the copy was made in, played again and on, then the game as
   // HeadlessHost::PlayOn plays it. Throws std::logic_error if the copy's

@@ -294,3 +294,112 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace perna::test
+
+namespace perna::test {
+namespace {
+
+// At the decision, the game's own continuation as the look-ahead means it:
+// option o, both players the computer's tactics from then on, and a
+// generator of its own seeded with `seed`.
+class Continuing final : public ComputerMind {
+ public:
+  Continuing(ResumedGame& r, Decision kind, Option o, uint64_t seed)
+      : r_(r), kind_(kind), o_(o), seed_(seed) {}
+  bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
+  bool ChooseBattleCommand(Game& g) override { return Take(g, Decision::BattleCommand); }
+  bool ChooseDiscard(Game& g) override { return Take(g, Decision::Discard); }
+  bool ChooseAnswer(Game& g) override { return Take(g, Decision::Answer); }
+  bool taken = false;
+
+ private:
+  bool Take(Game& g, Decision kind) {
+    if (taken) return false;
+    EXPECT_EQ(kind, kind_) << "the copy came to another decision";
+    taken = true;
+    for (PlayerState& P : g.s.players) P.controller = Computer;
+    Apply(g.s, kind, o_);
+    r_.rng = Mt19937Rng(seed_);
+    // The look-ahead plays a field event again from its start, so the
+    // spring's own draw for the computer's answer, taken before its
+    // question, comes from the continuation's generator there.
+    if (kind == Decision::Answer && g.fieldEvent == EventShiningSpring) (void)r_.rng.Rnd();
+    return true;
+  }
+  ResumedGame& r_;
+  Decision kind_;
+  Option o_;
+  uint64_t seed_;
+};
+
+// The look-ahead weighs each option on a continuation it builds by hand
+// from the decision's state (PlayForward). Here the same continuation is
+// played on the game itself, copied at the decision: both must score alike,
+// or つよい weighs its options on another game than the one it plays.
+class ContinuationsAgree : public testing::TestWithParam<Decision> {};
+
+TEST_P(ContinuationsAgree, PlayForwardScoresTheGamesOwnContinuation) {
+  const Decision kind = GetParam();
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= 40 && compared < 12; ++seed) {
+    GameState s;
+    InitFixedTables(s);
+    HeadlessHost host(s);
+    Mt19937Rng rng(seed);
+    Game g(s, host, rng);
+    host.Attach(&g);
+    struct Checker final : public ComputerMind {
+      Decision kind;
+      GameCopier* copier = nullptr;
+      int* compared = nullptr;
+      bool ChooseTurnMenu(Game& gm) override { return Check(gm, Decision::TurnMenu); }
+      bool ChooseBattleCommand(Game& gm) override { return Check(gm, Decision::BattleCommand); }
+      bool ChooseDiscard(Game& gm) override { return Check(gm, Decision::Discard); }
+      bool ChooseAnswer(Game& gm) override { return Check(gm, Decision::Answer); }
+      bool Check(Game& gm, Decision k) {
+        if (k != kind || *compared >= 12) return false;
+        const DecisionPoint d = PointOf(gm, k);
+        const std::vector<Option> options = OptionsAt(gm.s, d);
+        if (options.size() < 2) return false;
+        const std::optional<GameCopy> copy = copier->Copy();
+        if (!copy) return false;
+        ++*compared;
+        for (size_t i = 0; i < options.size() && i < 3; ++i) {
+          const uint64_t rollout = 1000 + i;
+          const double forward = PlayForward(gm.s, d, options[i], rollout);
+          ResumedGame r(*copy, nullptr);
+          Continuing at(r, k, options[i], rollout);
+          r.SetMinds({d.player == 0 ? &at : nullptr, d.player == 1 ? &at : nullptr});
+          r.Play(gm.s.turnNumber + kRolloutTurns - 1);
+          EXPECT_TRUE(at.taken);
+          EXPECT_EQ(forward, ContinuationScore(r.s, d.player))
+              << "turn " << gm.s.turnNumber << ", option " << i;
+        }
+        return false;
+      }
+    } checker;
+    checker.kind = kind;
+    checker.compared = &compared;
+    g.minds[1] = &checker;
+    GameCopier copier(g, host, rng);
+    checker.copier = &copier;
+    SetUpNewGame(g, {2, false, false});
+    if (kind == Decision::Discard) {
+      for (int i = 0; i < kHandSize; ++i) g.AddCard(1, Fire + i % 4);
+    }
+    host.PlayGame(400);
+  }
+  EXPECT_EQ(compared, 12) << "decisions compared";
+}
+
+std::string KindName(const testing::TestParamInfo<Decision>& i) {
+  static const char* const kNames[] = {"TurnMenu", "BattleCommand", "Discard", "Answer"};
+  return kNames[static_cast<int>(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ContinuationsAgree,
+                         testing::Values(Decision::TurnMenu, Decision::BattleCommand,
+                                         Decision::Discard, Decision::Answer),
+                         KindName);
+
+}  // namespace
+}  // namespace perna::test
