@@ -11,6 +11,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "state/seeds.h"
+
 namespace perna {
 namespace {
 
@@ -228,6 +230,11 @@ std::string FormatRecordHeader(const GameRecord& r) {
   // Only a game with the stronger computer has this line.
   if (r.strong[0] || r.strong[1]) {
     out << "strong players=" << (r.strong[0] ? (r.strong[1] ? "0,1" : "0") : "1") << "\n";
+  }
+  // The generator's seed is no number to type: say the one that is.
+  if (r.setup) {
+    out << "# --seed " << RunSeedOf(r.seed)
+        << " starts this game again (perna-sugoroku; perna-sim --games 1)\n";
   }
   return out.str();
 }
@@ -482,8 +489,8 @@ std::optional<std::string> ReadSmallRegularFile(const std::string& path, size_t 
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
-    const char* what = S_ISDIR(st.st_mode)    ? "a directory"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+    const char* what = S_ISDIR(st.st_mode)                          ? "a directory"
+                       : S_ISFIFO(st.st_mode)                       ? "a FIFO"
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                                                                     : "not a regular file";
     error = path + " is " + what + ", not a record file";

@@ -59,7 +59,11 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   EXPECT_EQ(back->carried, r.carried);
   EXPECT_EQ(back->strong, r.strong);
   EXPECT_EQ(back->inputs, r.inputs);
-  EXPECT_EQ(back->inputLines.front(), 6);
+  // Under the header, a comment names the seed a person types to play it again.
+  EXPECT_NE(text.find("\n# --seed " + std::to_string(RunSeedOf(r.seed)) + " starts this game"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(back->inputLines.front(), 7);
 
   // A game resumed from a save keeps the save's bytes and the guide setting.
   GameRecord resumed;
