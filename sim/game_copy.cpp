@@ -49,11 +49,13 @@ GameCopier::GameCopier(Game& g, HeadlessHost& h, const Mt19937Rng& rng) : g_(g),
     minds_[p] = std::make_unique<RecordingMind>(g.minds[p], p, start_);
     g.minds[p] = minds_[p].get();
   }
-  g.onInput = [this, before = std::move(g.onInput)](const Input& in) {
+  inputBefore_ = g.onInput;
+  stepBefore_ = h.onStepStarting;
+  g.onInput = [this, before = inputBefore_](const Input& in) {
     if (start_) start_->inputs.push_back({in, h_.now()});
     if (before) before(in);
   };
-  h.onStepStarting = [this, before = std::move(h.onStepStarting)](std::optional<Timer> t) {
+  h.onStepStarting = [this, before = stepBefore_](std::optional<Timer> t) {
     GameCopy& c = start_.emplace();
     c.step = t;
     c.state = g_.s;
@@ -65,6 +67,8 @@ GameCopier::GameCopier(Game& g, HeadlessHost& h, const Mt19937Rng& rng) : g_(g),
 }
 
 GameCopier::~GameCopier() {
+  g_.onInput = inputBefore_;
+  h_.onStepStarting = stepBefore_;
   for (int p = 0; p < 2; ++p) {
     if (g_.minds[p] == minds_[p].get()) g_.minds[p] = minds_[p]->inner();
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +69,8 @@ class GameCopier {
   HeadlessHost& h_;
   const Mt19937Rng& rng_;
   std::optional<GameCopy> start_;
+  std::function<void(const Input&)> inputBefore_;
+  std::function<void(std::optional<Timer>)> stepBefore_;
   std::array<std::unique_ptr<RecordingMind>, 2> minds_;
 };
 
@@ -76,7 +79,7 @@ class GameCopier {
 // and `minds` decide for the computer once its minds' recorded decisions
 // are taken. Both are asked before the decision the copy was made at too
 // (a pause, a computer's discard), where the original's declined: one that
-// acts before the decision plays another game.
+// acts before the decision plays another game. `c` outlives it.
 class ResumedGame {
  public:
   ResumedGame(const GameCopy& c, Policy* people, std::array<ComputerMind*, 2> minds = {});
