@@ -343,11 +343,7 @@ TEST(Program, AdviceAtThePersonsMenuShowsEachOptionAndChoosesNothing) {
   Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
   p.timeScale = 0;
   p.muted = true;
-  p.Start();
-  Click(p.title().newButton);
-  Click(p.title().modeButtons[0]);
-  ASSERT_NE(p.setup(), nullptr);
-  p.setup()->guideCheck->setChecked(false);
+  OpenShortGameSetup(p, false);
   std::vector<view::AdviceBox*> opened;
   p.onModalShown = [&](QWidget* w) {
     if (auto* box = qobject_cast<view::AdviceBox*>(w)) opened.push_back(box);

@@ -86,6 +86,19 @@ inline auto Cancel() {
   };
 }
 
+// A whole game on the headless host with a generator of its own, to play
+// with a policy or minds.
+struct SeededGame {
+  GameState s;
+  HeadlessHost host{s};
+  Mt19937Rng rng;
+  Game g{s, host, rng};
+  explicit SeededGame(uint64_t seed) : rng(seed) {
+    InitFixedTables(s);
+    host.Attach(&g);
+  }
+};
+
 struct GameFixture : ::testing::Test {
   GameState s;
   HeadlessHost host{s};

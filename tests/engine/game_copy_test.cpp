@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "mind/lookahead.h"
 #include "sim/sim.h"
 
@@ -83,9 +84,9 @@ struct Trace {
 // decision of the computer's mind.
 struct Case {
   const char* name;
-  std::optional<Wait> personWait;
+  std::optional<Wait> personWait = std::nullopt;
   int16_t cardMode = -1;  // for a card choice
-  std::optional<Decision> mindDecision;
+  std::optional<Decision> mindDecision = std::nullopt;
   int fromTurn = 3;
   bool fullHands = false;  // both start with ten materials: the first item found asks
 };
@@ -214,12 +215,11 @@ TEST_P(CopyAndResume, TheCopyAnsweredAlikePlaysTheOriginalsGame) {
   int probed = 0;
   for (size_t k : {size_t{0}, size_t{99}}) {  // the first option and the last
     for (uint64_t seed = 1; seed <= 60 && probed < (k == 0 ? 1 : 2); ++seed) {
-      GameState s;
-      InitFixedTables(s);
-      HeadlessHost host(s);
-      Mt19937Rng rng(seed);
-      Game g(s, host, rng);
-      host.Attach(&g);
+      SeededGame game(seed);
+      GameState& s = game.s;
+      HeadlessHost& host = game.host;
+      Mt19937Rng& rng = game.rng;
+      Game& g = game.g;
       Trace original;
       original.Watch(g, host);
       ProbingPerson person(c, k, seed * 31 + 7, original, host);
@@ -341,12 +341,9 @@ TEST_P(ContinuationsAgree, PlayForwardScoresTheGamesOwnContinuation) {
   const Decision kind = GetParam();
   int compared = 0;
   for (uint64_t seed = 1; seed <= 40 && compared < 12; ++seed) {
-    GameState s;
-    InitFixedTables(s);
-    HeadlessHost host(s);
-    Mt19937Rng rng(seed);
-    Game g(s, host, rng);
-    host.Attach(&g);
+    SeededGame game(seed);
+    HeadlessHost& host = game.host;
+    Game& g = game.g;
     struct Checker final : public ComputerMind {
       Decision kind;
       GameCopier* copier = nullptr;
@@ -380,7 +377,7 @@ TEST_P(ContinuationsAgree, PlayForwardScoresTheGamesOwnContinuation) {
     checker.kind = kind;
     checker.compared = &compared;
     g.minds[1] = &checker;
-    GameCopier copier(g, host, rng);
+    GameCopier copier(g, host, game.rng);
     checker.copier = &copier;
     SetUpNewGame(g, {2, false, false});
     if (kind == Decision::Discard) {

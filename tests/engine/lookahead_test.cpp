@@ -290,8 +290,12 @@ TEST_F(Lookahead, AdviceOnlyWhereAPersonDecides) {
     NoAdvice why{};
     const std::optional<Advice> a = AdviseOn(g, &why, 4);
     EXPECT_EQ(a.has_value(), !c.none.has_value()) << c.what;
-    if (c.none) EXPECT_EQ(why, *c.none) << c.what;
-    if (a) EXPECT_EQ(a->options.size(), c.options) << c.what;
+    if (c.none) {
+      EXPECT_EQ(why, *c.none) << c.what;
+    }
+    if (a) {
+      EXPECT_EQ(a->options.size(), c.options) << c.what;
+    }
   }
   EXPECT_EQ(rng.used, 0);
 }

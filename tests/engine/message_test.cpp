@@ -105,12 +105,10 @@ TEST_F(GameFixture, ServicesFindAddRemoveAndStats) {
 // its turn digests.
 std::vector<std::string> PlayWatched(uint64_t seed, int speed, bool fast, bool person,
                                      bool presented) {
-  GameState st;
-  InitFixedTables(st);
-  HeadlessHost h(st);
-  Mt19937Rng r(seed);
-  Game game(st, h, r);
-  h.Attach(&game);
+  SeededGame played(seed);
+  GameState& st = played.s;
+  HeadlessHost& h = played.host;
+  Game& game = played.g;
   RandomPolicy random(seed + 1);
   if (person) h.SetPolicy(&random);
   std::vector<std::string> calls;
