@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSlider>
 #include <QTimer>
 #include <cmath>
@@ -86,6 +87,10 @@ uint64_t Program::runSeed() const { return RunSeedOf(gameSeed_); }
 
 void Program::Start() {
   qApp->installEventFilter(this);
+  // A desktop that logs out asks no question: the game's record keeps it.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    if (main_) main_->host.RequestQuit();
+  });
   UseRememberedScale();
   Centre(title_.get());
   ShowTitle();
@@ -158,6 +163,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   host.onOpenSaveScreen = [this] { OpenSaveScreen(); };
   host.onOpenSettings = [this] { OpenSettings(); };
   host.onAdviceAsked = [this](QWidget* over) { OpenAdvice(over); };
+  host.mainWindow().onCloseAsked = [this] { AskToQuit(); };
   // Full screen is remembered however it was switched (F11 or the settings).
   if (userSettings) host.mainWindow().SetFullScreen(userSettings->fullScreen());
   host.mainWindow().onFullScreenChanged = [this](bool on) {
@@ -528,6 +534,35 @@ void Program::OpenAdvice(QWidget* over) {
   connect(box, &QDialog::finished, &host, [this] {
     if (main_) main_->host.HoldTimers(false);
   });
+  box->open();
+  if (onModalShown) onModalShown(box);
+}
+
+void Program::AskToQuit() {
+  if (!main_ || (quitBox_ && quitBox_->isVisible())) return;
+  view::QtHost& host = main_->host;
+  // A finished game has nothing to lose.
+  if (state_.gameOver) {
+    host.RequestQuit();
+    return;
+  }
+  // The game stands still while the person answers; quitting keeps its
+  // record, so 続きから can take it up again.
+  host.HoldTimers(true);
+  auto* box = new QMessageBox(QMessageBox::Question, QString(),
+                              QStringLiteral("ゲームを終了しますか?"), QMessageBox::NoButton,
+                              &host.mainWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* quit = box->addButton(QStringLiteral("終了"), QMessageBox::AcceptRole);
+  QPushButton* stay = box->addButton(QStringLiteral("やめる"), QMessageBox::RejectRole);
+  box->setDefaultButton(quit);
+  box->setEscapeButton(stay);
+  connect(box, &QMessageBox::finished, &host, [this, box, quit] {
+    if (!main_) return;
+    main_->host.HoldTimers(false);
+    if (box->clickedButton() == quit) main_->host.RequestQuit();
+  });
+  quitBox_ = box;
   box->open();
   if (onModalShown) onModalShown(box);
 }

@@ -51,6 +51,8 @@ class Program : public QObject {
   // The box that says a replay stopped because the record does not fit
   // (play on, or back to the title), while it is open.
   QMessageBox* replayStoppedBox() const { return replayBox_; }
+  // 「ゲームを終了しますか?」, asked when the window is closed during a game.
+  QMessageBox* quitBox() const { return quitBox_; }
   // The last notice the program gave the person in a box of its own (a
   // record that cannot be written), for tests.
   QString lastNotice() const { return lastNotice_; }
@@ -129,6 +131,8 @@ class Program : public QObject {
   void OpenSettings();
   // The stronger computer's advice on the person's open decision (H).
   void OpenAdvice(QWidget* over);
+  // The window's close button during a game: 「ゲームを終了しますか?」.
+  void AskToQuit();
   void ApplySettings(const SettingsScreen& box);
   void ReturnToTitle();
 
@@ -141,6 +145,7 @@ class Program : public QObject {
   std::unique_ptr<ReplayPolicy> replay_;  // kept to the game's end: it may be on the stack
   bool replayOn_ = false;
   QPointer<QMessageBox> replayBox_;
+  QPointer<QMessageBox> quitBox_;
   QString replayNote_;
   QString lastNotice_;
   bool recordNoticeGiven_ = false;

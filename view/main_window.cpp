@@ -64,10 +64,10 @@ void FitToWidest(QLabel* label, const QStringList& widest) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    // Offered to the window manager: moving and minimizing (the game waits),
-    // never maximizing or closing.
+    // Offered to the window manager: moving, minimizing (the game waits) and
+    // closing (the game asks first), never maximizing.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowMinimizeButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("mainWindow"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The game's own face for the buttons, as on every other screen.
@@ -189,7 +189,10 @@ void MainWindow::BuildBoardOverlays() {
 
 QSize MainWindow::WindowedSize() { return kDesignSize * WindowScale::Instance().factor(); }
 
-void MainWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
+void MainWindow::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (onCloseAsked) onCloseAsked();
+}
 
 void MainWindow::SetFullScreen(bool on) {
   if (on == fullScreen_) return;

@@ -66,6 +66,9 @@ class MainWindow : public QWidget {
   bool fullScreen() const { return fullScreen_; }
   // After every switch, whoever asked for it.
   std::function<void(bool)> onFullScreenChanged;
+  // The title bar's close button, Alt+F4 or the desktop asked the window to
+  // close: the window stays, and this decides (without it, nothing happens).
+  std::function<void()> onCloseAsked;
 
   static constexpr QSize kDesignSize{800, 502};
   // The window's size out of full screen: the layout at the program's window
@@ -73,7 +76,7 @@ class MainWindow : public QWidget {
   static QSize WindowedSize();
 
  protected:
-  // The window is left through the game's own buttons only.
+  // The window closes only through the game: onCloseAsked says how.
   void closeEvent(QCloseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;

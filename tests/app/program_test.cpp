@@ -1105,5 +1105,52 @@ TEST(Program, ContinueOffersNothingForAFinishedOrDamagedGame) {
   }
 }
 
+// The window's close button during a game asks 「ゲームを終了しますか?」:
+// やめる plays on, 終了 quits and keeps the record for 続きから.
+TEST(Program, ClosingTheWindowAsksAndQuittingKeepsTheRecord) {
+  QTemporaryDir dir;
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
+  p.timeScale = 0;
+  p.muted = true;
+  p.recordsDir = dir.path() + "/records";
+  OpenShortGameSetup(p, false);
+  std::vector<QMessageBox*> asked;
+  p.onModalShown = [&](QWidget* w) {
+    if (w == p.quitBox()) asked.push_back(p.quitBox());
+  };
+  int menuTurn = 0;
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus < 2) return false;
+      view::QtHost& host = p.main()->host;
+      menuTurn = p.state().turnNumber;
+      EXPECT_FALSE(host.mainWindow().close()) << "the window stays while it asks";
+      EXPECT_EQ(asked.size(), 1u);
+      if (asked.size() != 1) return true;
+      EXPECT_EQ(asked[0]->text(), QStringLiteral("ゲームを終了しますか?"));
+      QTest::keyClick(asked[0], Qt::Key_Escape);  // やめる
+      EXPECT_FALSE(host.quitting());
+      EXPECT_EQ(host.turnMenu(), menu) << "the game goes on";
+      WhenNoBoxOpen(menu, [&] {
+        p.main()->host.mainWindow().close();
+        if (asked.size() == 2) QTest::keyClick(asked[1], Qt::Key_Return);  // 終了
+      });
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+  EXPECT_EQ(asked.size(), 2u);
+  // The record keeps the game up to the menu where the window was closed,
+  // with no quit of the game's own: it can be continued.
+  const std::string record = WholeLines(p.recordsDir + "/" + p.recordFile());
+  EXPECT_EQ(record.find(" quit"), std::string::npos) << record;
+  EXPECT_NE(record.find(" menu 0 1\n"), std::string::npos) << record;
+  EXPECT_GT(menuTurn, 1);
+}
+
 }  // namespace
 }  // namespace perna

@@ -161,10 +161,10 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
 }
 
 // H at the person's turn menu, typed for real: つよいの助言 opens over the
-// window, Esc and H close it, and the menu still waits. With
-// PERNA_DESKTOP_SHOTS set, the screen is saved at x1 and x2 (advice.png,
-// advice_x2.png) for the docs.
-TEST(KeysOnly, AdviceOpensAndClosesByRealKeysAtEveryScale) {
+// window, Esc and H close it, and the menu still waits. Then Alt+F4 asks
+// 「ゲームを終了しますか?」 and Enter quits. With PERNA_DESKTOP_SHOTS set, the
+// screen is saved at x1 and x2 (advice.png, advice_x2.png) for the docs.
+TEST(KeysOnly, AdviceAndClosingTheWindowByRealKeys) {
   QTemporaryDir saves;
   Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 20261214);
   p.timeScale = 0;
@@ -208,7 +208,16 @@ TEST(KeysOnly, AdviceOpensAndClosesByRealKeysAtEveryScale) {
     EXPECT_EQ(game.rng.draws(), draws);
     EXPECT_EQ(host.turnMenu(), menu);
     checked = true;
-    menu->buttons[4]->click();  // 終了
+    // The window manager's close (Alt+F4 on the main window) asks first;
+    // Enter answers 終了.
+    xtest::Xdotool({"windowactivate", "--sync", QString::number(host.mainWindow().winId())});
+    for (int tries = 0; tries < 3 && !p.quitBox(); ++tries) {
+      TypeKey("alt+F4");
+      if (QTest::qWaitFor([&] { return p.quitBox() && p.quitBox()->isVisible(); }, 3000)) break;
+    }
+    ASSERT_TRUE(p.quitBox()) << "Alt+F4 did not ask";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(p.quitBox(), 5000));
+    TypeKey("Return");
   };
   p.onMainScreenCreated = [&] {
     view::QtHost& host = p.main()->host;

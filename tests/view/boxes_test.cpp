@@ -171,7 +171,7 @@ TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsOnlyWhenNoBoxAsks) {
   EXPECT_EQ(w.boardView->geometry(), QRect(0, 0, 800, 300));
 }
 
-TEST_F(Boxes, MainWindowRefusesToClose) {
+TEST_F(Boxes, MainWindowStaysWhenNobodyDecidesOnAClose) {
   EXPECT_FALSE(mainWindow().close());
   EXPECT_TRUE(mainWindow().isVisible());
   EXPECT_EQ(mainWindow().size(), QSize(800, 502));

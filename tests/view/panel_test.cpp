@@ -202,8 +202,8 @@ TEST_F(Panel, HoverFollowsTheShownHand) {
 }
 
 // Black from edge to edge (no seam of the window's own colour between the
-// board, the panel and the bottom edge), and no close button.
-TEST_F(Panel, MainWindowIsBlackAndHasNoCloseButton) {
+// board, the panel and the bottom edge); its close button asks the game.
+TEST_F(Panel, MainWindowIsBlackAndItsCloseButtonAsksTheGame) {
   host->ShowMainScreen();
   MainWindow& f = mainWindow();
   const QImage shot = f.grab().toImage();
@@ -213,10 +213,13 @@ TEST_F(Panel, MainWindowIsBlackAndHasNoCloseButton) {
       ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, 0u) << "at " << x << ", " << y;
     }
   }
-  EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(f.windowFlags() & Qt::CustomizeWindowHint);
-  EXPECT_FALSE(f.close()) << "the window manager's close is refused";
+  int asked = 0;
+  f.onCloseAsked = [&asked] { ++asked; };
+  EXPECT_FALSE(f.close()) << "the window stays: the game decides";
   EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
