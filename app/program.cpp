@@ -549,9 +549,9 @@ void Program::AskToQuit() {
   // The game stands still while the person answers; quitting keeps its
   // record, so 続きから can take it up again.
   host.HoldTimers(true);
-  auto* box = new QMessageBox(QMessageBox::Question, QString(),
-                              QStringLiteral("ゲームを終了しますか?"), QMessageBox::NoButton,
-                              &host.mainWindow());
+  auto* box =
+      new QMessageBox(QMessageBox::Question, QString(), QStringLiteral("ゲームを終了しますか?"),
+                      QMessageBox::NoButton, &host.mainWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton* quit = box->addButton(QStringLiteral("終了"), QMessageBox::AcceptRole);
   QPushButton* stay = box->addButton(QStringLiteral("やめる"), QMessageBox::RejectRole);

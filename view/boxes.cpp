@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "view/focus_mark.h"
 #include "view/fonts.h"
@@ -27,6 +28,7 @@ ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int 
     if (specs[i].toolTip) b->setToolTip(QString::fromUtf8(specs[i].toolTip));
     const int n = static_cast<int>(i) + 1;
     connect(b, &QPushButton::clicked, this, [this, n] { emit clicked(n); });
+    b->installEventFilter(this);
     buttons.push_back(b);
   }
 }
@@ -78,7 +80,8 @@ void ButtonBox::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (key == Qt::Key_Up || key == Qt::Key_Down) {
-    focusNextPrevChild(key == Qt::Key_Down);
+    // The arrows stop at the ends: Up on the first button stays there.
+    MoveFocus(key == Qt::Key_Down, false);
     return;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -94,20 +97,38 @@ void ButtonBox::keyPressEvent(QKeyEvent* e) {
 
 void ButtonBox::closeEvent(QCloseEvent* e) { e->ignore(); }
 
+bool ButtonBox::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      MoveFocus(key == Qt::Key_Down, false);
+      return true;
+    }
+  }
+  return QFrame::eventFilter(o, e);
+}
+
 bool ButtonBox::focusNextPrevChild(bool next) {
   // Tab goes round the box's own buttons and never leaves it.
+  MoveFocus(next, true);
+  return true;
+}
+
+void ButtonBox::MoveFocus(bool next, bool wrap) {
   std::vector<QPushButton*> enabled;
   for (QPushButton* b : buttons) {
     if (b->isEnabled()) enabled.push_back(b);
   }
-  if (enabled.empty()) return true;
+  if (enabled.empty()) return;
   const auto n = static_cast<int>(enabled.size());
   int at = -1;
   for (int i = 0; i < n; ++i) {
     if (window()->focusWidget() == enabled[i]) at = i;
   }
-  enabled[at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n]->setFocus(Qt::TabFocusReason);
-  return true;
+  int to = 0;
+  if (at >= 0)
+    to = wrap ? (at + (next ? 1 : n - 1)) % n : std::clamp(at + (next ? 1 : -1), 0, n - 1);
+  enabled[to]->setFocus(Qt::TabFocusReason);
 }
 
 TurnMenu::TurnMenu(QWidget* window)

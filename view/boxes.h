@@ -44,6 +44,11 @@ class ButtonBox : public QFrame {
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool focusNextPrevChild(bool next) override;
+  // A button's own arrow keys go round; the box's stop at the ends.
+  bool eventFilter(QObject* o, QEvent* e) override;
+  // The focus to the next (or previous) enabled button; past the ends it
+  // goes round with `wrap`, else it stays.
+  void MoveFocus(bool next, bool wrap);
 
  private:
   void TakeFocus();

@@ -294,21 +294,22 @@ int QtHost::Scaled(int ms) const {
 // ------------------------------------------------------- keys and history
 
 bool QtHost::eventFilter(QObject* o, QEvent* e) {
-  if (o == window_->messageBar && e->type() == QEvent::MouseButtonPress) {
+  // Only presses are looked at: the rest come also while the window's
+  // children are being destroyed, when the window is no longer whole.
+  if (e->type() == QEvent::MouseButtonPress) {
     const auto button = static_cast<QMouseEvent*>(e)->button();
-    if (button == Qt::LeftButton) {
+    if (o == window_->messageBar && button == Qt::LeftButton) {
       DispatchInput([this] { game_->OnMessageBarClicked(); });
       return true;
     }
-    if (button == Qt::RightButton) {
+    if (o == window_->messageBar && button == Qt::RightButton) {
       OpenHistory(window_.get());
       return true;
     }
-  }
-  if (o == window_->statusPanel && e->type() == QEvent::MouseButtonPress &&
-      static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-    AskAdvice(window_.get());
-    return true;
+    if (o == window_->statusPanel && button == Qt::RightButton) {
+      AskAdvice(window_.get());
+      return true;
+    }
   }
   if (e->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(e);

@@ -68,6 +68,12 @@ class KeysTest : public QObject {
     QTest::newRow("down up enter")
         << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return} << 0
         << QList<int>{2};
+    QTest::newRow("up stays on the first")
+        << QList<Qt::Key>{Qt::Key_Up, Qt::Key_Return} << 0 << QList<int>{1};
+    QTest::newRow("down stops at the last")
+        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,  Qt::Key_Down,
+                          Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}
+        << 0 << QList<int>{5};
     QTest::newRow("escape does nothing") << QList<Qt::Key>{Qt::Key_Escape} << 0 << QList<int>{};
   }
   void turnMenu() {
