@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
+#include "app/net_play.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -147,6 +149,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   state_.currentBackground.clear();
   // The old screen goes first: it holds the old game's generator; then the
   // minds its game used.
+  net_.reset();
   main_.reset();
   minds_ = {};
   replay_.reset();
@@ -313,6 +316,7 @@ void Program::HookRecording() {
   Game& game = main_->game;
   game.onInput = [this](const Input& in) {
     if (replaying()) replay_->Accepted(in);
+    if (net_) net_->Accepted(in);
     record_.Add(in);
     CheckRecordWritten();
   };
@@ -321,6 +325,7 @@ void Program::HookRecording() {
       resumeProgress_->setValue(std::min(turn, resumeProgress_->maximum()));
     record_.AddTurn(turn, digest);
     CheckRecordWritten();
+    if (net_) net_->TurnEnded(turn, digest);
     if (!replaying()) return;
     // Never thrown from here: the engine's frames are on the stack.
     if (const std::string bad = replay_->CheckTurn(turn, digest); !bad.empty()) {
@@ -393,6 +398,46 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
     } catch (const RecordMismatch& e) {
       StopReplay(QString::fromUtf8(e.what()), true);
     }
+  };
+  RunGame();
+}
+
+void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w,
+                           bool hosting) {
+  if (title_) title_->hide();
+  UseRememberedScale();
+  CreateMainScreen(w.seed);
+  Game& game = main_->game;
+  // Two people; both sides set up exactly the same game from the seed.
+  const NewGameSetup setup{w.character0IsPlayer0, false, false, w.mapScale, w.tutorial};
+  game.SetUpNewGame(setup);
+  if (onGameSetUp) onGameSetUp(game);
+  StartRecord(NewGameRecord(gameSeed_, setup, state_));
+  const int seat = hosting ? w.hostSeat : 1 - w.hostSeat;
+  net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat);
+  view::QtHost& host = main_->host;
+  host.personMayAnswer = [this] { return !net_ || net_->PersonMayAnswer(); };
+  host.onWaitStarted = [this, observer = host.onWaitStarted](Wait wait) {
+    if (observer) observer(wait);
+    if (net_) net_->WaitStarted(wait);
+  };
+  net_->onStopped = [this](const QString& why) {
+    if (!main_) return;
+    // The game stands, its record kept up to here, until the person has read
+    // why; then the title.
+    lastNotice_ = why;
+    view::QtHost& h = main_->host;
+    h.HoldTimers(true);
+    h.ShowNotice(why.toStdString());
+    auto* box = new QMessageBox(QMessageBox::Information, QString(), why, QMessageBox::Ok,
+                                &h.mainWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, &h, [this] {
+      if (main_) main_->host.RequestLeave();
+    });
+    netStoppedBox_ = box;
+    box->open();
+    if (onModalShown) onModalShown(box);
   };
   RunGame();
 }
@@ -672,6 +717,7 @@ void Program::ReturnToTitle() {
   silentReplay_ = false;
   if (resumeProgress_) resumeProgress_->close();
   record_.Close();
+  net_.reset();
   main_.reset();
   minds_ = {};
   replay_.reset();

@@ -25,6 +25,11 @@ struct MainScreen;
 class UserSettings;
 class ReplayPolicy;
 class StrongMind;
+class NetPlay;
+namespace net {
+class PeerLink;
+struct Welcome;
+}  // namespace net
 
 class Program : public QObject {
   Q_OBJECT
@@ -43,6 +48,14 @@ class Program : public QObject {
   // record runs out the person plays on. Returns false (with `error`) for a
   // record that cannot be replayed.
   void StartReplay(const GameRecord& r, int delayMs);
+  // Plays a game with a person on another computer over `link`: the game
+  // `w` says, this side's person playing the host's seat when `hosting`,
+  // else the other.
+  void StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting);
+  // The network game being played, or null.
+  NetPlay* netPlay() const { return net_.get(); }
+  // The box that says a network game cannot go on, while it is open.
+  QMessageBox* netStoppedBox() const { return netStoppedBox_; }
   // Set when a replay stops early: a record that does not fit, or its end.
   QString replayNote() const { return replayNote_; }
   // Whether recorded inputs are still being given (false once the record
@@ -146,6 +159,7 @@ class Program : public QObject {
   bool replayOn_ = false;
   QPointer<QMessageBox> replayBox_;
   QPointer<QMessageBox> quitBox_;
+  QPointer<QMessageBox> netStoppedBox_;
   QString replayNote_;
   QString lastNotice_;
   bool recordNoticeGiven_ = false;
@@ -165,6 +179,8 @@ class Program : public QObject {
   QPointer<SlotScreen> saveScreen_;
   QPointer<SettingsScreen> settings_;
   std::unique_ptr<view::MainScreen> main_;
+  // Declared after main_, so it goes first: it holds the main screen's game.
+  std::unique_ptr<NetPlay> net_;
   QPointer<QWidget> keysHelp_;
   QPointer<QWidget> advice_;
   // The stronger computer of each seat of the game on the main screen.

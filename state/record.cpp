@@ -173,6 +173,10 @@ std::optional<Input> ParseInput(const std::vector<std::string_view>& w, std::str
 
 }  // namespace
 
+std::optional<Input> ReadInputLine(std::string_view line, std::string& why) {
+  return ParseInput(Words(line), why);
+}
+
 std::string FormatInput(const Input& in) {
   std::string line = std::to_string(in.turn) + " " + kKindNames[static_cast<int>(in.kind)] + " " +
                      std::to_string(in.player);

@@ -42,6 +42,9 @@ struct Input {
 
 // One line of a record, without its newline.
 std::string FormatInput(const Input& in);
+// Reads one input line as FormatInput writes it; on a fault returns nothing
+// and sets `why`.
+std::optional<Input> ReadInputLine(std::string_view line, std::string& why);
 
 // Values that a game inherits from the previous game of the same run and
 // that can change its course: the guide lines already spoken.

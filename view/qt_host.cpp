@@ -63,16 +63,16 @@ QtHost::QtHost(QString dataDir)
   MainWindow& f = *window_;
   for (int i = 0; i < kHandSize; ++i) {
     connect(f.handRow[i], &CardBox::clicked, this,
-            [this](int n) { DispatchInput([this, n] { game_->OnCardClicked(n); }); });
+            [this](int n) { DispatchAnswer([this, n] { game_->OnCardClicked(n); }); });
     connect(f.handRow[i], &CardBox::hovered, this, [this](int n) {
       if (game_ && !quitting_ && game_->CardRaisedOnHover(n)) window_->handRow[n]->raise();
     });
   }
   connect(f.cancelCardButton, &QPushButton::clicked, this,
-          [this] { DispatchInput([this] { game_->OnCardChoiceCancelled(); }); });
+          [this] { DispatchAnswer([this] { game_->OnCardChoiceCancelled(); }); });
   for (int i = 0; i < 2; ++i) {
     connect(f.answerButtons[i], &QPushButton::clicked, this,
-            [this, i] { DispatchInput([this, i] { game_->OnAnswerChosen(i); }); });
+            [this, i] { DispatchAnswer([this, i] { game_->OnAnswerChosen(i); }); });
   }
   connect(f.backToTitleButton, &QPushButton::clicked, this,
           [this] { DispatchInput([this] { game_->OnBackToTitle(); }); });
@@ -132,6 +132,14 @@ void QtHost::DispatchInput(const std::function<void()>& handler) {
     return;
   }
   Dispatch(handler);
+}
+
+void QtHost::DispatchAnswer(const std::function<void()>& handler) {
+  // Asked when it runs: a click held meanwhile may come after the decision
+  // has passed to the other person.
+  DispatchInput([this, handler] {
+    if (!personMayAnswer || personMayAnswer()) handler();
+  });
 }
 
 void QtHost::DispatchTask(Task<> task, std::function<void()> ended) {
@@ -485,9 +493,12 @@ Waiting QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   } else {
     box = std::make_unique<BattleCommandBox>(window_.get());
   }
-  for (size_t i = 0; i < box->buttons.size(); ++i) box->buttons[i]->setEnabled(state.enabled[i]);
+  const bool mine = !personMayAnswer || personMayAnswer();
+  for (size_t i = 0; i < box->buttons.size(); ++i) {
+    box->buttons[i]->setEnabled(mine && state.enabled[i]);
+  }
   connect(box.get(), &ButtonBox::clicked, this, [this, b](int n) {
-    DispatchInput([this, b, n] {
+    DispatchAnswer([this, b, n] {
       if (b == Box::TurnMenu) {
         game_->OnTurnMenuChosen(n);
       } else {

@@ -79,6 +79,10 @@ class QtHost final : public QObject, public Host {
   // H, or a right-click on the status panel: the stronger computer's advice
   // on the person's decision, in a box over `over`.
   std::function<void(QWidget* over)> onAdviceAsked;
+  // Whether the person at this window may answer what the game asks now
+  // (unset: always). A game played over the network leaves the other
+  // person's decisions to them: their boxes show with every button off.
+  std::function<bool()> personMayAnswer;
 
   // ---- observers (tests, tools) ----
   // A wait for a person or a timer begins (the box is about to show).
@@ -229,6 +233,8 @@ class QtHost final : public QObject, public Host {
   // click while the game sleeps waits until the sleep is over.
   void Dispatch(const std::function<void()>& handler);
   void DispatchInput(const std::function<void()>& handler);
+  // A person's answer (a card, a button of a box or a question).
+  void DispatchAnswer(const std::function<void()>& handler);
   // Starts an entry's task on top of the suspended ones.
   void DispatchTask(Task<> task, std::function<void()> ended = {});
   // Resumes the last suspended entry while its wait is over.

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "net/peer_link.h"
+
+namespace perna::net {
+
+PeerLink::PeerLink(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
+  socket->setParent(this);
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  connect(socket, &QTcpSocket::readyRead, this, &PeerLink::ReadFrames);
+  connect(socket, &QTcpSocket::disconnected, this,
+          [this] { End(LinkEnd::Closed, Reason::Broken, QStringLiteral("connection closed")); });
+  connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+    End(LinkEnd::Closed, Reason::Broken, socket_ ? socket_->errorString() : QString());
+  });
+  ping_.setSingleShot(true);
+  silence_.setSingleShot(true);
+  connect(&ping_, &QTimer::timeout, this, [this] { Write(Ping{}); });
+  connect(&silence_, &QTimer::timeout, this,
+          [this] { End(LinkEnd::Silent, Reason::Broken, QStringLiteral("the peer went silent")); });
+  SetKeepAlive(2000, 10000);
+}
+
+PeerLink::~PeerLink() {
+  // Ending with the object: no report from a half-destroyed link.
+  onEnded = nullptr;
+  onMessage = nullptr;
+  if (socket_) socket_->disconnect(this);
+}
+
+void PeerLink::SetKeepAlive(int pingMs, int silenceMs) {
+  ping_.setInterval(pingMs);
+  silence_.setInterval(silenceMs);
+  if (ended_) return;
+  ping_.start();
+  silence_.start();
+}
+
+QString PeerLink::peerAddress() const {
+  return socket_ ? socket_->peerAddress().toString() : QString();
+}
+
+void PeerLink::Send(const Message& m) {
+  if (!ended_) Write(m);
+}
+
+void PeerLink::Write(const Message& m) {
+  if (!socket_) return;
+  const std::string frame = Frame(m);
+  socket_->write(frame.data(), static_cast<qint64>(frame.size()));
+  ping_.start();
+}
+
+void PeerLink::Close(Reason why) {
+  if (ended_) return;
+  Write(Refuse{why});
+  if (socket_) socket_->flush();
+  End(LinkEnd::ByUs, why, {});
+}
+
+void PeerLink::ReadFrames() {
+  if (!socket_ || ended_) return;
+  in_ += socket_->readAll();
+  silence_.start();
+  while (!ended_ && in_.size() >= 4) {
+    const auto* b = reinterpret_cast<const unsigned char*>(in_.constData());
+    const uint32_t n =
+        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    if (n == 0 || n > kMaxFrame) {
+      End(LinkEnd::Garbled, Reason::Broken, QStringLiteral("a frame of %1 bytes").arg(n));
+      return;
+    }
+    if (static_cast<uint32_t>(in_.size()) < 4 + n) {
+      return;
+    }
+    const std::string line(in_.constData() + 4, n);
+    in_.remove(0, static_cast<qsizetype>(4 + n));
+    std::string why;
+    const std::optional<Message> m = Parse(line, why);
+    if (!m) {
+      End(LinkEnd::Garbled, Reason::Broken, QString::fromStdString(why));
+      return;
+    }
+    if (std::holds_alternative<Ping>(*m)) continue;
+    if (const auto* bye = std::get_if<Refuse>(&*m)) {
+      End(LinkEnd::ByPeer, bye->reason, QString::fromLatin1(ReasonName(bye->reason)));
+      return;
+    }
+    // A message may end the link, or the game that owns it.
+    QPointer<PeerLink> self(this);
+    if (onMessage) onMessage(*m);
+    if (!self) return;
+  }
+}
+
+void PeerLink::End(LinkEnd how, Reason reason, const QString& detail) {
+  if (ended_) return;
+  ended_ = true;
+  ping_.stop();
+  silence_.stop();
+  if (socket_) {
+    socket_->disconnect(this);
+    if (how == LinkEnd::Garbled)
+      socket_->abort();
+    else
+      socket_->disconnectFromHost();
+  }
+  // The report may delete this link: nothing touches it afterwards.
+  if (auto report = onEnded) report(how, reason, detail);
+}
+
+}  // namespace perna::net

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One TCP connection to the other computer: frames in and out, a keep-alive,
+// and one report when it ends, for whatever reason.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+
+#include "net/wire.h"
+
+namespace perna::net {
+
+// How a link ended.
+enum class LinkEnd {
+  Closed,   // the peer closed it, or the connection broke
+  Silent,   // nothing heard for the silence limit
+  Garbled,  // a frame too long, or a line that is not a message
+  ByPeer,   // the peer said why (BYE)
+  ByUs,     // Close() on this side
+};
+
+class PeerLink : public QObject {
+  Q_OBJECT
+ public:
+  // Takes the socket (connected, or connecting).
+  explicit PeerLink(QTcpSocket* socket, QObject* parent = nullptr);
+  ~PeerLink() override;
+
+  void Send(const Message& m);
+  // Says why (BYE) and closes; `ended` follows with ByUs.
+  void Close(Reason why);
+  bool open() const { return !ended_; }
+  QString peerAddress() const;
+
+  // A PING goes out after this long without sending; a link that hears
+  // nothing for silenceMs ends as Silent.
+  void SetKeepAlive(int pingMs, int silenceMs);
+
+  // Every message but PING, in order.
+  std::function<void(const Message&)> onMessage;
+  // Once, when the link ends. `detail` says what was wrong (Garbled) or the
+  // peer's reason (ByPeer).
+  std::function<void(LinkEnd, Reason peerReason, const QString& detail)> onEnded;
+
+ private:
+  void ReadFrames();
+  void End(LinkEnd how, Reason reason, const QString& detail);
+  void Write(const Message& m);
+
+  QPointer<QTcpSocket> socket_;
+  QByteArray in_;
+  QTimer ping_;
+  QTimer silence_;
+  bool ended_ = false;
+};
+
+}  // namespace perna::net

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "net/session.h"
+
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <algorithm>
+
+#include "perna_version.h"
+
+namespace perna::net {
+
+std::string MakeJoinCode() {
+  std::string code;
+  for (int i = 0; i < kCodeLength; ++i) {
+    const auto k = QRandomGenerator::system()->bounded(static_cast<quint32>(kCodeAlphabet.size()));
+    code += kCodeAlphabet[k];
+  }
+  return code;
+}
+
+QString Describe(const Failure& f) {
+  switch (f.kind) {
+    case Failure::Kind::Listen:
+      return QStringLiteral("接続を待てませんでした（%1）").arg(f.detail);
+    case Failure::Kind::Connect:
+      return QStringLiteral("相手につながりませんでした（%1）").arg(f.detail);
+    case Failure::Kind::Garbled:
+      return QStringLiteral("相手から読めないデータが届いたので、接続を切りました");
+    case Failure::Kind::Silent:
+      return QStringLiteral("相手から応答がありません");
+    case Failure::Kind::Closed:
+      return QStringLiteral("接続が切れました");
+    case Failure::Kind::Cancelled:
+      return QStringLiteral("やめました");
+    case Failure::Kind::Refused:
+      break;
+  }
+  switch (f.reason) {
+    case Reason::Version:
+      return QStringLiteral("相手のゲームのバージョンが違います");
+    case Reason::Code:
+      return QStringLiteral("参加コードが違います");
+    case Reason::Busy:
+      return QStringLiteral("相手はもう別の人と遊んでいます");
+    case Reason::TooManyTries:
+      return QStringLiteral("参加コードを何度も間違えたので、しばらく待ってください");
+    case Reason::Quit:
+      return QStringLiteral("相手が終了しました");
+    case Reason::OutOfStep:
+      return QStringLiteral("同期がずれました");
+    case Reason::Broken:
+      break;
+  }
+  return QStringLiteral("接続が切れました");
+}
+
+// ---- hosting ----
+
+NetHost::NetHost(const Welcome& welcome, std::string code, QObject* parent)
+    : QObject(parent), welcome_(welcome), code_(std::move(code)) {
+  connect(&server_, &QTcpServer::newConnection, this, &NetHost::OnConnection);
+}
+
+NetHost::~NetHost() {
+  for (auto& link : waiting_) link->onEnded = nullptr;
+}
+
+bool NetHost::Listen(const QHostAddress& address, quint16 port, QString& error) {
+  if (server_.listen(address, port)) return true;
+  error = server_.errorString();
+  return false;
+}
+
+quint16 NetHost::port() const { return server_.serverPort(); }
+
+QStringList NetHost::Addresses() const {
+  const QHostAddress bound = server_.serverAddress();
+  if (bound != QHostAddress::Any && bound != QHostAddress::AnyIPv4 &&
+      bound != QHostAddress::AnyIPv6) {
+    return {bound.toString()};
+  }
+  QStringList out;
+  for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+    if (a.isLoopback() || a.isLinkLocal()) continue;
+    if (bound == QHostAddress::AnyIPv4 && a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+    out << a.toString();
+  }
+  if (out.isEmpty()) out << QStringLiteral("127.0.0.1");
+  return out;
+}
+
+void NetHost::Cancel() {
+  server_.close();
+  for (auto& link : waiting_) {
+    link->onEnded = nullptr;
+    link->Close(Reason::Quit);
+  }
+  waiting_.clear();
+}
+
+qint64 NetHost::WaitFor(const QString& who) const {
+  const auto it = tries_.constFind(who);
+  if (it == tries_.constEnd() || it->wrong < kFreeTries) return 0;
+  // Doubles with every wrong try past the free ones, up to a minute.
+  const int extra = std::min(it->wrong - kFreeTries, 6);
+  const qint64 wait = qint64{1000} << extra;
+  return std::max<qint64>(0, wait - it->since.elapsed());
+}
+
+void NetHost::OnConnection() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    auto link = std::make_unique<PeerLink>(socket);
+    PeerLink* raw = link.get();
+    // Nothing but a HELLO, and that soon.
+    raw->SetKeepAlive(helloTimeoutMs, helloTimeoutMs);
+    raw->onMessage = [this, raw](const Message& m) {
+      if (const auto* h = std::get_if<Hello>(&m)) {
+        OnHello(raw, *h);
+      } else {
+        raw->Close(Reason::Broken);
+      }
+    };
+    raw->onEnded = [this, raw](LinkEnd, Reason, const QString&) {
+      // Not from inside the link's own call.
+      QTimer::singleShot(0, this, [this, raw] { Drop(raw); });
+    };
+    waiting_.push_back(std::move(link));
+  }
+}
+
+void NetHost::Drop(PeerLink* link) {
+  const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                               [link](const auto& l) { return l.get() == link; });
+  if (it != waiting_.end()) waiting_.erase(it);
+}
+
+void NetHost::OnHello(PeerLink* link, const Hello& h) {
+  const QString who = link->peerAddress();
+  const auto turnAway = [&](Reason r) {
+    if (onTurnedAway) onTurnedAway(who, r);
+    link->Close(r);
+  };
+  if (h.protocol != kProtocolVersion || h.gameVersion != kVersion) {
+    turnAway(Reason::Version);
+    return;
+  }
+  if (WaitFor(who) > 0) {
+    turnAway(Reason::TooManyTries);
+    return;
+  }
+  if (h.code != code_) {
+    Tries& t = tries_[who];
+    ++t.wrong;
+    t.since.start();
+    turnAway(Reason::Code);
+    return;
+  }
+  if (!server_.isListening()) {
+    turnAway(Reason::Busy);
+    return;
+  }
+  // One joiner: the others waiting are told the game is taken.
+  server_.close();
+  std::unique_ptr<PeerLink> joined;
+  for (auto& l : waiting_) {
+    if (l.get() == link) joined = std::move(l);
+  }
+  waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), nullptr), waiting_.end());
+  for (auto& other : waiting_) {
+    other->onEnded = nullptr;
+    other->Close(Reason::Busy);
+  }
+  waiting_.clear();
+  joined->onMessage = nullptr;
+  joined->onEnded = nullptr;
+  joined->SetKeepAlive(2000, 10000);
+  joined->Send(welcome_);
+  if (onJoined) onJoined(std::move(joined), welcome_);
+}
+
+// ---- joining ----
+
+NetJoin::NetJoin(QObject* parent) : QObject(parent) {
+  timeout_.setSingleShot(true);
+  connect(&timeout_, &QTimer::timeout, this, [this] {
+    Fail({Failure::Kind::Connect, Reason::Broken, QStringLiteral("時間切れ")});
+  });
+}
+
+NetJoin::~NetJoin() {
+  if (link_) link_->onEnded = nullptr;
+}
+
+void NetJoin::Start(const QString& host, quint16 port, const std::string& code) {
+  auto* socket = new QTcpSocket;
+  link_ = std::make_unique<PeerLink>(socket);
+  link_->SetKeepAlive(connectTimeoutMs, connectTimeoutMs);
+  link_->onMessage = [this](const Message& m) {
+    timeout_.stop();
+    const auto* w = std::get_if<Welcome>(&m);
+    if (!w) {
+      link_->onEnded = nullptr;
+      link_->Close(Reason::Broken);
+      Fail({Failure::Kind::Garbled, Reason::Broken, QStringLiteral("a message before WELCOME")});
+      return;
+    }
+    std::unique_ptr<PeerLink> link = std::move(link_);
+    link->onMessage = nullptr;
+    link->onEnded = nullptr;
+    link->SetKeepAlive(2000, 10000);
+    if (onJoined) onJoined(std::move(link), *w);
+  };
+  link_->onEnded = [this](LinkEnd how, Reason reason, const QString& detail) {
+    Failure f{Failure::Kind::Closed, reason, detail};
+    if (how == LinkEnd::ByPeer) f.kind = Failure::Kind::Refused;
+    if (how == LinkEnd::Garbled) f.kind = Failure::Kind::Garbled;
+    if (how == LinkEnd::Silent) f.kind = Failure::Kind::Silent;
+    QTimer::singleShot(0, this, [this, f] { Fail(f); });
+  };
+  connect(socket, &QTcpSocket::connected, this, [this, code] {
+    link_->Send(Hello{kProtocolVersion, kVersion, code});
+  });
+  timeout_.start(connectTimeoutMs);
+  socket->connectToHost(host, port);
+}
+
+void NetJoin::Cancel() {
+  timeout_.stop();
+  if (link_) {
+    link_->onEnded = nullptr;
+    link_->Close(Reason::Quit);
+    link_.release()->deleteLater();
+  }
+}
+
+void NetJoin::Fail(Failure f) {
+  timeout_.stop();
+  if (link_) {
+    // Possibly from inside the link's own read.
+    link_->onEnded = nullptr;
+    link_->onMessage = nullptr;
+    link_.release()->deleteLater();
+  }
+  if (onFailed) onFailed(f);
+}
+
+}  // namespace perna::net

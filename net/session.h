@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Hosting and joining a game over the network: the host listens and waits
+// for one joiner with the right code; the joiner connects and says it. Both
+// end with a PeerLink and the game's set-up (Welcome), or with a reason.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "net/peer_link.h"
+#include "net/wire.h"
+
+namespace perna::net {
+
+// A fresh join code from the system's generator.
+std::string MakeJoinCode();
+
+// Why hosting or joining did not give a game.
+struct Failure {
+  enum class Kind { Listen, Connect, Refused, Garbled, Silent, Closed, Cancelled };
+  Kind kind = Kind::Closed;
+  Reason reason = Reason::Broken;  // with Refused: the other side's reason
+  QString detail;
+};
+
+// What a person reads for a failure (Japanese, the game's own wording).
+QString Describe(const Failure& f);
+
+class NetHost : public QObject {
+  Q_OBJECT
+ public:
+  // `welcome` is the game the joiner will be told to set up.
+  NetHost(const Welcome& welcome, std::string code, QObject* parent = nullptr);
+  ~NetHost() override;
+
+  // Listens on `address` (Any: every address, IPv4 and IPv6) and `port`
+  // (0: any free port).
+  bool Listen(const QHostAddress& address, quint16 port, QString& error);
+  quint16 port() const;
+  // The addresses a joiner on another computer may type.
+  QStringList Addresses() const;
+  const std::string& code() const { return code_; }
+  void Cancel();
+
+  // Wrong codes from one address: after this many, that address waits.
+  static constexpr int kFreeTries = 3;
+  // How long a link may take to say HELLO.
+  int helloTimeoutMs = 10000;
+
+  // The game can start: the link now belongs to the receiver.
+  std::function<void(std::unique_ptr<PeerLink>, const Welcome&)> onJoined;
+  // A joiner was turned away (a wrong code, another version): for the screen.
+  std::function<void(const QString& who, Reason why)> onTurnedAway;
+
+ private:
+  void OnConnection();
+  void OnHello(PeerLink* link, const Hello& h);
+  void Drop(PeerLink* link);
+  // How long `who` must wait before its next try counts, in ms (0: none).
+  qint64 WaitFor(const QString& who) const;
+
+  Welcome welcome_;
+  std::string code_;
+  QTcpServer server_;
+  std::vector<std::unique_ptr<PeerLink>> waiting_;
+  struct Tries {
+    int wrong = 0;
+    QElapsedTimer since;
+  };
+  QHash<QString, Tries> tries_;
+};
+
+class NetJoin : public QObject {
+  Q_OBJECT
+ public:
+  explicit NetJoin(QObject* parent = nullptr);
+  ~NetJoin() override;
+
+  // Connects to `host` (a name, IPv4 or IPv6 address) and `port`, and says
+  // `code`.
+  void Start(const QString& host, quint16 port, const std::string& code);
+  void Cancel();
+  int connectTimeoutMs = 10000;
+
+  std::function<void(std::unique_ptr<PeerLink>, const Welcome&)> onJoined;
+  std::function<void(const Failure&)> onFailed;
+
+ private:
+  void Fail(Failure f);
+  std::unique_ptr<PeerLink> link_;
+  QTimer timeout_;
+};
+
+}  // namespace perna::net

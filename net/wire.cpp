@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "net/wire.h"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+namespace perna::net {
+namespace {
+
+constexpr std::array<std::string_view, 7> kReasonNames = {
+    "version", "code", "busy", "tries", "quit", "out-of-step", "broken"};
+
+// Words separated by exactly one space, none empty: a line Format wrote.
+std::optional<std::vector<std::string_view>> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t space = line.find(' ', start);
+    const std::string_view w = line.substr(start, space - start);
+    if (w.empty()) return std::nullopt;
+    out.push_back(w);
+    if (space == std::string_view::npos) return out;
+    start = space + 1;
+  }
+}
+
+template <typename T>
+bool Number(std::string_view text, T lo, T hi, T& out, int base = 10) {
+  if (text.empty() || text.size() > 20 || text[0] == '+' || text[0] == '-') return false;
+  T n{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n, base);
+  if (ec != std::errc() || end != text.data() + text.size() || n < lo || n > hi) return false;
+  out = n;
+  return true;
+}
+
+bool Flag(std::string_view text, bool& out) {
+  int v = 0;
+  if (!Number(text, 0, 1, v)) return false;
+  out = v == 1;
+  return true;
+}
+
+// A version as the build writes it: digits, letters, dots, plus and minus.
+bool IsVersion(std::string_view v) {
+  if (v.empty() || v.size() > 32) return false;
+  for (const char c : v) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    c == '.' || c == '+' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string Hex8(uint32_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i) {
+    out[static_cast<size_t>(i)] = kDigits[v & 15];
+    v >>= 4;
+  }
+  return out;
+}
+
+struct Formatter {
+  std::string operator()(const Hello& h) const {
+    return "HELLO " + std::to_string(h.protocol) + " " + h.gameVersion + " " + h.code;
+  }
+  std::string operator()(const Welcome& w) const {
+    return "WELCOME " + std::to_string(w.seed) + " " + std::to_string(w.mapScale) + " " +
+           (w.character0IsPlayer0 ? "1" : "0") + " " + (w.tutorial ? "1" : "0") + " " +
+           std::to_string(w.hostSeat);
+  }
+  std::string operator()(const Refuse& r) const {
+    return "BYE " + std::string(ReasonName(r.reason));
+  }
+  std::string operator()(const Move& m) const { return "INPUT " + FormatInput(m.input); }
+  std::string operator()(const Digest& d) const {
+    return "DIGEST " + std::to_string(d.turn) + " " + Hex8(d.digest);
+  }
+  std::string operator()(const Ping&) const { return "PING"; }
+};
+
+}  // namespace
+
+std::string_view ReasonName(Reason r) { return kReasonNames[static_cast<size_t>(r)]; }
+
+bool IsJoinCode(std::string_view code) {
+  if (code.size() != kCodeLength) return false;
+  for (const char c : code) {
+    if (kCodeAlphabet.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string Format(const Message& m) { return std::visit(Formatter{}, m); }
+
+std::string Frame(const Message& m) {
+  const std::string line = Format(m);
+  const auto n = static_cast<uint32_t>(line.size());
+  std::string out;
+  out.reserve(4 + line.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
+  return out + line;
+}
+
+std::optional<Message> Parse(std::string_view line, std::string& why) {
+  const auto fail = [&why](std::string text) -> std::optional<Message> {
+    why = std::move(text);
+    return std::nullopt;
+  };
+  if (line.size() > kMaxFrame) return fail("a message longer than any the game sends");
+  for (const char c : line) {
+    if (c < 0x20 || c > 0x7E) return fail("a message with a byte that is not printable ASCII");
+  }
+  const auto words = Words(line);
+  if (!words) return fail("a message that is not single words with single spaces");
+  const std::vector<std::string_view>& w = *words;
+  const std::string_view kind = w[0];
+  if (kind == "HELLO") {
+    Hello h;
+    if (w.size() != 4 || !Number(w[1], 1, 999, h.protocol) || !IsVersion(w[2]) ||
+        w[3].size() > 16) {
+      return fail("a HELLO is: protocol, game version, join code");
+    }
+    h.gameVersion = std::string(w[2]);
+    h.code = std::string(w[3]);
+    return h;
+  }
+  if (kind == "WELCOME") {
+    Welcome m;
+    if (w.size() != 6 || !Number<uint64_t>(w[1], 0, UINT64_MAX, m.seed) ||
+        !Number(w[2], 1, 3, m.mapScale) || !Flag(w[3], m.character0IsPlayer0) ||
+        !Flag(w[4], m.tutorial) || !Number(w[5], 0, 1, m.hostSeat)) {
+      return fail("a WELCOME is: seed, map 1-3, brothers 0/1, tutorial 0/1, host's seat 0/1");
+    }
+    return m;
+  }
+  if (kind == "BYE") {
+    if (w.size() == 2) {
+      for (size_t i = 0; i < kReasonNames.size(); ++i) {
+        if (w[1] == kReasonNames[i]) return Refuse{static_cast<Reason>(i)};
+      }
+    }
+    return fail("a BYE names a known reason");
+  }
+  if (kind == "INPUT" && w.size() > 1) {
+    std::string bad;
+    const std::optional<Input> in = ReadInputLine(line.substr(6), bad);
+    if (!in) return fail("a bad INPUT: " + bad);
+    // Written back exactly: one form per input, so both sides read the same.
+    if (FormatInput(*in) != line.substr(6)) return fail("an INPUT not in its one written form");
+    return Move{*in};
+  }
+  if (kind == "DIGEST") {
+    Digest d;
+    if (w.size() != 3 || !Number(w[1], 1, 32767, d.turn) || w[2].size() != 8 ||
+        !Number<uint32_t>(w[2], 0, UINT32_MAX, d.digest, 16) || Hex8(d.digest) != w[2]) {
+      return fail("a DIGEST is: turn, eight lower-case hex digits");
+    }
+    return d;
+  }
+  if (kind == "PING" && w.size() == 1) return Ping{};
+  return fail("an unknown message");
+}
+
+}  // namespace perna::net

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What two computers playing one game say to each other: one short line of
+// text per message, sent as a frame (a 4-byte big-endian length, then the
+// line). The peer is not trusted: every frame is size-limited and every line
+// read strictly, and nothing in it names a file or anything that runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "state/record.h"
+
+namespace perna::net {
+
+// Raised whenever the messages or their meaning change; both sides must
+// speak the same one.
+inline constexpr int kProtocolVersion = 1;
+// No message comes near this: the longest is a record's input line.
+inline constexpr uint32_t kMaxFrame = 256;
+// Join codes: six characters with no look-alikes (no 0/O, 1/I/L).
+inline constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+inline constexpr int kCodeLength = 6;
+
+// The joiner's first message.
+struct Hello {
+  int protocol = kProtocolVersion;
+  std::string gameVersion;
+  std::string code;
+  friend bool operator==(const Hello&, const Hello&) = default;
+};
+// The host's answer to a good Hello: the game both sides then set up.
+struct Welcome {
+  uint64_t seed = 0;
+  int mapScale = 3;
+  bool character0IsPlayer0 = true;
+  bool tutorial = false;
+  int hostSeat = 0;  // the player the host plays; the joiner plays the other
+  friend bool operator==(const Welcome&, const Welcome&) = default;
+};
+// Why a side ends the link: a refused join or the end of a game.
+enum class Reason { Version, Code, Busy, TooManyTries, Quit, OutOfStep, Broken };
+struct Refuse {
+  Reason reason = Reason::Broken;
+  friend bool operator==(const Refuse&, const Refuse&) = default;
+};
+// A person's input, as a game record writes it.
+struct Move {
+  Input input;
+  friend bool operator==(const Move&, const Move&) = default;
+};
+// The game's digest as a game turn ended (state/digest.h).
+struct Digest {
+  int turn = 0;
+  uint32_t digest = 0;
+  friend bool operator==(const Digest&, const Digest&) = default;
+};
+struct Ping {
+  friend bool operator==(const Ping&, const Ping&) = default;
+};
+
+using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping>;
+
+std::string Format(const Message& m);
+// Reads a line as Format writes it, and nothing else: the right words, in
+// range, single spaces. On a fault returns nothing and sets `why`.
+std::optional<Message> Parse(std::string_view line, std::string& why);
+
+// The frame of a message: its length (big-endian) and its line.
+std::string Frame(const Message& m);
+
+std::string_view ReasonName(Reason r);
+
+// Whether `code` is a join code as the host makes them.
+bool IsJoinCode(std::string_view code);
+
+}  // namespace perna::net

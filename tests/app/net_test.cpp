@@ -1,0 +1,519 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One game on two computers, over real TCP sockets on the loopback only:
+// the messages read strictly, hosting and joining refused for the right
+// reasons, two windows kept in step for a whole game, and a peer that sends
+// what the rules do not allow cut off without the game moving.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <random>
+
+#include "app/net_play.h"
+#include "app/program.h"
+#include "net/session.h"
+#include "net/wire.h"
+#include "perna_version.h"
+#include "state/decision.h"
+#include "state/game.h"
+#include "view/boxes.h"
+#include "view/qt_host.h"
+
+namespace perna {
+namespace {
+
+using net::Message;
+
+// ---- the messages ----
+
+TEST(Wire, EveryMessageReadsBackAsWritten) {
+  Input card;
+  card.kind = Input::Kind::Card;
+  card.turn = 12;
+  card.player = 1;
+  card.mode = 2;
+  card.value = 9;
+  Input settings;
+  settings.kind = Input::Kind::Settings;
+  settings.turn = 3;
+  settings.value = 0;
+  settings.mode = 3;
+  const Message cases[] = {
+      net::Hello{1, "1.2.0", "ABC234"},
+      net::Welcome{18446744073709551615ULL, 1, false, true, 1},
+      net::Welcome{0, 3, true, false, 0},
+      net::Refuse{net::Reason::OutOfStep},
+      net::Refuse{net::Reason::TooManyTries},
+      net::Move{card},
+      net::Move{settings},
+      net::Digest{32767, 0x00ab00cdU},
+      net::Ping{},
+  };
+  for (const Message& m : cases) {
+    const std::string line = net::Format(m);
+    std::string why;
+    const std::optional<Message> back = net::Parse(line, why);
+    ASSERT_TRUE(back.has_value()) << line << ": " << why;
+    EXPECT_EQ(*back, m) << line;
+    const std::string frame = net::Frame(m);
+    ASSERT_EQ(frame.size(), line.size() + 4);
+    EXPECT_EQ(static_cast<unsigned char>(frame[3]), line.size());
+    EXPECT_LE(line.size(), net::kMaxFrame);
+  }
+}
+
+TEST(Wire, AnythingElseIsRefused) {
+  const char* cases[] = {
+      "",
+      "PING ",
+      " PING",
+      "PING  ",
+      "ping",
+      "PING 1",
+      "HELLO 1 1.2.0",
+      "HELLO 0 1.2.0 ABC234",
+      "HELLO 1 1.2.0/../x ABC234",
+      "HELLO 1 1.2.0 ABC234 X",
+      "WELCOME 1 4 1 0 0",
+      "WELCOME 1 3 2 0 0",
+      "WELCOME -1 3 1 0 0",
+      "WELCOME 18446744073709551616 3 1 0 0",
+      "WELCOME 1 3 1 0 2",
+      "WELCOME +1 3 1 0 0",
+      "BYE",
+      "BYE please",
+      "INPUT",
+      "INPUT 1 menu 0 3",
+      "INPUT 1 menu 2 1",
+      "INPUT 01 menu 0 1",
+      "INPUT 1  menu 0 1",
+      "INPUT 1 card 0 use 10",
+      "INPUT 0 answer 0 1",
+      "DIGEST 1 0000000",
+      "DIGEST 1 0000000g",
+      "DIGEST 1 ABCDEF12",
+      "DIGEST 0 00000000",
+      "DIGEST 1 00000000 1",
+      "QUIT",
+      "PING\n",
+      "INPUT 1 menu 0 1\t",
+      "HELLO 1 1.2.0 ＡＢＣ",
+  };
+  for (const char* line : cases) {
+    std::string why;
+    EXPECT_FALSE(net::Parse(line, why).has_value()) << "taken: \"" << line << "\"";
+    EXPECT_FALSE(why.empty()) << line;
+  }
+  std::string why;
+  EXPECT_FALSE(net::Parse(std::string(net::kMaxFrame + 1, 'A'), why).has_value());
+}
+
+TEST(Wire, JoinCodesHaveNoLookAlikes) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string code = net::MakeJoinCode();
+    EXPECT_TRUE(net::IsJoinCode(code)) << code;
+    for (const char c : std::string("0O1IL")) EXPECT_EQ(code.find(c), std::string::npos) << code;
+  }
+  EXPECT_FALSE(net::IsJoinCode("ABC23"));
+  EXPECT_FALSE(net::IsJoinCode("ABC230"));
+  EXPECT_FALSE(net::IsJoinCode("abc234"));
+}
+
+// ---- hosting and joining ----
+
+constexpr int kWaitMs = 15000;
+
+struct Joined {
+  std::unique_ptr<net::PeerLink> link;
+  std::optional<net::Welcome> welcome;
+  std::optional<net::Failure> failure;
+};
+
+// Joins the host on the loopback and waits for the outcome.
+Joined Join(quint16 port, const std::string& code) {
+  Joined out;
+  net::NetJoin join;
+  join.onJoined = [&](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
+    out.link = std::move(l);
+    out.welcome = w;
+  };
+  join.onFailed = [&](const net::Failure& f) { out.failure = f; };
+  join.Start(QStringLiteral("127.0.0.1"), port, code);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return out.welcome || out.failure; }, kWaitMs));
+  return out;
+}
+
+struct HostFixture : ::testing::Test {
+  net::Welcome welcome{987654321, 1, true, false, 0};
+  net::NetHost host{welcome, "ABC234"};
+  std::vector<std::unique_ptr<net::PeerLink>> joined;
+  std::vector<net::Reason> turnedAway;
+  void SetUp() override {
+    QString error;
+    ASSERT_TRUE(host.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
+    host.onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome&) {
+      joined.push_back(std::move(l));
+    };
+    host.onTurnedAway = [this](const QString&, net::Reason r) { turnedAway.push_back(r); };
+  }
+};
+
+TEST_F(HostFixture, TheRightCodeJoinsAndBothSidesHaveTheSameGame) {
+  Joined j = Join(host.port(), "ABC234");
+  ASSERT_TRUE(j.welcome.has_value());
+  EXPECT_EQ(*j.welcome, welcome);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return joined.size() == 1; }, kWaitMs));
+  // Each end hears the other.
+  std::vector<Message> heard;
+  joined[0]->onMessage = [&](const Message& m) { heard.push_back(m); };
+  j.link->Send(net::Digest{1, 7});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }, kWaitMs));
+  EXPECT_EQ(heard[0], Message(net::Digest{1, 7}));
+  // Taken: nobody else gets in.
+  Joined late = Join(host.port(), "ABC234");
+  EXPECT_FALSE(late.welcome.has_value());
+  ASSERT_TRUE(late.failure.has_value());
+}
+
+TEST_F(HostFixture, AWrongCodeIsRefusedAndTooManyWaitEvenWithTheRightOne) {
+  for (int i = 0; i < net::NetHost::kFreeTries; ++i) {
+    Joined j = Join(host.port(), "ZZZ999");
+    ASSERT_TRUE(j.failure.has_value());
+    EXPECT_EQ(j.failure->kind, net::Failure::Kind::Refused);
+    EXPECT_EQ(j.failure->reason, net::Reason::Code);
+    EXPECT_EQ(net::Describe(*j.failure), QStringLiteral("参加コードが違います"));
+  }
+  Joined j = Join(host.port(), "ABC234");
+  ASSERT_TRUE(j.failure.has_value());
+  EXPECT_EQ(j.failure->reason, net::Reason::TooManyTries);
+  EXPECT_TRUE(joined.empty());
+  // Once the wait is over, the right code gets in.
+  QTest::qWait(1100);
+  Joined later = Join(host.port(), "ABC234");
+  EXPECT_TRUE(later.welcome.has_value());
+}
+
+// A client that writes raw bytes, for what the game's own never sends.
+struct RawClient {
+  QTcpSocket socket;
+  QByteArray heard;
+  explicit RawClient(quint16 port) {
+    QObject::connect(&socket, &QTcpSocket::readyRead, [this] { heard += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket.waitForConnected(kWaitMs));
+  }
+  void Write(const QByteArray& bytes) {
+    socket.write(bytes);
+    socket.flush();
+  }
+  bool WaitClosed() {
+    return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                           kWaitMs);
+  }
+};
+
+TEST_F(HostFixture, AnotherVersionGarbageOrSilenceIsCutOff) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QByteArray answer;  // what the host says before it closes, if anything
+  };
+  const QByteArray oldHello =
+      QByteArray::fromStdString(net::Frame(net::Hello{1, "0.9.0", "ABC234"}));
+  const QByteArray otherProtocol =
+      QByteArray::fromStdString(net::Frame(net::Hello{2, kVersion, "ABC234"}));
+  const Case cases[] = {
+      {"an older game", oldHello,
+       QByteArray::fromStdString(net::Frame(net::Refuse{net::Reason::Version}))},
+      {"another protocol", otherProtocol,
+       QByteArray::fromStdString(net::Frame(net::Refuse{net::Reason::Version}))},
+      {"a frame of 4 GB", QByteArray("\xff\xff\xff\xff", 4), {}},
+      {"an empty frame", QByteArray("\0\0\0\0", 4), {}},
+      {"not a message", QByteArray("\0\0\0\x05HELO!", 9), {}},
+      {"a move before joining",
+       QByteArray::fromStdString(net::Frame(net::Move{Input{Input::Kind::Menu, 1, 0, 1, 0}})),
+       QByteArray::fromStdString(net::Frame(net::Refuse{net::Reason::Broken}))},
+  };
+  for (const Case& c : cases) {
+    RawClient client(host.port());
+    client.Write(c.bytes);
+    EXPECT_TRUE(client.WaitClosed()) << c.name;
+    if (!c.answer.isEmpty()) EXPECT_EQ(client.heard, c.answer) << c.name;
+  }
+  // Saying nothing at all: cut off after the host's patience.
+  host.helloTimeoutMs = 300;
+  RawClient silent(host.port());
+  EXPECT_TRUE(silent.WaitClosed());
+  EXPECT_TRUE(joined.empty());
+}
+
+// ---- two windows, one game ----
+
+// Plays one side's person: every decision of its own seat answered with an
+// option drawn from a generator of its own (never 終了, a save or settings),
+// through the game's one entry, as a click would.
+struct Side {
+  QTemporaryDir dir;
+  Program program;
+  std::mt19937 pick;
+  int answered = 0;
+  int othersBoxesSeen = 0;       // the other person's boxes shown here
+  int othersButtonsEnabled = 0;  // ... with a button a person here could press
+
+  explicit Side(unsigned seed) : program(PERNA_TEST_DAT_DIR, dir.path() + "/", 1), pick(seed) {
+    program.timeScale = 0;
+    program.muted = true;
+    program.recordsDir = dir.path() + "/records";
+    program.onMainScreenCreated = [this] {
+      program.main()->host.onWaitStarted = [this](Wait) {
+        QTimer::singleShot(0, &program.main()->host, [this] { Answer(); });
+      };
+    };
+  }
+
+  void Answer() {
+    if (!program.main() || !program.netPlay()) return;
+    Game& game = program.main()->game;
+    const std::optional<PendingDecision> d = game.Pending();
+    if (!d) return;
+    view::QtHost& host = program.main()->host;
+    if (d->player != program.netPlay()->localSeat()) {
+      for (view::ButtonBox* box : {static_cast<view::ButtonBox*>(host.turnMenu()),
+                                   static_cast<view::ButtonBox*>(host.battleCommandBox())}) {
+        if (!box) continue;
+        ++othersBoxesSeen;
+        for (auto* b : box->buttons) othersButtonsEnabled += b->isEnabled() ? 1 : 0;
+      }
+      return;
+    }
+    std::vector<Input> options;
+    for (const Input& in : d->options) {
+      if (in.kind != Input::Kind::Quit && in.kind != Input::Kind::Save &&
+          in.kind != Input::Kind::Settings) {
+        options.push_back(in);
+      }
+    }
+    if (options.empty()) return;
+    const Input in = options[pick() % options.size()];
+    host.Run([this, in] {
+      if (program.main() && program.main()->game.Decide(in)) ++answered;
+    });
+  }
+
+  std::string Record() const {
+    const QStringList files = QDir(program.recordsDir).entryList(QDir::Files);
+    if (files.size() != 1) return {};
+    QFile f(program.recordsDir + "/" + files[0]);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+  }
+};
+
+// The inputs and digests of a record, without its header (the two sides'
+// headers differ only in nothing; compared whole below).
+std::string Body(const std::string& record) {
+  std::string out;
+  size_t at = 0;
+  while (at < record.size()) {
+    const size_t end = record.find('\n', at);
+    const std::string line = record.substr(at, end - at);
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') out += line + "\n";
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+struct TwoSides {
+  Side hostSide{11};
+  Side joinSide{22};
+  net::Welcome welcome{20261214, 1, true, false, 0};
+  std::unique_ptr<net::NetHost> host;
+
+  // Both windows start the same game.
+  void Start() {
+    host = std::make_unique<net::NetHost>(welcome, "ABC234");
+    QString error;
+    ASSERT_TRUE(host->Listen(QHostAddress::LocalHost, 0, error));
+    host->onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
+      hostSide.program.StartNetGame(std::move(l), w, true);
+    };
+    Joined j = Join(host->port(), "ABC234");
+    ASSERT_TRUE(j.welcome.has_value());
+    joinSide.program.StartNetGame(std::move(j.link), *j.welcome, false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hostSide.program.main() != nullptr; }, kWaitMs));
+  }
+};
+
+TEST(NetGame, TwoWindowsPlayOneGameInStepToItsEnd) {
+  TwoSides t;
+  t.Start();
+  ASSERT_NE(t.hostSide.program.netPlay(), nullptr);
+  ASSERT_NE(t.joinSide.program.netPlay(), nullptr);
+  EXPECT_EQ(t.hostSide.program.netPlay()->localSeat(), 0);
+  EXPECT_EQ(t.joinSide.program.netPlay()->localSeat(), 1);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return t.hostSide.program.state().gameOver && t.joinSide.program.state().gameOver; },
+      120000));
+  EXPECT_TRUE(t.hostSide.program.lastNotice().isEmpty())
+      << t.hostSide.program.lastNotice().toStdString();
+  EXPECT_TRUE(t.joinSide.program.lastNotice().isEmpty())
+      << t.joinSide.program.lastNotice().toStdString();
+  // Each person answered for their own brother only, and the other's boxes
+  // showed with nothing to press.
+  EXPECT_GT(t.hostSide.answered, 5);
+  EXPECT_GT(t.joinSide.answered, 5);
+  EXPECT_GT(t.hostSide.othersBoxesSeen, 0);
+  EXPECT_GT(t.joinSide.othersBoxesSeen, 0);
+  EXPECT_EQ(t.hostSide.othersButtonsEnabled, 0);
+  EXPECT_EQ(t.joinSide.othersButtonsEnabled, 0);
+  // The same game: every input and every turn's digest alike, and the same
+  // end.
+  const std::string a = t.hostSide.Record();
+  const std::string b = t.joinSide.Record();
+  ASSERT_FALSE(Body(a).empty());
+  EXPECT_EQ(Body(a), Body(b));
+  EXPECT_NE(Body(a).find(" digest "), std::string::npos);
+  const GameState& sa = t.hostSide.program.state();
+  const GameState& sb = t.joinSide.program.state();
+  EXPECT_EQ(sa.turnNumber, sb.turnNumber);
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_EQ(sa.players[p].position, sb.players[p].position);
+    EXPECT_EQ(sa.players[p].hp, sb.players[p].hp);
+  }
+}
+
+// The host's window against a peer this test speaks for, message by message.
+struct AgainstAPeer : ::testing::Test {
+  Side side{5};
+  std::unique_ptr<net::NetHost> host;
+  std::unique_ptr<net::PeerLink> peer;
+  std::vector<Message> heard;
+  std::optional<net::Reason> peerBye;
+
+  void SetUp() override {
+    // This side's person does nothing: the test decides when the game moves.
+    side.program.onMainScreenCreated = [] {};
+    host = std::make_unique<net::NetHost>(net::Welcome{77, 1, true, false, 1}, "ABC234");
+    QString error;
+    ASSERT_TRUE(host->Listen(QHostAddress::LocalHost, 0, error));
+    host->onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
+      side.program.StartNetGame(std::move(l), w, true);
+    };
+    Joined j = Join(host->port(), "ABC234");
+    ASSERT_TRUE(j.welcome.has_value());
+    peer = std::move(j.link);
+    peer->onMessage = [this](const Message& m) { heard.push_back(m); };
+    peer->onEnded = [this](net::LinkEnd how, net::Reason r, const QString&) {
+      if (how == net::LinkEnd::ByPeer) peerBye = r;
+    };
+    // The host plays seat 1; the peer (seat 0) opens the game at its menu.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+          return side.program.main() && side.program.main()->game.OpenDecision() == Wait::TurnMenu;
+        },
+        kWaitMs));
+  }
+  Game& game() { return side.program.main()->game; }
+};
+
+// A peer's move that is not one of its own player's options, made from the
+// first option the game offers it.
+struct BadMove {
+  const char* name;
+  void (*spoil)(Input&);
+};
+
+struct AMoveNotAllowed : AgainstAPeer, ::testing::WithParamInterface<BadMove> {};
+
+TEST_P(AMoveNotAllowed, EndsTheGameWithNothingActedOn) {
+  const std::optional<PendingDecision> d = game().Pending();
+  ASSERT_TRUE(d.has_value());
+  ASSERT_EQ(d->player, 0);
+  Input in = d->options[0];
+  GetParam().spoil(in);
+  const GameState before = side.program.state();
+  const uint64_t draws = side.program.main()->game.rng.draws();
+  peer->Send(net::Move{in});
+  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netStoppedBox() != nullptr; }, kWaitMs));
+  EXPECT_EQ(side.program.lastNotice(),
+            QStringLiteral("相手から、このゲームではできない操作が届きました"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return peerBye.has_value(); }, kWaitMs));
+  EXPECT_EQ(*peerBye, net::Reason::Broken);
+  const GameState& after = side.program.state();
+  EXPECT_EQ(after.turnNumber, before.turnNumber);
+  EXPECT_EQ(after.currentPlayer, before.currentPlayer);
+  EXPECT_EQ(after.players[0].position, before.players[0].position);
+  EXPECT_EQ(side.program.main()->game.rng.draws(), draws);
+  EXPECT_EQ(game().OpenDecision(), Wait::TurnMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peer, AMoveNotAllowed,
+    ::testing::Values(BadMove{"ForTheOtherBrother", [](Input& in) { in.player = 1; }},
+                      BadMove{"ACommandAtTheTurnMenu",
+                              [](Input& in) { in.kind = Input::Kind::Command; }},
+                      BadMove{"ForAnotherTurn", [](Input& in) { in.turn += 1; }},
+                      BadMove{"AQuitAsAMove",
+                              [](Input& in) {
+                                in.kind = Input::Kind::Quit;
+                                in.value = 0;
+                              }}),
+    [](const ::testing::TestParamInfo<BadMove>& i) { return std::string(i.param.name); });
+
+TEST_F(AgainstAPeer, AGoodMoveIsPlayedAndTheDigestsAgree) {
+  const std::optional<PendingDecision> d = game().Pending();
+  ASSERT_TRUE(d.has_value());
+  peer->Send(net::Move{d->options[0]});  // the dice
+  // The host's window plays the peer's turn and says where the game stands.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        for (const Message& m : heard) {
+          if (std::holds_alternative<net::Digest>(m)) return true;
+        }
+        return false;
+      },
+      kWaitMs));
+  EXPECT_EQ(side.program.netStoppedBox(), nullptr);
+  EXPECT_GE(side.program.state().turnNumber, 1);
+}
+
+TEST_F(AgainstAPeer, ADigestThatDiffersStopsBothSidesOutOfStep) {
+  const std::optional<PendingDecision> d = game().Pending();
+  ASSERT_TRUE(d.has_value());
+  // The digest as the peer's turn ends, when the turn number has moved on.
+  const int turn = side.program.state().turnNumber + 1;
+  peer->Send(net::Digest{turn, 0x12345678U});
+  peer->Send(net::Move{d->options[0]});
+  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netStoppedBox() != nullptr; }, kWaitMs));
+  EXPECT_EQ(side.program.lastNotice(), QStringLiteral("同期がずれました"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return peerBye.has_value(); }, kWaitMs));
+  EXPECT_EQ(*peerBye, net::Reason::OutOfStep);
+  // The record keeps the game up to there, the peer's move included.
+  EXPECT_NE(side.Record().find(FormatInput(d->options[0])), std::string::npos);
+}
+
+TEST_F(AgainstAPeer, ThePeerQuittingOrFallingSilentIsSaidAndLeadsToTheTitle) {
+  peer->Close(net::Reason::Quit);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netStoppedBox() != nullptr; }, kWaitMs));
+  EXPECT_EQ(side.program.lastNotice(), QStringLiteral("相手が終了しました"));
+  side.program.netStoppedBox()->accept();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.main() == nullptr; }, kWaitMs));
+  EXPECT_TRUE(side.program.title().isVisible());
+}
+
+TEST_F(AgainstAPeer, APeerThatSaysNothingIsNoticed) {
+  // Shortened from the game's ten seconds; the peer's link no longer pings.
+  side.program.netPlay()->link()->SetKeepAlive(100, 400);
+  peer->SetKeepAlive(1000000, 1000000);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netStoppedBox() != nullptr; }, kWaitMs));
+  EXPECT_EQ(side.program.lastNotice(), QStringLiteral("相手から応答がありません"));
+}
+
+}  // namespace
+}  // namespace perna
