@@ -2,6 +2,7 @@
 // ペルナ スゴロク: the game's entry point.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHostAddress>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,7 +18,9 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "net/wire.h"
 #include "perna_version.h"
+#include "screens/net_screen.h"
 #include "screens/paths.h"
 #include "screens/user_settings.h"
 #include "sim/sim.h"
@@ -94,19 +97,27 @@ void InstallBenchHook(perna::Program& program, const QString& mode) {
 
 // What the command line asks of the game.
 struct Request {
-  std::optional<uint64_t> seed;  // --seed S
-  std::string replay;            // --replay FILE
-  bool fast = false;             // --fast
+  std::optional<uint64_t> seed;           // --seed S
+  std::string replay;                     // --replay FILE
+  bool fast = false;                      // --fast
+  std::optional<perna::NetAddress> host;  // --host [ADDRESS:]PORT
+  std::optional<perna::NetAddress> join;  // --join ADDRESS:PORT
+  std::string code;                       // --code CODE
 };
 
 constexpr const char* kUsage =
     "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--version] [--help]\n"
+    "                      [--host [ADDRESS:]PORT | --join ADDRESS[:PORT] --code CODE]\n"
     "                      [Qt options]\n"
     "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n\n"
     "  --seed S         new games of this run: seeds S, S + 1, ...; seed S starts the\n"
     "                   game perna-sim --seed S starts (設定 → ABOUT shows a game's)\n"
     "  --replay FILE    play the game record FILE back in the window\n"
-    "  --fast           with --replay: at a fast pace\n\n"
+    "  --fast           with --replay: at a fast pace\n"
+    "  --host [ADDRESS:]PORT  host a game for a person on another computer: set\n"
+    "                   it up, then wait on PORT (of ADDRESS only, if given)\n"
+    "  --join ADDRESS[:PORT] --code CODE  join the game hosted at ADDRESS with\n"
+    "                   the code its screen shows (PORT: 24877 unless given)\n\n"
     "Each game's record is written to records/ in the per-user data folder.\n"
     "Free software under the GNU GPL, version 3 or later; no warranty.\n";
 
@@ -150,7 +161,9 @@ bool QtOption(std::string_view name) {
 int AnswerCommandLine(int argc, char** argv, Request& request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if ((a == "--seed" || a == "--replay") && i + 1 >= argc) {
+    const bool takesValue =
+        a == "--seed" || a == "--replay" || a == "--host" || a == "--join" || a == "--code";
+    if (takesValue && i + 1 >= argc) {
       return UsageError(std::string(a) + " needs a value");
     }
     if (a == "--seed") {
@@ -168,6 +181,40 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
       if (request.replay.empty()) return UsageError("--replay needs a file name, not an empty one");
     }
     if (a == "--fast") request.fast = true;
+    if (a == "--host") {
+      const QString v = QString::fromLocal8Bit(argv[++i]);
+      // A port alone listens on every address; an address must be this
+      // computer's own, written as an address.
+      bool portOnly = false;
+      const uint port = v.toUInt(&portOnly);
+      std::optional<perna::NetAddress> at;
+      if (portOnly && port <= 65535) {
+        at = perna::NetAddress{QString(), static_cast<quint16>(port)};
+      } else if (v.contains(QLatin1Char(':'))) {
+        at = perna::ParseNetAddress(v, true);
+        if (at && QHostAddress(at->host).isNull()) at.reset();
+      }
+      if (!at) {
+        return UsageError(
+            "--host takes PORT or ADDRESS:PORT (an IP address of this computer), "
+            "not \"" +
+            v.toStdString() + "\"");
+      }
+      request.host = at;
+    }
+    if (a == "--join") {
+      const QString v = QString::fromLocal8Bit(argv[++i]);
+      request.join = perna::ParseNetAddress(v);
+      if (!request.join) {
+        return UsageError("--join takes ADDRESS or ADDRESS:PORT, not \"" + v.toStdString() + "\"");
+      }
+    }
+    if (a == "--code") {
+      request.code = QString::fromLocal8Bit(argv[++i]).toUpper().toStdString();
+      if (!perna::net::IsJoinCode(request.code)) {
+        return UsageError("--code takes the 6-letter code the host's screen shows");
+      }
+    }
     if (a == "--version") {
       std::printf("perna-sugoroku %s\n", perna::kVersion);
       return 0;
@@ -176,13 +223,19 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (a != "--seed" && a != "--replay" && a != "--fast" && a.substr(0, 2) == "--" &&
-        !QtOption(a.substr(2))) {
+    if (!takesValue && a != "--fast" && a.substr(0, 2) == "--" && !QtOption(a.substr(2))) {
       return UsageError("unknown option \"" + std::string(a) + "\"");
     }
   }
   if (request.fast && request.replay.empty()) {
     return UsageError("--fast is the pace of a replay: it needs --replay FILE");
+  }
+  if (request.join.has_value() != !request.code.empty()) {
+    return UsageError("--join and --code go together");
+  }
+  if (int(request.host.has_value()) + int(request.join.has_value()) + int(!request.replay.empty()) >
+      1) {
+    return UsageError("--host, --join and --replay each start a game of their own: one at a time");
   }
   return -1;
 }
@@ -237,6 +290,17 @@ int main(int argc, char** argv) {
     program.StartReplay(*record, request.fast ? 100 : 800);
   } else {
     program.Start();
+    if (request.host) {
+      const QHostAddress address = request.host->host.isEmpty() ? QHostAddress(QHostAddress::Any)
+                                                                : QHostAddress(request.host->host);
+      program.StartHosting(address, request.host->port);
+    } else if (request.join) {
+      const bool v6 = request.join->host.contains(QLatin1Char(':'));
+      const QString at = (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
+                             .arg(request.join->host)
+                             .arg(request.join->port);
+      program.StartJoining(at, QString::fromStdString(request.code));
+    }
   }
   settings.CheckWritable();
   return QApplication::exec();

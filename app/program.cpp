@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
-#include "app/net_play.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -18,11 +16,15 @@
 #include <QSlider>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 
+#include "app/net_play.h"
 #include "cards/catalogue.h"
 #include "mind/advice.h"
 #include "mind/lookahead.h"
+#include "net/session.h"
 #include "screens/keys_help.h"
+#include "screens/net_screen.h"
 #include "screens/user_settings.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
@@ -59,6 +61,7 @@ Program::Program(QString assetDir, QString saveDir, uint64_t seed)
   title_->onNewGame = [this](int mode) { OnNewGame(mode); };
   title_->onLoad = [this] { OnLoadClicked(); };
   title_->onContinue = [this] { OnContinueClicked(); };
+  title_->onNet = [this] { OpenNetScreen(); };
   title_->onEnd = [] { QCoreApplication::exit(0); };
   // Ctrl+1..3 work from the first window on.
   view::WindowScale::Instance();
@@ -429,8 +432,8 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     view::QtHost& h = main_->host;
     h.HoldTimers(true);
     h.ShowNotice(why.toStdString());
-    auto* box = new QMessageBox(QMessageBox::Information, QString(), why, QMessageBox::Ok,
-                                &h.mainWindow());
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QString(), why, QMessageBox::Ok, &h.mainWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, &h, [this] {
       if (main_) main_->host.RequestLeave();
@@ -724,6 +727,127 @@ void Program::ReturnToTitle() {
   replayOn_ = false;
   rng_.reset();
   ShowTitle();
+}
+
+}  // namespace perna
+
+namespace perna {
+
+// ---------------------------------------------------------------- network
+
+void Program::OpenNetScreen() {
+  title_->hide();
+  if (!netScreen_) {
+    netScreen_ = std::make_unique<NetScreen>();
+    netScreen_->onHost = [this] {
+      netScreen_->hide();
+      // The host sets the game up as for two people at one screen.
+      setup_ = std::make_unique<SetupScreen>(1);
+      setup_->onOk = [this](const SetupChoice& c) {
+        DeleteLater(setup_);
+        HostGame(c);
+      };
+      setup_->onBack = [this] {
+        DeleteLater(setup_);
+        netScreen_->ShowChoose();
+        netScreen_->show();
+      };
+      Centre(setup_.get());
+      setup_->show();
+    };
+    netScreen_->onJoin = [this](const NetAddress& a, const QString& code) { JoinGame(a, code); };
+    netScreen_->onBack = [this] {
+      const bool first = netScreen_->page() == NetScreen::Page::Choose;
+      if (netHost_) netHost_.release()->deleteLater();
+      if (netJoin_) {
+        netJoin_->Cancel();
+        netJoin_.release()->deleteLater();
+      }
+      if (!first) {
+        netScreen_->ShowChoose();
+        return;
+      }
+      CloseNetScreen();
+      ShowTitle();
+    };
+  }
+  netScreen_->ShowChoose();
+  Centre(netScreen_.get());
+  netScreen_->show();
+  netScreen_->raise();
+}
+
+void Program::CloseNetScreen() { DeleteLater(netScreen_); }
+
+quint16 Program::hostingPort() const { return netHost_ ? netHost_->port() : 0; }
+
+QString Program::hostingCode() const {
+  return netHost_ ? QString::fromStdString(netHost_->code()) : QString();
+}
+
+void Program::StartHosting(const QHostAddress& address, quint16 port) {
+  hostAddress_ = address;
+  hostPort_ = port;
+  OpenNetScreen();
+  netScreen_->onHost();
+}
+
+void Program::StartJoining(const QString& address, const QString& code) {
+  OpenNetScreen();
+  netScreen_->ShowJoining(address, code);
+  netScreen_->connectButton->click();
+}
+
+void Program::HostGame(const SetupChoice& c) {
+  if (!netScreen_) return;
+  // The person hosting is "1P" of the set-up: player 0.
+  const net::Welcome welcome{GameSeed(nextRunSeed_++, 0), c.mapScale, c.character0IsPlayer0,
+                             c.tutorial, 0};
+  netHost_ = std::make_unique<net::NetHost>(welcome, net::MakeJoinCode());
+  QString error;
+  netScreen_->show();
+  if (!netHost_->Listen(hostAddress_, hostPort_, error)) {
+    netHost_.reset();
+    netScreen_->ShowChoose();
+    netScreen_->SetStatus(QStringLiteral("接続を待てませんでした（%1）").arg(error));
+    return;
+  }
+  netScreen_->ShowHosting(netHost_->Addresses(), netHost_->port(),
+                          QString::fromStdString(netHost_->code()));
+  // Also for a terminal: where to join and with which code.
+  std::printf("perna-sugoroku: hosting on port %u, join code %s\n", unsigned{netHost_->port()},
+              netHost_->code().c_str());
+  std::fflush(stdout);
+  netHost_->onTurnedAway = [this](const QString& who, net::Reason why) {
+    if (!netScreen_) return;
+    net::Failure f{net::Failure::Kind::Refused, why, {}};
+    netScreen_->SetStatus(QStringLiteral("%1: %2\n相手を待っています…").arg(who, net::Describe(f)));
+  };
+  netHost_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
+    // Called from the link's own read: the host object goes after it.
+    if (netHost_) netHost_.release()->deleteLater();
+    CloseNetScreen();
+    StartNetGame(std::move(link), w, true);
+  };
+}
+
+void Program::JoinGame(const NetAddress& a, const QString& code) {
+  if (!netScreen_) return;
+  netJoin_ = std::make_unique<net::NetJoin>();
+  netScreen_->SetJoining(true);
+  netScreen_->SetStatus(QStringLiteral("接続しています…"));
+  netJoin_->onFailed = [this](const net::Failure& f) {
+    if (netJoin_) netJoin_.release()->deleteLater();
+    if (!netScreen_) return;
+    netScreen_->SetJoining(false);
+    netScreen_->SetStatus(net::Describe(f));
+  };
+  netJoin_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
+    if (netJoin_) netJoin_.release()->deleteLater();
+    CloseNetScreen();
+    StartNetGame(std::move(link), w, false);
+  };
+  netJoin_->Start(a.host, a.port, code.toStdString());
 }
 
 }  // namespace perna

@@ -3,6 +3,7 @@
 // screens, one main screen per game, and the way back to the title.
 #pragma once
 
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/net_screen.h"
 #include "screens/save_store.h"
 #include "screens/screens.h"
 #include "state/game_state.h"
@@ -28,6 +30,8 @@ class StrongMind;
 class NetPlay;
 namespace net {
 class PeerLink;
+class NetHost;
+class NetJoin;
 struct Welcome;
 }  // namespace net
 
@@ -54,6 +58,16 @@ class Program : public QObject {
   void StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting);
   // The network game being played, or null.
   NetPlay* netPlay() const { return net_.get(); }
+  // --host: the set-up screen for two people, then this side listens on
+  // `address` and `port` (0: any free port) for the other.
+  void StartHosting(const QHostAddress& address, quint16 port);
+  // --join: the network screen's join page, filled in, joining at once.
+  void StartJoining(const QString& address, const QString& code);
+  // The network screen (NET on the title), while it is open.
+  NetScreen* netScreen() const { return netScreen_.get(); }
+  // Hosting: the port listened on and the join code, once listening.
+  quint16 hostingPort() const;
+  QString hostingCode() const;
   // The box that says a network game cannot go on, while it is open.
   QMessageBox* netStoppedBox() const { return netStoppedBox_; }
   // Set when a replay stops early: a record that does not fit, or its end.
@@ -148,6 +162,11 @@ class Program : public QObject {
   void AskToQuit();
   void ApplySettings(const SettingsScreen& box);
   void ReturnToTitle();
+  // NET on the title, and what its screen leads to.
+  void OpenNetScreen();
+  void HostGame(const SetupChoice& c);
+  void JoinGame(const NetAddress& a, const QString& code);
+  void CloseNetScreen();
 
   GameState state_;
   uint64_t nextRunSeed_;  // the --seed of the next new game
@@ -160,6 +179,11 @@ class Program : public QObject {
   QPointer<QMessageBox> replayBox_;
   QPointer<QMessageBox> quitBox_;
   QPointer<QMessageBox> netStoppedBox_;
+  std::unique_ptr<NetScreen> netScreen_;
+  std::unique_ptr<net::NetHost> netHost_;
+  std::unique_ptr<net::NetJoin> netJoin_;
+  QHostAddress hostAddress_{QHostAddress::Any};
+  quint16 hostPort_ = kDefaultNetPort;
   QString replayNote_;
   QString lastNotice_;
   bool recordNoticeGiven_ = false;

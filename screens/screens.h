@@ -43,8 +43,10 @@ class TitleScreen : public QWidget {
   // "続きから", beside "LOAD" while the last game can be played on.
   QPushButton* continueButton;
   std::array<QPushButton*, 3> modeButtons{};  // "1P", "2P", "BACK" after "NEW"
+  QPushButton* netButton;                     // "NET" beside them: a game over the network
 
   std::function<void(int mode)> onNewGame;  // 0 "1P", 1 "2P"
+  std::function<void()> onNet;
   std::function<void()> onLoad;
   std::function<void()> onContinue;
   // Shows "続きから" (and narrows "LOAD" beside it), or hides it.

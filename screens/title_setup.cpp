@@ -68,12 +68,22 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
   newButton = MakeButton(this, "NEW", 8, 96, 297, 25);
   loadButton = MakeButton(this, "LOAD", 8, 128, 297, 25);
   endButton = MakeButton(this, "END", 8, 160, 297, 25);
+  // 1P, 2P, NET and BACK share NEW's row.
   const char* captions[3] = {"1P", "2P", "BACK"};
+  const int columns[3] = {0, 1, 3};
   for (int i = 0; i < 3; ++i) {
-    modeButtons[i] = MakeButton(this, captions[i], 8 + 104 * i, 96, 89, 25);
+    modeButtons[i] = MakeButton(this, captions[i], 8 + 76 * columns[i], 96, 69, 25);
     modeButtons[i]->hide();
     connect(modeButtons[i], &QPushButton::clicked, this, [this, i] { ModeClicked(i); });
   }
+  netButton = MakeButton(this, "NET", 8 + 76 * 2, 96, 69, 25);
+  netButton->hide();
+  setTabOrder(modeButtons[1], netButton);
+  setTabOrder(netButton, modeButtons[2]);
+  connect(netButton, &QPushButton::clicked, this, [this] {
+    ModeClicked(2);
+    if (onNet) onNet();
+  });
   continueButton = MakeButton(this, QStringLiteral("続きから"), 8, 128, 145, 25);
   continueButton->hide();
   setTabOrder(newButton, continueButton);
@@ -89,11 +99,13 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
 void TitleScreen::NewClicked() {
   newButton->hide();
   for (auto* b : modeButtons) b->show();
+  netButton->show();
   modeButtons[0]->setFocus();
 }
 
 void TitleScreen::ModeClicked(int index) {
   for (auto* b : modeButtons) b->hide();
+  netButton->hide();
   newButton->show();
   newButton->setFocus();
   if (index == 2) return;

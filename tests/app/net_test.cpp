@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,8 @@
 #include "net/session.h"
 #include "net/wire.h"
 #include "perna_version.h"
+#include "screens/net_screen.h"
+#include "screens/screens.h"
 #include "state/decision.h"
 #include "state/game.h"
 #include "view/boxes.h"
@@ -513,6 +517,119 @@ TEST_F(AgainstAPeer, APeerThatSaysNothingIsNoticed) {
   peer->SetKeepAlive(1000000, 1000000);
   ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netStoppedBox() != nullptr; }, kWaitMs));
   EXPECT_EQ(side.program.lastNotice(), QStringLiteral("相手から応答がありません"));
+}
+
+// ---- the screens ----
+
+TEST(NetScreen, AddressesAreReadAsPeopleTypeThem) {
+  struct Case {
+    const char* typed;
+    bool anyPort;
+    const char* host;  // null: refused
+    quint16 port;
+  };
+  const Case cases[] = {
+      {"192.168.0.2", false, "192.168.0.2", kDefaultNetPort},
+      {" 192.168.0.2:5000 ", false, "192.168.0.2", 5000},
+      {"pc.local:1", false, "pc.local", 1},
+      {"[::1]:4000", false, "::1", 4000},
+      {"[fe80::1%eth0]:4000", false, "fe80::1%eth0", 4000},
+      {"::1", false, "::1", kDefaultNetPort},
+      {"[::1]", false, "::1", kDefaultNetPort},
+      {"127.0.0.1:0", true, "127.0.0.1", 0},
+      {"127.0.0.1:0", false, nullptr, 0},
+      {"127.0.0.1:65536", false, nullptr, 0},
+      {"127.0.0.1:+5", false, nullptr, 0},
+      {"127.0.0.1:", false, nullptr, 0},
+      {":5000", false, nullptr, 0},
+      {"", false, nullptr, 0},
+      {"host name:5", false, nullptr, 0},
+      {"a;rm -rf /:5", false, nullptr, 0},
+      {"[::1", false, nullptr, 0},
+      {"[1.2.3.4]:5", false, nullptr, 0},
+      {"1:2:zz", false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<NetAddress> a = ParseNetAddress(QString::fromUtf8(c.typed), c.anyPort);
+    if (!c.host) {
+      EXPECT_FALSE(a.has_value()) << c.typed;
+      continue;
+    }
+    ASSERT_TRUE(a.has_value()) << c.typed;
+    EXPECT_EQ(a->host, QString::fromUtf8(c.host)) << c.typed;
+    EXPECT_EQ(a->port, c.port) << c.typed;
+  }
+}
+
+// Two people find each other the way the screens lead them: NET on the
+// title, ホスト with the set-up, 参加 with the address and the code typed.
+TEST(NetScreen, HostingAndJoiningByTheScreensStartsTheSameGame) {
+  Side a{1};
+  Side b{2};
+  a.program.StartHosting(QHostAddress::LocalHost, 0);
+  ASSERT_NE(a.program.setup(), nullptr);
+  QTest::mouseClick(a.program.setup()->okButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.program.hostingPort() != 0; }, kWaitMs));
+  NetScreen* hosting = a.program.netScreen();
+  ASSERT_NE(hosting, nullptr);
+  EXPECT_EQ(hosting->page(), NetScreen::Page::Hosting);
+  EXPECT_TRUE(hosting->codeLabel->text().contains(a.program.hostingCode()));
+  EXPECT_TRUE(hosting->addressesLabel->text().contains(QString::number(a.program.hostingPort())));
+
+  b.program.Start();
+  QTest::mouseClick(b.program.title().newButton, Qt::LeftButton);
+  QTest::mouseClick(b.program.title().netButton, Qt::LeftButton);
+  NetScreen* join = b.program.netScreen();
+  ASSERT_NE(join, nullptr);
+  QTest::mouseClick(join->joinButton, Qt::LeftButton);
+  EXPECT_EQ(join->page(), NetScreen::Page::Joining);
+  // A wrong code first: said, and the screen stays to try again.
+  join->addressEdit->setText(QStringLiteral("127.0.0.1:%1").arg(a.program.hostingPort()));
+  QTest::keyClicks(join->codeEdit, QStringLiteral("zzz999"));
+  EXPECT_EQ(join->codeEdit->text(), QStringLiteral("ZZZ999"));
+  QTest::mouseClick(join->connectButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return join->statusLabel->text() == QStringLiteral("参加コードが違います"); },
+      kWaitMs));
+  EXPECT_TRUE(join->connectButton->isEnabled());
+  join->codeEdit->setText(a.program.hostingCode());
+  QTest::mouseClick(join->connectButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.program.netPlay() && b.program.netPlay(); }, kWaitMs));
+  EXPECT_EQ(a.program.netPlay()->localSeat(), 0);
+  EXPECT_EQ(b.program.netPlay()->localSeat(), 1);
+  EXPECT_EQ(a.program.gameSeed(), b.program.gameSeed());
+  EXPECT_EQ(a.program.netScreen(), nullptr);
+  EXPECT_EQ(b.program.netScreen(), nullptr);
+  // The same board on both sides.
+  const GameState& sa = a.program.state();
+  const GameState& sb = b.program.state();
+  EXPECT_EQ(sa.mapScale, sb.mapScale);
+  EXPECT_EQ(sa.board, sb.board);
+}
+
+TEST(NetScreen, JoiningSaysWhatIsWrongBeforeTryingAndWhenNobodyAnswers) {
+  Side b{3};
+  b.program.Start();
+  b.program.StartJoining(QStringLiteral("not an address"), QStringLiteral("ABC234"));
+  NetScreen* join = b.program.netScreen();
+  ASSERT_NE(join, nullptr);
+  EXPECT_TRUE(join->statusLabel->text().startsWith(QStringLiteral("アドレスが読めません")));
+  join->addressEdit->setText(QStringLiteral("127.0.0.1:1"));
+  join->codeEdit->setText(QStringLiteral("ABC2"));
+  QTest::mouseClick(join->connectButton, Qt::LeftButton);
+  EXPECT_EQ(join->statusLabel->text(), QStringLiteral("参加コードは6文字です"));
+  // Port 1 of the loopback: nobody listens there.
+  join->codeEdit->setText(QStringLiteral("ABC234"));
+  QTest::mouseClick(join->connectButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return join->connectButton->isEnabled(); }, kWaitMs));
+  EXPECT_TRUE(join->statusLabel->text().startsWith(QStringLiteral("接続が切れました")) ||
+              join->statusLabel->text().startsWith(QStringLiteral("相手につながりませんでした")))
+      << join->statusLabel->text().toStdString();
+  // キャンセル, then BACK: the title again.
+  QTest::mouseClick(join->backButton, Qt::LeftButton);
+  EXPECT_EQ(join->page(), NetScreen::Page::Choose);
+  QTest::mouseClick(join->backButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b.program.title().isVisible(); }, kWaitMs));
 }
 
 }  // namespace

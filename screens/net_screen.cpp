@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/net_screen.h"
+
+#include <QHostAddress>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include "net/wire.h"
+#include "screens/screens.h"
+#include "view/focus_mark.h"
+#include "view/scale.h"
+
+namespace perna {
+
+std::optional<NetAddress> ParseNetAddress(const QString& typed, bool anyPort) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty() || text.size() > 255) return std::nullopt;
+  NetAddress out;
+  QString host = text;
+  QString port;
+  bool portGiven = false;
+  if (text.startsWith(QLatin1Char('['))) {
+    // [v6]:port
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (close < 0) return std::nullopt;
+    host = text.mid(1, close - 1);
+    const QString rest = text.mid(close + 1);
+    if (!rest.isEmpty()) {
+      if (!rest.startsWith(QLatin1Char(':'))) return std::nullopt;
+      port = rest.mid(1);
+      portGiven = true;
+    }
+    if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
+  } else if (text.count(QLatin1Char(':')) == 1) {
+    host = text.section(QLatin1Char(':'), 0, 0);
+    port = text.section(QLatin1Char(':'), 1);
+    portGiven = true;
+  } else if (text.count(QLatin1Char(':')) > 1) {
+    // A bare IPv6 address: the default port.
+    if (QHostAddress(text).protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
+  }
+  // A name or an address: letters, digits, dots, hyphens (and colons in v6).
+  static const QRegularExpression kHost(QStringLiteral("^[A-Za-z0-9.:%-]+$"));
+  if (host.isEmpty() || !kHost.match(host).hasMatch()) return std::nullopt;
+  if (portGiven) {
+    bool ok = false;
+    const uint n = port.toUInt(&ok);
+    if (!ok || (n == 0 && !anyPort) || n > 65535 || port.startsWith(QLatin1Char('+'))) {
+      return std::nullopt;
+    }
+    out.port = static_cast<quint16>(n);
+  }
+  out.host = host;
+  return out;
+}
+
+namespace {
+
+QPushButton* MakeNetButton(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+  auto* b = new QPushButton(text, parent);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+
+QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, w, h);
+  return l;
+}
+
+}  // namespace
+
+NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
+  setFont(GameFont(9));
+  setWindowTitle(QStringLiteral("ネットで遊ぶ"));
+  setFixedSize(312, 224);
+  view::MarkFocusClearly(this);
+  heading = Text(this, {}, 8, 8, 297, 34);
+  heading->setWordWrap(true);
+  hostButton = MakeNetButton(this, QStringLiteral("ホスト"), 8, 48, 297, 25);
+  joinButton = MakeNetButton(this, QStringLiteral("参加"), 8, 80, 297, 25);
+
+  addressesLabel = Text(this, {}, 8, 48, 297, 68);
+  addressesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  codeLabel = Text(this, {}, 8, 120, 297, 30);
+  codeLabel->setFont(GameFont(14, true));
+  codeLabel->setAlignment(Qt::AlignCenter);
+  codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  Text(this, QStringLiteral("ホストのアドレス"), 8, 48, 100, 21)->setObjectName("addressCaption");
+  addressEdit = new QLineEdit(this);
+  addressEdit->setGeometry(112, 48, 193, 21);
+  addressEdit->setMaxLength(255);
+  addressEdit->setPlaceholderText(QStringLiteral("192.168.0.2:%1").arg(kDefaultNetPort));
+  Text(this, QStringLiteral("参加コード"), 8, 76, 100, 21)->setObjectName("codeCaption");
+  codeEdit = new QLineEdit(this);
+  codeEdit->setGeometry(112, 76, 193, 21);
+  codeEdit->setMaxLength(net::kCodeLength);
+  // The code's own letters only, as the host shows them (typed in any case).
+  codeEdit->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[A-Za-z2-9]{0,%1}").arg(net::kCodeLength)), codeEdit));
+  connect(codeEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const int at = codeEdit->cursorPosition();
+    codeEdit->setText(t.toUpper());
+    codeEdit->setCursorPosition(at);
+  });
+  connectButton = MakeNetButton(this, QStringLiteral("参加"), 8, 104, 297, 25);
+
+  statusLabel = Text(this, {}, 8, 156, 297, 30);
+  statusLabel->setWordWrap(true);
+  backButton = MakeNetButton(this, QStringLiteral("BACK"), 8, 192, 297, 25);
+
+  connect(hostButton, &QPushButton::clicked, this, [this] {
+    if (onHost) onHost();
+  });
+  connect(joinButton, &QPushButton::clicked, this, [this] { ShowJoining(); });
+  connect(connectButton, &QPushButton::clicked, this, &NetScreen::JoinClicked);
+  connect(backButton, &QPushButton::clicked, this, [this] {
+    if (onBack) onBack();
+  });
+  ShowChoose();
+}
+
+void NetScreen::ShowChoose() {
+  page_ = Page::Choose;
+  heading->setText(
+      QStringLiteral("別のコンピュータの人と遊びます。\n"
+                     "どちらか一人がホストになり、もう一人が参加します。"));
+  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton}) w->show();
+  for (QWidget* w : std::initializer_list<QWidget*>{addressesLabel, codeLabel, addressEdit,
+                                                    codeEdit, connectButton}) {
+    w->hide();
+  }
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("addressCaption"))) l->hide();
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("codeCaption"))) l->hide();
+  backButton->setText(QStringLiteral("BACK"));
+  SetStatus({});
+  hostButton->setFocus();
+}
+
+void NetScreen::ShowHosting(const QStringList& addresses, quint16 port, const QString& code) {
+  page_ = Page::Hosting;
+  heading->setText(
+      QStringLiteral("相手に、このコンピュータのアドレスとポート、"
+                     "参加コードを伝えてください。"));
+  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, addressEdit, codeEdit,
+                                                    connectButton}) {
+    w->hide();
+  }
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("addressCaption"))) l->hide();
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("codeCaption"))) l->hide();
+  QStringList lines;
+  for (const QString& a : addresses) {
+    const bool v6 = a.contains(QLatin1Char(':'));
+    lines << (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2")).arg(a).arg(port);
+  }
+  addressesLabel->setText(lines.mid(0, 4).join(QLatin1Char('\n')));
+  addressesLabel->show();
+  codeLabel->setText(QStringLiteral("参加コード  %1").arg(code));
+  codeLabel->show();
+  SetStatus(QStringLiteral("相手を待っています…"));
+  backButton->setText(QStringLiteral("キャンセル"));
+  backButton->setFocus();
+}
+
+void NetScreen::ShowJoining(const QString& address, const QString& code) {
+  page_ = Page::Joining;
+  heading->setText(QStringLiteral("ホストの人から聞いたアドレスと参加コードを入れてください。"));
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{hostButton, joinButton, addressesLabel, codeLabel}) {
+    w->hide();
+  }
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("addressCaption"))) l->show();
+  for (auto* l : findChildren<QLabel*>(QStringLiteral("codeCaption"))) l->show();
+  for (QWidget* w : std::initializer_list<QWidget*>{addressEdit, codeEdit, connectButton}) {
+    w->show();
+  }
+  if (!address.isEmpty()) addressEdit->setText(address);
+  if (!code.isEmpty()) codeEdit->setText(code.toUpper());
+  SetStatus({});
+  SetJoining(false);
+  backButton->setText(QStringLiteral("キャンセル"));
+  addressEdit->setFocus();
+}
+
+void NetScreen::SetStatus(const QString& text) { statusLabel->setText(text); }
+
+void NetScreen::SetJoining(bool underWay) {
+  connectButton->setEnabled(!underWay);
+  addressEdit->setEnabled(!underWay);
+  codeEdit->setEnabled(!underWay);
+}
+
+void NetScreen::JoinClicked() {
+  const std::optional<NetAddress> a = ParseNetAddress(addressEdit->text());
+  if (!a) {
+    SetStatus(QStringLiteral("アドレスが読めません（例: 192.168.0.2:%1）").arg(kDefaultNetPort));
+    addressEdit->setFocus();
+    return;
+  }
+  const QString code = codeEdit->text().toUpper();
+  if (!net::IsJoinCode(code.toStdString())) {
+    SetStatus(QStringLiteral("参加コードは%1文字です").arg(net::kCodeLength));
+    codeEdit->setFocus();
+    return;
+  }
+  if (onJoin) onJoin(*a, code);
+}
+
+void NetScreen::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Escape:
+      backButton->click();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (page_ == Page::Joining && connectButton->isEnabled() &&
+          (focusWidget() == addressEdit || focusWidget() == codeEdit)) {
+        connectButton->click();
+        return;
+      }
+      if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isVisible()) b->click();
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
+}
+
+}  // namespace perna
