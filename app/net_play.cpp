@@ -1,36 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/net_play.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
-#include "net/session.h"
 #include "state/decision.h"
 #include "state/game.h"
+#include "view/main_window.h"
 #include "view/qt_host.h"
 
 namespace perna {
+namespace {
 
-NetPlay::NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat)
-    : game_(game), host_(host), link_(std::move(link)), local_(localSeat) {
-  link_->onMessage = [this](const net::Message& m) { OnMessage(m); };
-  link_->onEnded = [this](net::LinkEnd how, net::Reason reason, const QString& detail) {
-    net::Failure f{net::Failure::Kind::Closed, reason, detail};
-    if (how == net::LinkEnd::ByPeer) f.kind = net::Failure::Kind::Refused;
-    if (how == net::LinkEnd::Silent) f.kind = net::Failure::Kind::Silent;
-    if (how == net::LinkEnd::Garbled) f.kind = net::Failure::Kind::Garbled;
-    if (how == net::LinkEnd::ByUs) return;
-    // Not from inside the link's own read.
-    const QString why = net::Describe(f);
-    QTimer::singleShot(0, this, [this, why] { Stop(net::Reason::Broken, why); });
-  };
+const QString kNotAllowed = QStringLiteral("相手から、このゲームではできない操作が届きました");
+
+}  // namespace
+
+NetPlay::NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat,
+                 NetRejoin rejoin)
+    : game_(game), host_(host), local_(localSeat), rejoin_(std::move(rejoin)) {
+  Attach(std::move(link));
 }
 
 NetPlay::~NetPlay() {
+  if (droppedBox_) droppedBox_->deleteLater();
   if (!link_) return;
   link_->onMessage = nullptr;
   link_->onEnded = nullptr;
   // The window closed or the person left: the other side is told.
   if (link_->open()) link_->Close(net::Reason::Quit);
+}
+
+void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
+  link_ = std::move(link);
+  link_->onMessage = [this](const net::Message& m) { OnMessage(m); };
+  link_->onEnded = [this](net::LinkEnd how, net::Reason reason, const QString& detail) {
+    if (how == net::LinkEnd::ByUs) return;
+    // Not from inside the link's own read.
+    if (how == net::LinkEnd::Closed || how == net::LinkEnd::Silent) {
+      QTimer::singleShot(0, this, [this] { OnDropped(); });
+      return;
+    }
+    net::Failure f{net::Failure::Kind::Closed, reason, detail};
+    if (how == net::LinkEnd::ByPeer) f.kind = net::Failure::Kind::Refused;
+    if (how == net::LinkEnd::Garbled) f.kind = net::Failure::Kind::Garbled;
+    const QString why = net::Describe(f);
+    QTimer::singleShot(0, this, [this, why] { Stop(net::Reason::Broken, why); });
+  };
 }
 
 bool NetPlay::PersonMayAnswer() const {
@@ -45,19 +62,22 @@ void NetPlay::Accepted(const Input& in) {
     Leave();
     return;
   }
-  link_->Send(net::Move{in});
+  // Kept for a reconnection; sent now if the link is up.
+  sentInputs_.push_back(net::Move{in});
+  if (linked()) link_->Send(sentInputs_.back());
 }
 
 void NetPlay::Leave() {
   if (stopped_) return;
   stopped_ = true;
-  if (link_) link_->Close(net::Reason::Quit);
+  if (linked()) link_->Close(net::Reason::Quit);
 }
 
 void NetPlay::TurnEnded(int turn, uint32_t digest) {
   if (stopped_) return;
   ours_[turn] = digest;
-  link_->Send(net::Digest{turn, digest});
+  sentDigests_.push_back(net::Digest{turn, digest});
+  if (linked()) link_->Send(sentDigests_.back());
   const auto it = theirs_.find(turn);
   if (it != theirs_.end() && it->second != digest) {
     QTimer::singleShot(
@@ -72,7 +92,7 @@ void NetPlay::WaitStarted(Wait) {
   // A wait for the other person that lasts is said in the message bar.
   const int asked = ++waitsStarted_;
   QTimer::singleShot(kWaitingNoteMs, this, [this, asked] {
-    if (stopped_ || asked != waitsStarted_ || !remote_.empty()) return;
+    if (stopped_ || reconnecting_ || asked != waitsStarted_ || !remote_.empty()) return;
     const std::optional<PendingDecision> d = game_.Pending();
     if (d && d->player != local_) host_.ShowNotice("相手を待っています…");
   });
@@ -83,9 +103,10 @@ void NetPlay::OnMessage(const net::Message& m) {
   if (const auto* move = std::get_if<net::Move>(&m)) {
     // A peer acts for its own brother only, and never quits by an input.
     if (move->input.player != 1 - local_ || move->input.kind == Input::Kind::Quit) {
-      Stop(net::Reason::Broken, QStringLiteral("相手から、このゲームではできない操作が届きました"));
+      Stop(net::Reason::Broken, kNotAllowed);
       return;
     }
+    ++inputsReceived_;
     remote_.push_back(move->input);
     GiveRemoteInputs();
     return;
@@ -93,9 +114,10 @@ void NetPlay::OnMessage(const net::Message& m) {
   if (const auto* d = std::get_if<net::Digest>(&m)) {
     // One digest a game turn, in order.
     if (!theirs_.empty() && d->turn <= theirs_.rbegin()->first) {
-      Stop(net::Reason::Broken, QStringLiteral("相手から、このゲームではできない操作が届きました"));
+      Stop(net::Reason::Broken, kNotAllowed);
       return;
     }
+    ++digestsReceived_;
     theirs_[d->turn] = d->digest;
     const auto it = ours_.find(d->turn);
     if (it != ours_.end() && it->second != d->digest) {
@@ -103,8 +125,104 @@ void NetPlay::OnMessage(const net::Message& m) {
     }
     return;
   }
+  if (const auto* r = std::get_if<net::Resume>(&m)) {
+    // The peer has what we sent up to here: the rest again, in order. It
+    // cannot have more than was sent.
+    if (r->inputs > static_cast<int>(sentInputs_.size()) ||
+        r->digests > static_cast<int>(sentDigests_.size())) {
+      Stop(net::Reason::Broken, kNotAllowed);
+      return;
+    }
+    for (size_t i = static_cast<size_t>(r->inputs); i < sentInputs_.size(); ++i, ++resent_) {
+      link_->Send(sentInputs_[i]);
+    }
+    for (size_t i = static_cast<size_t>(r->digests); i < sentDigests_.size(); ++i, ++resent_) {
+      link_->Send(sentDigests_[i]);
+    }
+    return;
+  }
   // Hello and Welcome belong to the handshake.
-  Stop(net::Reason::Broken, QStringLiteral("相手から、このゲームではできない操作が届きました"));
+  Stop(net::Reason::Broken, kNotAllowed);
+}
+
+void NetPlay::OnDropped() {
+  if (stopped_ || reconnecting_) return;
+  reconnecting_ = true;
+  if (link_) link_.release()->deleteLater();
+  // The game stands (a person may still answer their own decision: it goes
+  // over once the link is back).
+  host_.HoldTimers(true);
+  host_.ShowNotice("接続が切れました。再接続を待っています…");
+  auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                              QStringLiteral("接続が切れました。再接続を待っています…"),
+                              QMessageBox::NoButton, &host_.mainWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* giveUp = box->addButton(QStringLiteral("あきらめる"), QMessageBox::RejectRole);
+  box->setEscapeButton(giveUp);
+  connect(box, &QMessageBox::finished, this, [this, box, giveUp] {
+    if (!reconnecting_ || box->clickedButton() != giveUp) return;
+    reconnecting_ = false;
+    listener_.reset();
+    caller_.reset();
+    host_.HoldTimers(false);
+    Stop(net::Reason::Quit, QStringLiteral("接続が切れました"));
+  });
+  droppedBox_ = box;
+  box->open();
+  if (rejoin_.hosting) {
+    listener_ = std::make_unique<net::NetHost>(rejoin_.welcome, rejoin_.code);
+    QString error;
+    if (!listener_->Listen(rejoin_.listenAddress, rejoin_.port, error)) {
+      // The port is taken now: nothing to wait for.
+      listener_.reset();
+      box->setText(QStringLiteral("接続が切れました。（%1）").arg(error));
+      return;
+    }
+    listener_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome&) {
+      if (listener_) listener_.release()->deleteLater();
+      Reconnected(std::move(link));
+    };
+  } else {
+    CallAgain();
+  }
+}
+
+void NetPlay::CallAgain() {
+  if (!reconnecting_) return;
+  caller_ = std::make_unique<net::NetJoin>();
+  caller_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
+    if (caller_) caller_.release()->deleteLater();
+    if (!(w == rejoin_.welcome)) {
+      Stop(net::Reason::Broken, QStringLiteral("相手のゲームが違います"));
+      return;
+    }
+    Reconnected(std::move(link));
+  };
+  caller_->onFailed = [this](const net::Failure& f) {
+    if (caller_) caller_.release()->deleteLater();
+    if (f.kind == net::Failure::Kind::Refused) {
+      Stop(net::Reason::Broken, net::Describe(f));
+      return;
+    }
+    QTimer::singleShot(retryMs, this, [this] { CallAgain(); });
+  };
+  caller_->Start(rejoin_.host, rejoin_.port, rejoin_.code);
+}
+
+void NetPlay::Reconnected(std::unique_ptr<net::PeerLink> link) {
+  if (!reconnecting_ || stopped_) return;
+  reconnecting_ = false;
+  Attach(std::move(link));
+  // Each side says how far it heard the other; each sends the rest.
+  link_->Send(net::Resume{inputsReceived_, digestsReceived_});
+  if (droppedBox_) {
+    // Closed by the program, not by the person: no giving up.
+    QMessageBox* box = droppedBox_;
+    droppedBox_ = nullptr;
+    box->close();
+  }
+  host_.HoldTimers(false);
+  GiveRemoteInputs();
 }
 
 void NetPlay::GiveRemoteInputs() {
@@ -122,10 +240,7 @@ void NetPlay::GiveRemoteInputs() {
     giving_ = false;
     if (!applied) {
       // Not one of the options: refused, never acted on.
-      QTimer::singleShot(0, this, [this] {
-        Stop(net::Reason::Broken,
-             QStringLiteral("相手から、このゲームではできない操作が届きました"));
-      });
+      QTimer::singleShot(0, this, [this] { Stop(net::Reason::Broken, kNotAllowed); });
       return;
     }
     remote_.pop_front();
@@ -138,7 +253,14 @@ void NetPlay::GiveRemoteInputs() {
 void NetPlay::Stop(net::Reason tellPeer, const QString& why) {
   if (stopped_) return;
   stopped_ = true;
-  if (link_ && link_->open()) link_->Close(tellPeer);
+  if (linked()) link_->Close(tellPeer);
+  listener_.reset();
+  caller_.reset();
+  if (droppedBox_) {
+    QMessageBox* box = droppedBox_;
+    droppedBox_ = nullptr;
+    box->close();
+  }
   if (onStopped) onStopped(why);
 }
 

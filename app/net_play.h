@@ -3,19 +3,27 @@
 // their own brother, the other's inputs arrive over the link and are given
 // to the game through Game::Decide, and after every game turn both sides
 // compare the turn's digest. Anything the peer sends that is not one of the
-// options the rules allow its own player at that moment ends the link.
+// options the rules allow its own player at that moment ends the game.
+// A link that drops is not the game's end: the host listens again, the
+// joiner calls again, and each side sends what the other missed.
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "net/peer_link.h"
+#include "net/session.h"
 #include "state/codes.h"
 #include "state/record.h"
+
+class QMessageBox;
 
 namespace perna {
 
@@ -24,11 +32,23 @@ namespace view {
 class QtHost;
 }
 
+// How to find the other side again after the link drops.
+struct NetRejoin {
+  bool hosting = false;
+  // Hosting: where to listen again (the same port). Joining: where to call.
+  QHostAddress listenAddress;
+  QString host;
+  quint16 port = 0;
+  std::string code;
+  net::Welcome welcome;
+};
+
 class NetPlay : public QObject {
   Q_OBJECT
  public:
   // `localSeat` is the player this side's person plays.
-  NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat);
+  NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat,
+          NetRejoin rejoin);
   ~NetPlay() override;
 
   int localSeat() const { return local_; }
@@ -42,15 +62,28 @@ class NetPlay : public QObject {
   // The person here quits: the other side is told.
   void Leave();
   bool linked() const { return link_ && link_->open(); }
+  // Waiting for the other side to come back.
+  bool reconnecting() const { return reconnecting_; }
   net::PeerLink* link() const { return link_.get(); }
+  // The box that says the link dropped, while it is open.
+  QMessageBox* droppedBox() const { return droppedBox_; }
+  // Inputs and digests sent again after a reconnection (the peer had not
+  // heard them).
+  int resent() const { return resent_; }
+  // How often the joiner calls again, in ms.
+  int retryMs = 1000;
 
-  // The game cannot go on (the peer quit, the link broke, the two games
-  // differ, the peer sent what the rules do not allow): what to tell the
-  // person. Called once.
+  // The game cannot go on (the peer quit, the two games differ, the peer
+  // sent what the rules do not allow, the person gave up waiting): what to
+  // tell the person. Called once.
   std::function<void(const QString& why)> onStopped;
 
  private:
+  void Attach(std::unique_ptr<net::PeerLink> link);
   void OnMessage(const net::Message& m);
+  void OnDropped();
+  void CallAgain();
+  void Reconnected(std::unique_ptr<net::PeerLink> link);
   void GiveRemoteInputs();
   void Stop(net::Reason tellPeer, const QString& why);
 
@@ -58,12 +91,22 @@ class NetPlay : public QObject {
   view::QtHost& host_;
   std::unique_ptr<net::PeerLink> link_;
   int local_;
+  NetRejoin rejoin_;
   std::deque<Input> remote_;  // the peer's inputs not yet given
   bool giving_ = false;       // an input of the peer's is being applied
   bool stopped_ = false;
   int waitsStarted_ = 0;  // the note below is for the last wait only
   static constexpr int kWaitingNoteMs = 500;
   std::map<int, uint32_t> ours_, theirs_;  // digests by game turn
+  // Everything sent, and how much of the peer's has come, for a reconnection.
+  std::vector<net::Message> sentInputs_, sentDigests_;
+  int inputsReceived_ = 0;
+  int digestsReceived_ = 0;
+  int resent_ = 0;
+  bool reconnecting_ = false;
+  std::unique_ptr<net::NetHost> listener_;
+  std::unique_ptr<net::NetJoin> caller_;
+  QPointer<QMessageBox> droppedBox_;
 };
 
 }  // namespace perna

@@ -405,8 +405,8 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
   RunGame();
 }
 
-void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w,
-                           bool hosting) {
+void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting,
+                           const NetRejoin& rejoin) {
   if (title_) title_->hide();
   UseRememberedScale();
   CreateMainScreen(w.seed);
@@ -417,7 +417,10 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
   if (onGameSetUp) onGameSetUp(game);
   StartRecord(NewGameRecord(gameSeed_, setup, state_));
   const int seat = hosting ? w.hostSeat : 1 - w.hostSeat;
-  net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat);
+  net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin);
+  // Two windows of one game may share a desktop: each says whose it is.
+  main_->host.mainWindow().setWindowTitle(
+      QStringLiteral("ペルナ スゴロク（ネット %1P）").arg(seat + 1));
   view::QtHost& host = main_->host;
   host.personMayAnswer = [this] { return !net_ || net_->PersonMayAnswer(); };
   host.onWaitStarted = [this, observer = host.onWaitStarted](Wait wait) {
@@ -824,10 +827,11 @@ void Program::HostGame(const SetupChoice& c) {
     netScreen_->SetStatus(QStringLiteral("%1: %2\n相手を待っています…").arg(who, net::Describe(f)));
   };
   netHost_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
+    const NetRejoin rejoin{true, hostAddress_, {}, netHost_->port(), netHost_->code(), w};
     // Called from the link's own read: the host object goes after it.
-    if (netHost_) netHost_.release()->deleteLater();
+    netHost_.release()->deleteLater();
     CloseNetScreen();
-    StartNetGame(std::move(link), w, true);
+    StartNetGame(std::move(link), w, true, rejoin);
   };
 }
 
@@ -842,10 +846,11 @@ void Program::JoinGame(const NetAddress& a, const QString& code) {
     netScreen_->SetJoining(false);
     netScreen_->SetStatus(net::Describe(f));
   };
-  netJoin_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
+  netJoin_->onJoined = [this, a, code](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
     if (netJoin_) netJoin_.release()->deleteLater();
     CloseNetScreen();
-    StartNetGame(std::move(link), w, false);
+    StartNetGame(std::move(link), w, false,
+                 NetRejoin{false, {}, a.host, a.port, code.toStdString(), w});
   };
   netJoin_->Start(a.host, a.port, code.toStdString());
 }

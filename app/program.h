@@ -28,6 +28,7 @@ class UserSettings;
 class ReplayPolicy;
 class StrongMind;
 class NetPlay;
+struct NetRejoin;
 namespace net {
 class PeerLink;
 class NetHost;
@@ -55,7 +56,9 @@ class Program : public QObject {
   // Plays a game with a person on another computer over `link`: the game
   // `w` says, this side's person playing the host's seat when `hosting`,
   // else the other.
-  void StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting);
+  // `rejoin` says how to find the other side again if the link drops.
+  void StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting,
+                    const NetRejoin& rejoin);
   // The network game being played, or null.
   NetPlay* netPlay() const { return net_.get(); }
   // --host: the set-up screen for two people, then this side listens on

@@ -67,12 +67,15 @@ NetHost::~NetHost() {
 }
 
 bool NetHost::Listen(const QHostAddress& address, quint16 port, QString& error) {
-  if (server_.listen(address, port)) return true;
+  if (server_.listen(address, port)) {
+    port_ = server_.serverPort();
+    return true;
+  }
   error = server_.errorString();
   return false;
 }
 
-quint16 NetHost::port() const { return server_.serverPort(); }
+quint16 NetHost::port() const { return port_; }
 
 QStringList NetHost::Addresses() const {
   const QHostAddress bound = server_.serverAddress();

@@ -43,6 +43,8 @@ class NetHost : public QObject {
   // Listens on `address` (Any: every address, IPv4 and IPv6) and `port`
   // (0: any free port).
   bool Listen(const QHostAddress& address, quint16 port, QString& error);
+  // The port listened on (kept once the game has started and listening
+  // has stopped: a host listens there again after a dropped link).
   quint16 port() const;
   // The addresses a joiner on another computer may type.
   QStringList Addresses() const;
@@ -69,6 +71,7 @@ class NetHost : public QObject {
   Welcome welcome_;
   std::string code_;
   QTcpServer server_;
+  quint16 port_ = 0;
   std::vector<std::unique_ptr<PeerLink>> waiting_;
   struct Tries {
     int wrong = 0;

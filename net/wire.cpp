@@ -28,6 +28,8 @@ std::optional<std::vector<std::string_view>> Words(std::string_view line) {
 template <typename T>
 bool Number(std::string_view text, T lo, T hi, T& out, int base = 10) {
   if (text.empty() || text.size() > 20 || text[0] == '+' || text[0] == '-') return false;
+  // One way to write a number: no leading zeros.
+  if (base == 10 && text.size() > 1 && text[0] == '0') return false;
   T n{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n, base);
   if (ec != std::errc() || end != text.data() + text.size() || n < lo || n > hi) return false;
@@ -80,6 +82,9 @@ struct Formatter {
     return "DIGEST " + std::to_string(d.turn) + " " + Hex8(d.digest);
   }
   std::string operator()(const Ping&) const { return "PING"; }
+  std::string operator()(const Resume& r) const {
+    return "RESUME " + std::to_string(r.inputs) + " " + std::to_string(r.digests);
+  }
 };
 
 }  // namespace
@@ -162,6 +167,14 @@ std::optional<Message> Parse(std::string_view line, std::string& why) {
     return d;
   }
   if (kind == "PING" && w.size() == 1) return Ping{};
+  if (kind == "RESUME") {
+    Resume r;
+    if (w.size() != 3 || !Number(w[1], 0, kMaxResumeCount, r.inputs) ||
+        !Number(w[2], 0, kMaxResumeCount, r.digests)) {
+      return fail("a RESUME is: inputs and digests received");
+    }
+    return r;
+  }
   return fail("an unknown message");
 }
 

@@ -60,8 +60,17 @@ struct Digest {
 struct Ping {
   friend bool operator==(const Ping&, const Ping&) = default;
 };
+// After a reconnection: how many of the other side's inputs and digests
+// this side has, so the other sends the rest.
+struct Resume {
+  int inputs = 0;
+  int digests = 0;
+  friend bool operator==(const Resume&, const Resume&) = default;
+};
+// More inputs or digests than any game has.
+inline constexpr int kMaxResumeCount = 1000000;
 
-using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping>;
+using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping, Resume>;
 
 std::string Format(const Message& m);
 // Reads a line as Format writes it, and nothing else: the right words, in

@@ -116,6 +116,8 @@ class KeysTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), t.modeButtons[0]);  // 1P once NEW is pressed
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), t.netButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(QApplication::focusWidget(), t.modeButtons[2]);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // BACK
     QVERIFY(t.newButton->isVisible());

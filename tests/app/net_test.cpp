@@ -345,11 +345,15 @@ struct TwoSides {
     QString error;
     ASSERT_TRUE(host->Listen(QHostAddress::LocalHost, 0, error));
     host->onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
-      hostSide.program.StartNetGame(std::move(l), w, true);
+      hostSide.program.StartNetGame(
+          std::move(l), w, true,
+          NetRejoin{true, QHostAddress::LocalHost, {}, host->port(), "ABC234", w});
     };
     Joined j = Join(host->port(), "ABC234");
     ASSERT_TRUE(j.welcome.has_value());
-    joinSide.program.StartNetGame(std::move(j.link), *j.welcome, false);
+    joinSide.program.StartNetGame(
+        std::move(j.link), *j.welcome, false,
+        NetRejoin{false, {}, QStringLiteral("127.0.0.1"), host->port(), "ABC234", *j.welcome});
     ASSERT_TRUE(QTest::qWaitFor([this] { return hostSide.program.main() != nullptr; }, kWaitMs));
   }
 };
@@ -392,6 +396,82 @@ TEST(NetGame, TwoWindowsPlayOneGameInStepToItsEnd) {
   }
 }
 
+// Both records hold the same game: every input and every turn's digest.
+void ExpectTheSameGame(const Side& a, const Side& b) {
+  const std::string ra = a.Record();
+  ASSERT_FALSE(Body(ra).empty());
+  EXPECT_EQ(Body(ra), Body(b.Record()));
+  EXPECT_NE(Body(ra).find(" digest "), std::string::npos);
+}
+
+TEST(NetGame, ALinkThatDropsMidGameIsMadeAgainAndTheGameGoesOnInStep) {
+  TwoSides t;
+  t.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.state().turnNumber >= 6; }, 60000));
+  // Notice a dead link within a second, then pull the joiner's cable.
+  t.hostSide.program.netPlay()->link()->SetKeepAlive(100, 1000);
+  t.joinSide.program.netPlay()->link()->SetKeepAlive(100, 1000);
+  QTcpSocket* socket = t.joinSide.program.netPlay()->link()->findChild<QTcpSocket*>();
+  ASSERT_NE(socket, nullptr);
+  socket->abort();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return t.hostSide.program.netPlay()->reconnecting() &&
+               t.joinSide.program.netPlay()->reconnecting();
+      },
+      kWaitMs));
+  ASSERT_NE(t.hostSide.program.netPlay()->droppedBox(), nullptr);
+  // The person asked answers meanwhile: that input must reach the other
+  // side once the link is back, sent again since it was never heard.
+  const int answeredBefore = t.hostSide.answered + t.joinSide.answered;
+  t.hostSide.Answer();
+  t.joinSide.Answer();
+  QTest::qWait(50);
+  const bool answeredWhileDown = t.hostSide.answered + t.joinSide.answered > answeredBefore;
+  // The joiner calls again by itself; the boxes go once the link is back.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !t.hostSide.program.netPlay()->reconnecting() &&
+               !t.joinSide.program.netPlay()->reconnecting();
+      },
+      kWaitMs));
+  EXPECT_EQ(t.hostSide.program.netPlay()->droppedBox(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return t.hostSide.program.state().gameOver && t.joinSide.program.state().gameOver; },
+      120000));
+  EXPECT_TRUE(t.hostSide.program.lastNotice().isEmpty())
+      << t.hostSide.program.lastNotice().toStdString();
+  EXPECT_TRUE(t.joinSide.program.lastNotice().isEmpty())
+      << t.joinSide.program.lastNotice().toStdString();
+  ExpectTheSameGame(t.hostSide, t.joinSide);
+  if (answeredWhileDown) {
+    EXPECT_GT(t.hostSide.program.netPlay()->resent() + t.joinSide.program.netPlay()->resent(), 0);
+  }
+}
+
+TEST(NetGame, GivingUpOnADroppedLinkKeepsTheRecordAndLeadsToTheTitle) {
+  TwoSides t;
+  t.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.state().turnNumber >= 3; }, 60000));
+  const int turn = t.hostSide.program.state().turnNumber;
+  // The joiner's window goes away for good.
+  t.joinSide.program.netPlay()->link()->findChild<QTcpSocket*>()->abort();
+  t.joinSide.program.netPlay()->retryMs = 1000000;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.netPlay()->droppedBox() != nullptr; },
+                              kWaitMs));
+  QMessageBox* box = t.hostSide.program.netPlay()->droppedBox();
+  QTest::keyClick(box, Qt::Key_Escape);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return t.hostSide.program.netStoppedBox() != nullptr; }, kWaitMs));
+  EXPECT_EQ(t.hostSide.program.lastNotice(), QStringLiteral("接続が切れました"));
+  EXPECT_NE(t.hostSide.Record().find(" digest "), std::string::npos);
+  EXPECT_GE(t.hostSide.program.state().turnNumber, turn);
+  t.hostSide.program.netStoppedBox()->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.main() == nullptr; }, kWaitMs));
+  // The record of the game given up is kept.
+  EXPECT_FALSE(t.hostSide.Record().empty());
+}
+
 // The host's window against a peer this test speaks for, message by message.
 struct AgainstAPeer : ::testing::Test {
   Side side{5};
@@ -407,7 +487,7 @@ struct AgainstAPeer : ::testing::Test {
     QString error;
     ASSERT_TRUE(host->Listen(QHostAddress::LocalHost, 0, error));
     host->onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
-      side.program.StartNetGame(std::move(l), w, true);
+      side.program.StartNetGame(std::move(l), w, true, NetRejoin{});
     };
     Joined j = Join(host->port(), "ABC234");
     ASSERT_TRUE(j.welcome.has_value());
@@ -511,12 +591,15 @@ TEST_F(AgainstAPeer, ThePeerQuittingOrFallingSilentIsSaidAndLeadsToTheTitle) {
   EXPECT_TRUE(side.program.title().isVisible());
 }
 
-TEST_F(AgainstAPeer, APeerThatSaysNothingIsNoticed) {
+TEST_F(AgainstAPeer, APeerThatSaysNothingIsNoticedAndWaitedFor) {
   // Shortened from the game's ten seconds; the peer's link no longer pings.
   side.program.netPlay()->link()->SetKeepAlive(100, 400);
   peer->SetKeepAlive(1000000, 1000000);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netStoppedBox() != nullptr; }, kWaitMs));
-  EXPECT_EQ(side.program.lastNotice(), QStringLiteral("相手から応答がありません"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return side.program.netPlay()->reconnecting(); }, kWaitMs));
+  ASSERT_NE(side.program.netPlay()->droppedBox(), nullptr);
+  EXPECT_EQ(side.program.netPlay()->droppedBox()->text(),
+            QStringLiteral("接続が切れました。再接続を待っています…"));
+  EXPECT_EQ(side.program.netStoppedBox(), nullptr);
 }
 
 // ---- the screens ----
