@@ -54,6 +54,12 @@ build-fuzz/bin/fuzz_settings -max_total_time=30 -max_len=1024 -print_final_stats
   "$corpus" tests/fuzz/settings_corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
 rm -rf "$corpus"
 
+step "fuzzing the network message reader (30 s)"
+corpus=$(mktemp -d)
+build-fuzz/bin/fuzz_wire -max_total_time=30 -max_len=300 -print_final_stats=1 \
+  "$corpus" tests/fuzz/wire_corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
+rm -rf "$corpus"
+
 step "test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPERNA_SANITIZE=ON \
   -DPERNA_BUILD_BENCH=OFF >/dev/null

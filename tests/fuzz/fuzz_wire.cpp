@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// libFuzzer target: the network message reader takes any bytes from a peer
+// without a crash, a hang or a read out of bounds; a line it accepts is
+// exactly the line the game writes for that message, so no two texts mean
+// the same thing.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "net/wire.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  std::string why;
+  const std::optional<perna::net::Message> m = perna::net::Parse(line, why);
+  if (!m) {
+    if (why.empty()) std::abort();
+    return 0;
+  }
+  if (perna::net::Format(*m) != line) std::abort();
+  const std::string frame = perna::net::Frame(*m);
+  if (frame.size() != line.size() + 4 || frame.size() > perna::net::kMaxFrame + 4) std::abort();
+  return 0;
+}
