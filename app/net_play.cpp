@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "state/decision.h"
 #include "state/game.h"
@@ -34,7 +35,16 @@ NetPlay::~NetPlay() {
 
 void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
   link_ = std::move(link);
-  link_->onMessage = [this](const net::Message& m) { OnMessage(m); };
+  // What goes out from here on travels on this link; what went before may
+  // have been lost with an earlier one.
+  sentInputsBefore_ = sentInputs_.size();
+  sentDigestsBefore_ = sentDigests_.size();
+  // Each side says how far it heard the other, and how much it has of its
+  // own; each then sends what the other lacks.
+  link_->Send(net::Resume{
+      static_cast<int>(receivedInputs_.size()), static_cast<int>(receivedDigests_.size()),
+      static_cast<int>(sentInputs_.size()), static_cast<int>(sentDigests_.size())});
+  link_->SetHandler([this](const net::Message& m) { OnMessage(m); });
   link_->onEnded = [this](net::LinkEnd how, net::Reason reason, const QString& detail) {
     if (how == net::LinkEnd::ByUs) return;
     // Not from inside the link's own read.
@@ -51,7 +61,9 @@ void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
 }
 
 bool NetPlay::PersonMayAnswer() const {
-  if (stopped_) return false;
+  // Not while the person's own earlier answers are played back, or still to
+  // come back.
+  if (stopped_ || !own_.empty() || sentInputs_.size() < expectedOwn_) return false;
   const std::optional<PendingDecision> d = game_.Pending();
   return !d || d->player == local_;
 }
@@ -78,8 +90,8 @@ void NetPlay::TurnEnded(int turn, uint32_t digest) {
   ours_[turn] = digest;
   sentDigests_.push_back(net::Digest{turn, digest});
   if (linked()) link_->Send(sentDigests_.back());
-  const auto it = theirs_.find(turn);
-  if (it != theirs_.end() && it->second != digest) {
+  for (const net::Digest& d : receivedDigests_) {
+    if (d.turn != turn || d.digest == digest) continue;
     QTimer::singleShot(
         0, this, [this] { Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました")); });
   }
@@ -106,19 +118,30 @@ void NetPlay::OnMessage(const net::Message& m) {
       Stop(net::Reason::Broken, kNotAllowed);
       return;
     }
-    ++inputsReceived_;
+    receivedInputs_.push_back(move->input);
     remote_.push_back(move->input);
+    GiveRemoteInputs();
+    return;
+  }
+  if (const auto* echo = std::get_if<net::Echo>(&m)) {
+    // Given back: this side's own, which it lost, up to what the peer heard.
+    if (echo->input.player != local_ || echo->input.kind == Input::Kind::Quit ||
+        sentInputs_.size() + own_.size() >= expectedOwn_) {
+      Stop(net::Reason::Broken, kNotAllowed);
+      return;
+    }
+    own_.push_back(echo->input);
+    CatchUp(true);
     GiveRemoteInputs();
     return;
   }
   if (const auto* d = std::get_if<net::Digest>(&m)) {
     // One digest a game turn, in order.
-    if (!theirs_.empty() && d->turn <= theirs_.rbegin()->first) {
+    if (!receivedDigests_.empty() && d->turn <= receivedDigests_.back().turn) {
       Stop(net::Reason::Broken, kNotAllowed);
       return;
     }
-    ++digestsReceived_;
-    theirs_[d->turn] = d->digest;
+    receivedDigests_.push_back(*d);
     const auto it = ours_.find(d->turn);
     if (it != ours_.end() && it->second != d->digest) {
       Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました"));
@@ -126,23 +149,41 @@ void NetPlay::OnMessage(const net::Message& m) {
     return;
   }
   if (const auto* r = std::get_if<net::Resume>(&m)) {
-    // The peer has what we sent up to here: the rest again, in order. It
-    // cannot have more than was sent.
-    if (r->inputs > static_cast<int>(sentInputs_.size()) ||
-        r->digests > static_cast<int>(sentDigests_.size())) {
-      Stop(net::Reason::Broken, kNotAllowed);
-      return;
-    }
-    for (size_t i = static_cast<size_t>(r->inputs); i < sentInputs_.size(); ++i, ++resent_) {
-      link_->Send(sentInputs_[i]);
-    }
-    for (size_t i = static_cast<size_t>(r->digests); i < sentDigests_.size(); ++i, ++resent_) {
-      link_->Send(sentDigests_[i]);
-    }
+    OnResume(*r);
     return;
   }
   // Hello and Welcome belong to the handshake.
   Stop(net::Reason::Broken, kNotAllowed);
+}
+
+void NetPlay::OnResume(const net::Resume& r) {
+  const auto heard = static_cast<size_t>(r.heardInputs);
+  const auto heardDigests = static_cast<size_t>(r.heardDigests);
+  // What the peer has not heard of ours, again in order. It may have heard
+  // more than this side still has: then this window was started again, and
+  // the peer gives those back.
+  // The peer says this first on a link, so it had heard nothing of this
+  // link yet: what was sent on it since is on its way.
+  for (size_t i = heard; i < sentInputsBefore_; ++i, ++resent_) link_->Send(sentInputs_[i]);
+  for (size_t i = heardDigests; i < sentDigestsBefore_; ++i, ++resent_) {
+    link_->Send(sentDigests_[i]);
+  }
+  expectedOwn_ = std::max(sentInputs_.size(), heard);
+  // The peer lost some of its own inputs (its window was started again):
+  // they go back to it, and its digests will come again as it catches up.
+  const auto own = static_cast<size_t>(r.ownInputs);
+  for (size_t i = own; i < receivedInputs_.size(); ++i, ++resent_) {
+    link_->Send(net::Echo{receivedInputs_[i]});
+  }
+  const auto ownDigests = static_cast<size_t>(r.ownDigests);
+  if (ownDigests < receivedDigests_.size()) receivedDigests_.resize(ownDigests);
+  if (heard > sentInputs_.size()) CatchUp(true);
+}
+
+void NetPlay::CatchUp(bool on) {
+  if (catchingUp_ == on) return;
+  catchingUp_ = on;
+  if (onCatchingUp) onCatchingUp(on);
 }
 
 void NetPlay::OnDropped() {
@@ -213,8 +254,6 @@ void NetPlay::Reconnected(std::unique_ptr<net::PeerLink> link) {
   if (!reconnecting_ || stopped_) return;
   reconnecting_ = false;
   Attach(std::move(link));
-  // Each side says how far it heard the other; each sends the rest.
-  link_->Send(net::Resume{inputsReceived_, digestsReceived_});
   if (droppedBox_) {
     // Closed by the program, not by the person: no giving up.
     QMessageBox* box = droppedBox_;
@@ -226,15 +265,19 @@ void NetPlay::Reconnected(std::unique_ptr<net::PeerLink> link) {
 }
 
 void NetPlay::GiveRemoteInputs() {
-  if (stopped_ || giving_ || remote_.empty()) return;
+  if (stopped_ || giving_) return;
   const std::optional<PendingDecision> d = game_.Pending();
-  // Only when the game asks the peer's player; until then the input waits.
-  if (!d || d->player != 1 - local_) return;
+  // Only when the game asks the player the input is for; until then it waits.
+  const bool theirs = d && d->player != local_ && !remote_.empty();
+  const bool mine = d && d->player == local_ && !own_.empty();
+  if (!theirs && !mine) return;
   host_.Run([this] {
-    if (stopped_ || remote_.empty()) return;
+    if (stopped_) return;
     const std::optional<PendingDecision> now = game_.Pending();
-    if (!now || now->player != 1 - local_) return;
-    const Input in = remote_.front();
+    if (!now) return;
+    std::deque<Input>& queue = now->player == local_ ? own_ : remote_;
+    if (queue.empty()) return;
+    const Input in = queue.front();
     giving_ = true;
     const bool applied = game_.Decide(in);
     giving_ = false;
@@ -243,10 +286,15 @@ void NetPlay::GiveRemoteInputs() {
       QTimer::singleShot(0, this, [this] { Stop(net::Reason::Broken, kNotAllowed); });
       return;
     }
-    remote_.pop_front();
+    queue.pop_front();
+    // The person's own, given back: the peer has heard it already.
+    if (&queue == &own_) sentInputs_.push_back(net::Move{in});
     ++waitsStarted_;
+    if (own_.empty() && remote_.empty() && sentInputs_.size() >= expectedOwn_) CatchUp(false);
     // A save or a settings change leaves the turn menu open for the next.
-    if (!remote_.empty()) QTimer::singleShot(0, this, [this] { GiveRemoteInputs(); });
+    if (!remote_.empty() || !own_.empty()) {
+      QTimer::singleShot(0, this, [this] { GiveRemoteInputs(); });
+    }
   });
 }
 

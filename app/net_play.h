@@ -68,8 +68,14 @@ class NetPlay : public QObject {
   // The box that says the link dropped, while it is open.
   QMessageBox* droppedBox() const { return droppedBox_; }
   // Inputs and digests sent again after a reconnection (the peer had not
-  // heard them).
+  // heard them), and the peer's own inputs given back to it.
   int resent() const { return resent_; }
+  // Catching up: the game plays inputs it was given back (this window was
+  // started again), or a backlog of the peer's, as fast as it can.
+  bool catchingUp() const { return catchingUp_; }
+  // Called as catching up starts and ends (the program plays the game at
+  // once and silently meanwhile).
+  std::function<void(bool)> onCatchingUp;
   // How often the joiner calls again, in ms.
   int retryMs = 1000;
 
@@ -85,6 +91,7 @@ class NetPlay : public QObject {
   void CallAgain();
   void Reconnected(std::unique_ptr<net::PeerLink> link);
   void GiveRemoteInputs();
+  void OnResume(const net::Resume& r);
   void Stop(net::Reason tellPeer, const QString& why);
 
   Game& game_;
@@ -93,15 +100,20 @@ class NetPlay : public QObject {
   int local_;
   NetRejoin rejoin_;
   std::deque<Input> remote_;  // the peer's inputs not yet given
+  std::deque<Input> own_;     // this side's own inputs given back, not yet given
   bool giving_ = false;       // an input of the peer's is being applied
   bool stopped_ = false;
   int waitsStarted_ = 0;  // the note below is for the last wait only
   static constexpr int kWaitingNoteMs = 500;
-  std::map<int, uint32_t> ours_, theirs_;  // digests by game turn
-  // Everything sent, and how much of the peer's has come, for a reconnection.
+  std::map<int, uint32_t> ours_;  // digests by game turn
+  // Everything sent, and everything of the peer's heard, for a reconnection.
   std::vector<net::Message> sentInputs_, sentDigests_;
-  int inputsReceived_ = 0;
-  int digestsReceived_ = 0;
+  std::vector<Input> receivedInputs_;
+  std::vector<net::Digest> receivedDigests_;
+  bool catchingUp_ = false;
+  size_t expectedOwn_ = 0;  // this side's own inputs the peer has heard
+  size_t sentInputsBefore_ = 0, sentDigestsBefore_ = 0;  // sent before this link
+  void CatchUp(bool on);
   int resent_ = 0;
   bool reconnecting_ = false;
   std::unique_ptr<net::NetHost> listener_;

@@ -427,6 +427,12 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     if (observer) observer(wait);
     if (net_) net_->WaitStarted(wait);
   };
+  // A window started again plays the game so far at once and silently.
+  net_->onCatchingUp = [this](bool on) {
+    if (!main_) return;
+    main_->host.SetTimeScale(on ? 0 : timeScale);
+    main_->host.SetMuted(on || muted);
+  };
   net_->onStopped = [this](const QString& why) {
     if (!main_) return;
     // The game stands, its record kept up to here, until the person has read

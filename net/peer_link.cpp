@@ -57,11 +57,18 @@ void PeerLink::Close(Reason why) {
   End(LinkEnd::ByUs, why, {});
 }
 
+void PeerLink::SetHandler(std::function<void(const Message&)> handler) {
+  onMessage = std::move(handler);
+  QTimer::singleShot(0, this, [this] { ReadFrames(); });
+}
+
 void PeerLink::ReadFrames() {
   if (!socket_ || ended_) return;
   in_ += socket_->readAll();
   silence_.start();
-  while (!ended_ && in_.size() >= 4) {
+  // Nobody to take a message (one owner handing the link to the next):
+  // they wait, in order.
+  while (!ended_ && onMessage && in_.size() >= 4) {
     const auto* b = reinterpret_cast<const unsigned char*>(in_.constData());
     const uint32_t n =
         (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];

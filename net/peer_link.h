@@ -41,8 +41,11 @@ class PeerLink : public QObject {
   // nothing for silenceMs ends as Silent.
   void SetKeepAlive(int pingMs, int silenceMs);
 
-  // Every message but PING, in order.
+  // Every message but PING, in order. While it is unset, messages wait in
+  // order; SetHandler takes them up.
   std::function<void(const Message&)> onMessage;
+  // Sets onMessage and gives it what waited meanwhile (from the event loop).
+  void SetHandler(std::function<void(const Message&)> handler);
   // Once, when the link ends. `detail` says what was wrong (Garbled) or the
   // peer's reason (ByPeer).
   std::function<void(LinkEnd, Reason peerReason, const QString& detail)> onEnded;

@@ -83,8 +83,10 @@ struct Formatter {
   }
   std::string operator()(const Ping&) const { return "PING"; }
   std::string operator()(const Resume& r) const {
-    return "RESUME " + std::to_string(r.inputs) + " " + std::to_string(r.digests);
+    return "RESUME " + std::to_string(r.heardInputs) + " " + std::to_string(r.heardDigests) + " " +
+           std::to_string(r.ownInputs) + " " + std::to_string(r.ownDigests);
   }
+  std::string operator()(const Echo& e) const { return "ECHO " + FormatInput(e.input); }
 };
 
 }  // namespace
@@ -150,12 +152,14 @@ std::optional<Message> Parse(std::string_view line, std::string& why) {
     }
     return fail("a BYE names a known reason");
   }
-  if (kind == "INPUT" && w.size() > 1) {
+  if ((kind == "INPUT" || kind == "ECHO") && w.size() > 1) {
+    const std::string_view rest = line.substr(kind.size() + 1);
     std::string bad;
-    const std::optional<Input> in = ReadInputLine(line.substr(6), bad);
-    if (!in) return fail("a bad INPUT: " + bad);
+    const std::optional<Input> in = ReadInputLine(rest, bad);
+    if (!in) return fail("a bad " + std::string(kind) + ": " + bad);
     // Written back exactly: one form per input, so both sides read the same.
-    if (FormatInput(*in) != line.substr(6)) return fail("an INPUT not in its one written form");
+    if (FormatInput(*in) != rest) return fail("an input not in its one written form");
+    if (kind == "ECHO") return Echo{*in};
     return Move{*in};
   }
   if (kind == "DIGEST") {
@@ -169,9 +173,11 @@ std::optional<Message> Parse(std::string_view line, std::string& why) {
   if (kind == "PING" && w.size() == 1) return Ping{};
   if (kind == "RESUME") {
     Resume r;
-    if (w.size() != 3 || !Number(w[1], 0, kMaxResumeCount, r.inputs) ||
-        !Number(w[2], 0, kMaxResumeCount, r.digests)) {
-      return fail("a RESUME is: inputs and digests received");
+    if (w.size() != 5 || !Number(w[1], 0, kMaxResumeCount, r.heardInputs) ||
+        !Number(w[2], 0, kMaxResumeCount, r.heardDigests) ||
+        !Number(w[3], 0, kMaxResumeCount, r.ownInputs) ||
+        !Number(w[4], 0, kMaxResumeCount, r.ownDigests)) {
+      return fail("a RESUME is: inputs and digests heard, inputs and digests of its own");
     }
     return r;
   }

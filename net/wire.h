@@ -60,17 +60,26 @@ struct Digest {
 struct Ping {
   friend bool operator==(const Ping&, const Ping&) = default;
 };
-// After a reconnection: how many of the other side's inputs and digests
-// this side has, so the other sends the rest.
+// As a link is made (and made again): how many of the other side's inputs
+// and digests this side has heard, and how many of its own it has. The
+// other sends what was not heard, and gives back a side's own inputs that
+// it lost (a window started again) as Echo.
 struct Resume {
-  int inputs = 0;
-  int digests = 0;
+  int heardInputs = 0;
+  int heardDigests = 0;
+  int ownInputs = 0;
+  int ownDigests = 0;
   friend bool operator==(const Resume&, const Resume&) = default;
+};
+// One of the receiver's own person's inputs, given back in order.
+struct Echo {
+  Input input;
+  friend bool operator==(const Echo&, const Echo&) = default;
 };
 // More inputs or digests than any game has.
 inline constexpr int kMaxResumeCount = 1000000;
 
-using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping, Resume>;
+using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping, Resume, Echo>;
 
 std::string Format(const Message& m);
 // Reads a line as Format writes it, and nothing else: the right words, in

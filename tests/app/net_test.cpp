@@ -57,6 +57,8 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
       net::Move{settings},
       net::Digest{32767, 0x00ab00cdU},
       net::Ping{},
+      net::Resume{12, 4, 0, 1000000},
+      net::Echo{card},
   };
   for (const Message& m : cases) {
     const std::string line = net::Format(m);
@@ -103,6 +105,10 @@ TEST(Wire, AnythingElseIsRefused) {
       "DIGEST 1 ABCDEF12",
       "DIGEST 0 00000000",
       "DIGEST 1 00000000 1",
+      "RESUME 1 2 3",
+      "RESUME 1 2 3 1000001",
+      "RESUME 01 2 3 4",
+      "ECHO 1 menu 0 7",
       "QUIT",
       "PING\n",
       "INPUT 1 menu 0 1\t",
@@ -264,12 +270,13 @@ TEST_F(HostFixture, AnotherVersionGarbageOrSilenceIsCutOff) {
 struct Side {
   QTemporaryDir dir;
   Program program;
-  std::mt19937 pick;
+  unsigned salt;
+  QTimer poll;  // a person looks at the window now and then
   int answered = 0;
   int othersBoxesSeen = 0;       // the other person's boxes shown here
   int othersButtonsEnabled = 0;  // ... with a button a person here could press
 
-  explicit Side(unsigned seed) : program(PERNA_TEST_DAT_DIR, dir.path() + "/", 1), pick(seed) {
+  explicit Side(unsigned seed) : program(PERNA_TEST_DAT_DIR, dir.path() + "/", 1), salt(seed) {
     program.timeScale = 0;
     program.muted = true;
     program.recordsDir = dir.path() + "/records";
@@ -278,9 +285,20 @@ struct Side {
         QTimer::singleShot(0, &program.main()->host, [this] { Answer(); });
       };
     };
+    // Also when no wait starts: a window that played its own answers back
+    // hands the decision to its person without asking anew.
+    QObject::connect(&poll, &QTimer::timeout, [this] { Answer(); });
+    poll.start(20);
   }
 
+  // Answers from the event loop, deciding then: a decision passed in the
+  // meantime is not answered twice.
   void Answer() {
+    if (!program.main() || !program.netPlay()) return;
+    program.main()->host.Run([this] { AnswerNow(); });
+  }
+
+  void AnswerNow() {
     if (!program.main() || !program.netPlay()) return;
     Game& game = program.main()->game;
     const std::optional<PendingDecision> d = game.Pending();
@@ -295,18 +313,28 @@ struct Side {
       }
       return;
     }
+    // As the window's buttons are: not while earlier answers are played back.
+    if (!program.netPlay()->PersonMayAnswer()) return;
     std::vector<Input> options;
     for (const Input& in : d->options) {
+      // Never 終了, a save or settings; and no card from the turn menu or
+      // the command box, so a choice made from the game's state alone cannot
+      // go round in a loop (カード, やめる, カード, ...).
+      const bool cardFromBox = (in.kind == Input::Kind::Menu && in.value == 2) ||
+                               (in.kind == Input::Kind::Command && in.value == 3);
       if (in.kind != Input::Kind::Quit && in.kind != Input::Kind::Save &&
-          in.kind != Input::Kind::Settings) {
+          in.kind != Input::Kind::Settings && !cardFromBox) {
         options.push_back(in);
       }
     }
     if (options.empty()) return;
-    const Input in = options[pick() % options.size()];
-    host.Run([this, in] {
-      if (program.main() && program.main()->game.Decide(in)) ++answered;
-    });
+    // Drawn from where the game stands, so a window started again and
+    // given its answers back chooses as the first one did.
+    const GameState& s = game.s;
+    const unsigned k = static_cast<unsigned>(s.turnNumber * 31 + s.players[0].hp * 7 +
+                                             s.players[1].hp * 3 + s.players[0].position) +
+                       salt;
+    if (game.Decide(options[k % options.size()])) ++answered;
   }
 
   std::string Record() const {
@@ -335,7 +363,7 @@ std::string Body(const std::string& record) {
 
 struct TwoSides {
   Side hostSide{11};
-  Side joinSide{22};
+  std::unique_ptr<Side> joinSide = std::make_unique<Side>(22);
   net::Welcome welcome{20261214, 1, true, false, 0};
   std::unique_ptr<net::NetHost> host;
 
@@ -349,12 +377,25 @@ struct TwoSides {
           std::move(l), w, true,
           NetRejoin{true, QHostAddress::LocalHost, {}, host->port(), "ABC234", w});
     };
-    Joined j = Join(host->port(), "ABC234");
+    Join(*joinSide);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hostSide.program.main() != nullptr; }, kWaitMs));
+  }
+  // A window joins the host's game, as `--join` does.
+  void Join(Side& side) {
+    Joined j = ::perna::Join(host->port(), "ABC234");
     ASSERT_TRUE(j.welcome.has_value());
-    joinSide.program.StartNetGame(
+    side.program.StartNetGame(
         std::move(j.link), *j.welcome, false,
         NetRejoin{false, {}, QStringLiteral("127.0.0.1"), host->port(), "ABC234", *j.welcome});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return hostSide.program.main() != nullptr; }, kWaitMs));
+  }
+  void PlayToTheEnd() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return hostSide.program.state().gameOver && joinSide->program.state().gameOver; },
+        120000));
+    EXPECT_TRUE(hostSide.program.lastNotice().isEmpty())
+        << hostSide.program.lastNotice().toStdString();
+    EXPECT_TRUE(joinSide->program.lastNotice().isEmpty())
+        << joinSide->program.lastNotice().toStdString();
   }
 };
 
@@ -362,33 +403,27 @@ TEST(NetGame, TwoWindowsPlayOneGameInStepToItsEnd) {
   TwoSides t;
   t.Start();
   ASSERT_NE(t.hostSide.program.netPlay(), nullptr);
-  ASSERT_NE(t.joinSide.program.netPlay(), nullptr);
+  ASSERT_NE(t.joinSide->program.netPlay(), nullptr);
   EXPECT_EQ(t.hostSide.program.netPlay()->localSeat(), 0);
-  EXPECT_EQ(t.joinSide.program.netPlay()->localSeat(), 1);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return t.hostSide.program.state().gameOver && t.joinSide.program.state().gameOver; },
-      120000));
-  EXPECT_TRUE(t.hostSide.program.lastNotice().isEmpty())
-      << t.hostSide.program.lastNotice().toStdString();
-  EXPECT_TRUE(t.joinSide.program.lastNotice().isEmpty())
-      << t.joinSide.program.lastNotice().toStdString();
+  EXPECT_EQ(t.joinSide->program.netPlay()->localSeat(), 1);
+  t.PlayToTheEnd();
   // Each person answered for their own brother only, and the other's boxes
   // showed with nothing to press.
   EXPECT_GT(t.hostSide.answered, 5);
-  EXPECT_GT(t.joinSide.answered, 5);
+  EXPECT_GT(t.joinSide->answered, 5);
   EXPECT_GT(t.hostSide.othersBoxesSeen, 0);
-  EXPECT_GT(t.joinSide.othersBoxesSeen, 0);
+  EXPECT_GT(t.joinSide->othersBoxesSeen, 0);
   EXPECT_EQ(t.hostSide.othersButtonsEnabled, 0);
-  EXPECT_EQ(t.joinSide.othersButtonsEnabled, 0);
+  EXPECT_EQ(t.joinSide->othersButtonsEnabled, 0);
   // The same game: every input and every turn's digest alike, and the same
   // end.
   const std::string a = t.hostSide.Record();
-  const std::string b = t.joinSide.Record();
+  const std::string b = t.joinSide->Record();
   ASSERT_FALSE(Body(a).empty());
   EXPECT_EQ(Body(a), Body(b));
   EXPECT_NE(Body(a).find(" digest "), std::string::npos);
   const GameState& sa = t.hostSide.program.state();
-  const GameState& sb = t.joinSide.program.state();
+  const GameState& sb = t.joinSide->program.state();
   EXPECT_EQ(sa.turnNumber, sb.turnNumber);
   for (int p = 0; p < 2; ++p) {
     EXPECT_EQ(sa.players[p].position, sb.players[p].position);
@@ -410,43 +445,81 @@ TEST(NetGame, ALinkThatDropsMidGameIsMadeAgainAndTheGameGoesOnInStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.state().turnNumber >= 6; }, 60000));
   // Notice a dead link within a second, then pull the joiner's cable.
   t.hostSide.program.netPlay()->link()->SetKeepAlive(100, 1000);
-  t.joinSide.program.netPlay()->link()->SetKeepAlive(100, 1000);
-  QTcpSocket* socket = t.joinSide.program.netPlay()->link()->findChild<QTcpSocket*>();
+  t.joinSide->program.netPlay()->link()->SetKeepAlive(100, 1000);
+  QTcpSocket* socket = t.joinSide->program.netPlay()->link()->findChild<QTcpSocket*>();
   ASSERT_NE(socket, nullptr);
   socket->abort();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return t.hostSide.program.netPlay()->reconnecting() &&
-               t.joinSide.program.netPlay()->reconnecting();
+               t.joinSide->program.netPlay()->reconnecting();
       },
       kWaitMs));
   ASSERT_NE(t.hostSide.program.netPlay()->droppedBox(), nullptr);
   // The person asked answers meanwhile: that input must reach the other
   // side once the link is back, sent again since it was never heard.
-  const int answeredBefore = t.hostSide.answered + t.joinSide.answered;
+  const int answeredBefore = t.hostSide.answered + t.joinSide->answered;
   t.hostSide.Answer();
-  t.joinSide.Answer();
+  t.joinSide->Answer();
   QTest::qWait(50);
-  const bool answeredWhileDown = t.hostSide.answered + t.joinSide.answered > answeredBefore;
+  const bool answeredWhileDown = t.hostSide.answered + t.joinSide->answered > answeredBefore;
   // The joiner calls again by itself; the boxes go once the link is back.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return !t.hostSide.program.netPlay()->reconnecting() &&
-               !t.joinSide.program.netPlay()->reconnecting();
+               !t.joinSide->program.netPlay()->reconnecting();
       },
       kWaitMs));
   EXPECT_EQ(t.hostSide.program.netPlay()->droppedBox(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return t.hostSide.program.state().gameOver && t.joinSide.program.state().gameOver; },
+      [&] { return t.hostSide.program.state().gameOver && t.joinSide->program.state().gameOver; },
       120000));
   EXPECT_TRUE(t.hostSide.program.lastNotice().isEmpty())
       << t.hostSide.program.lastNotice().toStdString();
-  EXPECT_TRUE(t.joinSide.program.lastNotice().isEmpty())
-      << t.joinSide.program.lastNotice().toStdString();
-  ExpectTheSameGame(t.hostSide, t.joinSide);
+  EXPECT_TRUE(t.joinSide->program.lastNotice().isEmpty())
+      << t.joinSide->program.lastNotice().toStdString();
+  ExpectTheSameGame(t.hostSide, *t.joinSide);
   if (answeredWhileDown) {
-    EXPECT_GT(t.hostSide.program.netPlay()->resent() + t.joinSide.program.netPlay()->resent(), 0);
+    EXPECT_GT(t.hostSide.program.netPlay()->resent() + t.joinSide->program.netPlay()->resent(), 0);
   }
+}
+
+TEST(NetGame, AJoinerStartedAgainCatchesUpAndFinishesTheSameGame) {
+  // The game as it goes uninterrupted.
+  TwoSides whole;
+  whole.Start();
+  whole.PlayToTheEnd();
+  const std::string uninterrupted = Body(whole.hostSide.Record());
+  ASSERT_FALSE(uninterrupted.empty());
+
+  TwoSides t;
+  t.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.state().turnNumber >= 8; }, 60000));
+  // The joiner's window dies without a word: its connection simply breaks.
+  t.hostSide.program.netPlay()->link()->SetKeepAlive(100, 1000);
+  t.joinSide->program.netPlay()->link()->findChild<QTcpSocket*>()->abort();
+  t.joinSide.reset();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return t.hostSide.program.netPlay()->reconnecting(); }, kWaitMs));
+  // Started again with the same address and code, it is given the game so
+  // far, its own answers included, plays it through at once and goes on.
+  t.joinSide = std::make_unique<Side>(22);
+  bool caughtUp = false;
+  bool wasCatchingUp = false;
+  t.Join(*t.joinSide);
+  ASSERT_NE(t.joinSide->program.netPlay(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        NetPlay* n = t.joinSide->program.netPlay();
+        wasCatchingUp = wasCatchingUp || (n && n->catchingUp());
+        caughtUp = wasCatchingUp && n && !n->catchingUp();
+        return caughtUp;
+      },
+      60000));
+  EXPECT_FALSE(t.hostSide.program.netPlay()->reconnecting());
+  t.PlayToTheEnd();
+  EXPECT_EQ(Body(t.hostSide.Record()), uninterrupted);
+  EXPECT_EQ(Body(t.joinSide->Record()), uninterrupted);
 }
 
 TEST(NetGame, GivingUpOnADroppedLinkKeepsTheRecordAndLeadsToTheTitle) {
@@ -455,8 +528,8 @@ TEST(NetGame, GivingUpOnADroppedLinkKeepsTheRecordAndLeadsToTheTitle) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.state().turnNumber >= 3; }, 60000));
   const int turn = t.hostSide.program.state().turnNumber;
   // The joiner's window goes away for good.
-  t.joinSide.program.netPlay()->link()->findChild<QTcpSocket*>()->abort();
-  t.joinSide.program.netPlay()->retryMs = 1000000;
+  t.joinSide->program.netPlay()->link()->findChild<QTcpSocket*>()->abort();
+  t.joinSide->program.netPlay()->retryMs = 1000000;
   ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.netPlay()->droppedBox() != nullptr; },
                               kWaitMs));
   QMessageBox* box = t.hostSide.program.netPlay()->droppedBox();
