@@ -79,6 +79,9 @@ class QtHost final : public QObject, public Host {
   // H, or a right-click on the status panel: the stronger computer's advice
   // on the person's decision, in a box over `over`.
   std::function<void(QWidget* over)> onAdviceAsked;
+  // "終了" on the turn menu: when set, the person is asked first and
+  // `quit` ends the game as the menu would; unset, the menu quits at once.
+  std::function<void(std::function<void()> quit)> onQuitAsked;
 
   // ---- observers (tests, tools) ----
   // A wait for a person or a timer begins (the box is about to show).
