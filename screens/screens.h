@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -79,6 +80,7 @@ class SetupScreen : public QWidget {
  public:
   // mode 0 "1P" (a person against the computer), 1 "2P" (two persons).
   explicit SetupScreen(int mode, QWidget* parent = nullptr);
+  static constexpr QSize kDesignSize{312, 447};
 
   // Who plays each character: "1P", "2P", "COM".
   std::array<QRadioButton*, 3> character0Players{};
@@ -174,6 +176,7 @@ class SettingsScreen : public QDialog {
   Q_OBJECT
  public:
   explicit SettingsScreen(GameState& state, QWidget* parent = nullptr);
+  static constexpr QSize kDesignSize{312, 265};
 
   QCheckBox* soundCheck;
   std::array<QRadioButton*, 4> speedButtons{};  // indexes 1..3 are message speeds

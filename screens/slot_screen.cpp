@@ -12,6 +12,7 @@
 #include "state/game.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
+#include "view/window_scale.h"
 #include "view/fonts.h"
 
 namespace perna {
@@ -68,7 +69,7 @@ QString RefusalReason(Fault fault) {
 }
 
 SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, view::kBoxFlags),
       mode_(mode),
       store_(store),
       state_(state) {
