@@ -559,7 +559,7 @@ void Program::AskToQuit(std::function<void()> quit) {
   auto* box =
       new QMessageBox(QMessageBox::Question, QString(), QStringLiteral("ゲームを終了しますか?"),
                       QMessageBox::NoButton, &host.mainWindow());
-  box->setWindowFlags(view::kBoxFlags);
+  view::MakeFixedBox(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton* end = box->addButton(QStringLiteral("終了"), QMessageBox::AcceptRole);
   QPushButton* stay = box->addButton(QStringLiteral("やめる"), QMessageBox::RejectRole);

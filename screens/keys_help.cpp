@@ -40,6 +40,7 @@ const std::vector<KeyRow>& KeyTable() {
 KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent, view::kBoxFlags) {
   setObjectName(QStringLiteral("KeysHelp"));
   setWindowTitle(QStringLiteral("キー操作"));
+  view::MakeFixedBox(this);
   setFont(GameFont(9));
   const auto& rows = KeyTable();
   table_ = new QTableWidget(static_cast<int>(rows.size()), 3, this);
@@ -59,6 +60,8 @@ KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent, view::kBoxFlag
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
+  // As large as the whole table, no larger: a box of a fixed size.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(table);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FitTable();

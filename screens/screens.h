@@ -18,6 +18,7 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -30,6 +31,9 @@ QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック
 
 // Shows a text in a modal message box titled `title` over `parent`, with "OK".
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title);
+// That box, made and not shown: a fixed box with an "OK" like the game's
+// other buttons.
+QMessageBox* NewMessageBox(const QString& title, const QString& text, QWidget* parent);
 
 // ---- the title screen ----
 class TitleScreen : public QWidget {

@@ -74,6 +74,8 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
       store_(store),
       state_(state) {
   setFixedSize(312, 305);
+  // Over the game it is a box; the load screen is a screen of its own.
+  if (parent) view::MakeFixedBox(this);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());

@@ -26,18 +26,23 @@ QFont GameFont(double pointSize, bool bold) {
   return f;
 }
 
+QMessageBox* NewMessageBox(const QString& title, const QString& text, QWidget* parent) {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+  view::MakeFixedBox(box);
+  // A button like the game's others: its face, no icon of the style's.
+  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  ok->setFont(GameFont(9));
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  return box;
+}
+
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title) {
   return [parent, title](const QString& text) {
     // Window-modal without a loop of its own: the screen under it may close
     // (and go) while it is open, and takes the box with it.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
-    box->setWindowFlags(view::kBoxFlags);
+    QMessageBox* box = NewMessageBox(title, text, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // A button like the game's others: its face, no icon of the style's.
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    ok->setFont(GameFont(9));
-    box->setDefaultButton(ok);
-    box->setEscapeButton(ok);
     box->open();
   };
 }

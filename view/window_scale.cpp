@@ -115,6 +115,10 @@ QMargins FrameMargins(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
+void MakeFixedBox(QWidget* box) {
+  box->setWindowFlags(kBoxFlags);
+}
+
 void ResizeWindow(QWidget* window, QSize size, bool fixed) {
   const QRect was = window->geometry();
   const QMargins frame = FrameMargins(window);

@@ -19,11 +19,14 @@ namespace perna::view {
 
 inline constexpr int kLargestWindowScale = 3;
 
-// The game's boxes offer the window manager a title and a close box (which
-// acts as Esc), never maximize or minimize: with no close hint, Qt lets the
-// window manager offer everything.
+// The game's boxes: a title and a close box (which acts as Esc).
 inline constexpr Qt::WindowFlags kBoxFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// A box of a fixed size asks the window manager for no maximize and no
+// minimize (Motif hints with only close, move and resize). A fixed size is
+// what keeps openbox from maximizing; it offers minimize on every dialog.
+void MakeFixedBox(QWidget* box);
 
 // The largest scale (1..kLargestWindowScale) at which a window of `layout`
 // size fits in 80 % of `available`, in both directions.

@@ -536,7 +536,7 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
   }
 
   // The version box is laid out by Qt: its text grows, and the box with it.
-  QMessageBox open(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+  QMessageBox open(QMessageBox::NoIcon, QStringLiteral("バージョン情報"),
                    SettingsScreen::VersionText(), QMessageBox::Ok);
   open.show();
   const double points = open.font().pointSizeF();
@@ -546,7 +546,7 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
   SetupScreen later(1);
   later.show();
   EXPECT_EQ(later.size(), QSize(624, 894)) << "shown after the change";
-  QMessageBox opened(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+  QMessageBox opened(QMessageBox::NoIcon, QStringLiteral("バージョン情報"),
                      SettingsScreen::VersionText(), QMessageBox::Ok);
   opened.show();
   EXPECT_DOUBLE_EQ(opened.font().pointSizeF(), points * 2);
