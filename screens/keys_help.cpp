@@ -60,8 +60,6 @@ KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent, view::kBoxFlag
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
-  // As large as the whole table, no larger: a box of a fixed size.
-  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(table);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FitTable();
@@ -81,7 +79,11 @@ void KeysHelpWindow::showEvent(QShowEvent* e) {
   table_->resizeColumnsToContents();
   table_->resizeRowsToContents();
   FitTable();
+  // As large as the whole table: a box of a fixed size (nothing to maximize).
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   adjustSize();
+  setFixedSize(size());
   QDialog::showEvent(e);
 }
 
