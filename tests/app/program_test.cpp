@@ -813,7 +813,8 @@ TEST_P(RecordNotWritten, IsSaidOnceAndNotNamed) {
     int notices = 0;
     QString info;
     p.onModalShown = [&](QWidget* w) {
-      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      // The notice; 終了's question is answered where it is asked.
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box != p.quitBox()) {
         ++notices;
         QTimer::singleShot(0, box, [box] { box->accept(); });
       }
