@@ -40,7 +40,6 @@ const std::vector<KeyRow>& KeyTable() {
 KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent, view::kBoxFlags) {
   setObjectName(QStringLiteral("KeysHelp"));
   setWindowTitle(QStringLiteral("キー操作"));
-  view::MakeFixedBox(this);
   setFont(GameFont(9));
   const auto& rows = KeyTable();
   table_ = new QTableWidget(static_cast<int>(rows.size()), 3, this);

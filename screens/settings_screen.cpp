@@ -24,7 +24,6 @@ constexpr int kButtonsTop = kStrengthTop + 48;
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
     : QDialog(parent, view::kBoxFlags), state_(state) {
   view::MarkFocusClearly(this);
-  view::MakeFixedBox(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
   BuildGameSettings();

@@ -12,8 +12,8 @@
 #include "state/game.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
-#include "view/window_scale.h"
 #include "view/fonts.h"
+#include "view/window_scale.h"
 
 namespace perna {
 namespace {
@@ -69,13 +69,8 @@ QString RefusalReason(Fault fault) {
 }
 
 SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWidget* parent)
-    : QDialog(parent, view::kBoxFlags),
-      mode_(mode),
-      store_(store),
-      state_(state) {
+    : QDialog(parent, view::kBoxFlags), mode_(mode), store_(store), state_(state) {
   setFixedSize(312, 305);
-  // Over the game it is a box; the load screen is a screen of its own.
-  if (parent) view::MakeFixedBox(this);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());

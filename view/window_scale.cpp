@@ -73,8 +73,8 @@ class ScaledStyle : public QProxyStyle {
   }
   // A slider's track is drawn where the style places it: as thick as the
   // style makes it, times the scale, like the handle on it.
-  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                       SubControl part, const QWidget* widget) const override {
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget) const override {
     QRect r = QProxyStyle::subControlRect(control, option, part, widget);
     if (control != CC_Slider || part != SC_SliderGroove || !widget) return r;
     const int n = ScaleOf(widget);
@@ -115,9 +115,7 @@ QMargins FrameMargins(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
-void MakeFixedBox(QWidget* box) {
-  box->setWindowFlags(kBoxFlags);
-}
+void MakeFixedBox(QWidget* box) { box->setWindowFlags(kBoxFlags); }
 
 void ResizeWindow(QWidget* window, QSize size, bool fixed) {
   const QRect was = window->geometry();

@@ -23,9 +23,10 @@ inline constexpr int kLargestWindowScale = 3;
 inline constexpr Qt::WindowFlags kBoxFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
-// A box of a fixed size asks the window manager for no maximize and no
-// minimize (Motif hints with only close, move and resize). A fixed size is
-// what keeps openbox from maximizing; it offers minimize on every dialog.
+// Gives a box made elsewhere (a message box) the game's box flags. With a
+// close hint, Qt's Motif hints allow only close, move and resize: no
+// maximize, no minimize. A fixed size is what keeps openbox from maximizing;
+// it offers minimize on every dialog, whatever the hints.
 void MakeFixedBox(QWidget* box);
 
 // The largest scale (1..kLargestWindowScale) at which a window of `layout`

@@ -325,7 +325,7 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
     driver->onMenu = [&](view::TurnMenu* menu) {
       // The offscreen platform resizes a full-screen window late, so a
       // synthesized mouse click may miss; the real-X test clicks for real.
-      menu->buttons[3]->click();                                   // 設定
+      menu->buttons[3]->click();  // 設定
       WhenNoBoxOpen(menu, [&p, menu] {
         menu->buttons[4]->click();  // 終了
         ConfirmQuit(p);
@@ -1224,8 +1224,7 @@ TEST_P(QuitAsks, YameruPlaysOnAndShuuryouKeepsTheRecord) {
   EXPECT_EQ(QFileInfo(next.resumableRecord()).fileName(), recordFile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, QuitAsks,
-                         testing::Values(QuitWay::CloseButton, QuitWay::MenuButton),
+INSTANTIATE_TEST_SUITE_P(Ways, QuitAsks, testing::Values(QuitWay::CloseButton, QuitWay::MenuButton),
                          [](const testing::TestParamInfo<QuitWay>& i) {
                            return std::string(i.param == QuitWay::CloseButton ? "CloseButton"
                                                                               : "MenuButton");

@@ -157,12 +157,13 @@ TEST_P(ClosingTheRealProgram, AsksThenEndsWithStatusZeroAndKeepsTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTheRealProgram,
-    testing::Values(
-        CloseWay{"wmctrl_c",
-                 [](GameProcess& g) { RunTool("wmctrl", {"-i", "-c", g.WindowIds().value(0)}); },
-                 false},
-        CloseWay{"alt_F4", [](GameProcess&) { TypeKey("alt+F4"); }, false},
-        CloseWay{"menu_5", [](GameProcess&) { TypeKey("5"); }, true}),
+    testing::Values(CloseWay{"wmctrl_c",
+                             [](GameProcess& g) {
+                               RunTool("wmctrl", {"-i", "-c", g.WindowIds().value(0)});
+                             },
+                             false},
+                    CloseWay{"alt_F4", [](GameProcess&) { TypeKey("alt+F4"); }, false},
+                    CloseWay{"menu_5", [](GameProcess&) { TypeKey("5"); }, true}),
     [](const testing::TestParamInfo<CloseWay>& i) { return std::string(i.param.name); });
 
 // On the title there is no game to lose: the window manager's close ends the
@@ -431,7 +432,7 @@ TEST(ScalesUnderOpenbox, ThreeIsRefusedAndEveryBoxFitsAtTwo) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == windowed; }, 5000))
             << "back at " << window.x() << "," << window.y() << ", was " << windowed.x() << ","
             << windowed.y();
-        scale.SetFactor(2);  // as chosen, for the next start
+        scale.SetFactor(2);         // as chosen, for the next start
         menu->buttons[4]->click();  // 終了
         ASSERT_NE(p.quitBox(), nullptr);
         QTest::keyClick(p.quitBox(), Qt::Key_Return);

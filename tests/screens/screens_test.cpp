@@ -579,8 +579,7 @@ TEST(WindowScale, SliderTrackGrowsLikeItsHandle) {
     EXPECT_EQ(part(QStyle::SC_SliderHandle).height(), handle * n) << "x" << n;
     EXPECT_EQ(part(QStyle::SC_SliderGroove).height(), track * n) << "x" << n;
     // Across the middle of the slider, as at 1x.
-    EXPECT_LE(std::abs(part(QStyle::SC_SliderGroove).center().y() - slider->rect().center().y()),
-              1)
+    EXPECT_LE(std::abs(part(QStyle::SC_SliderGroove).center().y() - slider->rect().center().y()), 1)
         << "x" << n;
   }
 }

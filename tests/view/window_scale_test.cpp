@@ -62,12 +62,12 @@ TEST(WindowScaleFit, ScaleFitsEveryWindowWithItsFrame) {
     bool fits;
   };
   const Case cases[] = {
-      {{1920, 1080}, frame, 2, true},       {{1920, 1080}, frame, 3, false},
-      {{1366, 768}, frame, 2, false},       {{2560, 1440}, frame, 3, false},
-      {{3840, 2160}, frame, 3, true},       {{1602, 1027}, frame, 2, true},  // just
+      {{1920, 1080}, frame, 2, true},      {{1920, 1080}, frame, 3, false},
+      {{1366, 768}, frame, 2, false},      {{2560, 1440}, frame, 3, false},
+      {{3840, 2160}, frame, 3, true},      {{1602, 1027}, frame, 2, true},   // just
       {{1602, 1026}, frame, 2, false},                                       // a line short
       {{1601, 1027}, frame, 2, false},                                       // a column short
-      {{1600, 1004}, QMargins(), 2, true},  {{1600, 1004}, frame, 2, false},  // the frame decides
+      {{1600, 1004}, QMargins(), 2, true}, {{1600, 1004}, frame, 2, false},  // the frame decides
       {{1000, 1400}, frame, 2, false},  // tall enough, too narrow
   };
   for (const Case& c : cases) {
