@@ -63,8 +63,10 @@ Program::Program(QString assetDir, QString saveDir, uint64_t seed)
   title_->onContinue = [this] { OnContinueClicked(); };
   title_->onNet = [this] { OpenNetScreen(); };
   title_->onEnd = [] { QCoreApplication::exit(0); };
-  // Ctrl+1..3 work from the first window on.
-  view::WindowScale::Instance();
+  // Ctrl+1..3 work from the first window on, for scales at which the
+  // program's large windows fit the screen.
+  view::WindowScale::Instance().SetMustFit(
+      {view::MainWindow::kDesignSize, SetupScreen::kDesignSize, SettingsScreen::kDesignSize});
 }
 
 void Program::UseRememberedScale() {
@@ -78,6 +80,9 @@ void Program::UseRememberedScale() {
                                            screen->availableGeometry().size())
                : 1;
   }
+  // Chosen on a larger screen: the largest that fits this one, for now
+  // (the choice stays stored for that screen).
+  if (!scale.Fits(n)) n = std::min(n, scale.LargestThatFits());
   scale.SetFactor(n);
   connect(&scale, &view::WindowScale::changed, this, [this](int chosen) {
     if (!userSettings) return;
@@ -86,7 +91,7 @@ void Program::UseRememberedScale() {
   });
 }
 
-Program::~Program() = default;
+Program::~Program() { view::WindowScale::Instance().SetMustFit({}); }
 
 uint64_t Program::runSeed() const { return RunSeedOf(gameSeed_); }
 
@@ -170,6 +175,7 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
   host.onOpenSettings = [this] { OpenSettings(); };
   host.onAdviceAsked = [this](QWidget* over) { OpenAdvice(over); };
   host.mainWindow().onCloseAsked = [this] { AskToQuit(); };
+  host.onQuitAsked = [this](std::function<void()> quit) { AskToQuit(std::move(quit)); };
   // Full screen is remembered however it was switched (F11 or the settings).
   if (userSettings) host.mainWindow().SetFullScreen(userSettings->fullScreen());
   host.mainWindow().onFullScreenChanged = [this](bool on) {
@@ -595,12 +601,13 @@ void Program::OpenAdvice(QWidget* over) {
   if (onModalShown) onModalShown(box);
 }
 
-void Program::AskToQuit() {
+void Program::AskToQuit(std::function<void()> quit) {
   if (!main_ || (quitBox_ && quitBox_->isVisible())) return;
   view::QtHost& host = main_->host;
+  if (!quit) quit = [&host] { host.RequestQuit(); };
   // A finished game has nothing to lose.
   if (state_.gameOver) {
-    host.RequestQuit();
+    quit();
     return;
   }
   // The game stands still while the person answers; quitting keeps its
@@ -609,15 +616,16 @@ void Program::AskToQuit() {
   auto* box =
       new QMessageBox(QMessageBox::Question, QString(), QStringLiteral("ゲームを終了しますか?"),
                       QMessageBox::NoButton, &host.mainWindow());
+  view::MakeFixedBox(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* quit = box->addButton(QStringLiteral("終了"), QMessageBox::AcceptRole);
+  QPushButton* end = box->addButton(QStringLiteral("終了"), QMessageBox::AcceptRole);
   QPushButton* stay = box->addButton(QStringLiteral("やめる"), QMessageBox::RejectRole);
-  box->setDefaultButton(quit);
+  box->setDefaultButton(end);
   box->setEscapeButton(stay);
-  connect(box, &QMessageBox::finished, &host, [this, box, quit] {
+  connect(box, &QMessageBox::finished, &host, [this, box, end, quit = std::move(quit)] {
     if (!main_) return;
     main_->host.HoldTimers(false);
-    if (box->clickedButton() == quit) main_->host.RequestQuit();
+    if (box->clickedButton() == end) quit();
   });
   quitBox_ = box;
   box->open();

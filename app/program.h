@@ -81,7 +81,8 @@ class Program : public QObject {
   // The box that says a replay stopped because the record does not fit
   // (play on, or back to the title), while it is open.
   QMessageBox* replayStoppedBox() const { return replayBox_; }
-  // 「ゲームを終了しますか?」, asked when the window is closed during a game.
+  // 「ゲームを終了しますか?」, asked when the window is closed or 終了 is
+  // chosen on the turn menu during a game.
   QMessageBox* quitBox() const { return quitBox_; }
   // The last notice the program gave the person in a box of its own (a
   // record that cannot be written), for tests.
@@ -161,8 +162,9 @@ class Program : public QObject {
   void OpenSettings();
   // The stronger computer's advice on the person's open decision (H).
   void OpenAdvice(QWidget* over);
-  // The window's close button during a game: 「ゲームを終了しますか?」.
-  void AskToQuit();
+  // The window's close button, or 終了 on the turn menu, during a game:
+  // 「ゲームを終了しますか?」; 終了 runs `quit` (the host's RequestQuit if none).
+  void AskToQuit(std::function<void()> quit = {});
   void ApplySettings(const SettingsScreen& box);
   void ReturnToTitle();
   // NET on the title, and what its screen leads to.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "screens/keys_help.h"
 #include "screens/screens.h"
@@ -73,9 +74,9 @@ void SaveBoxes(const QString& out) {
 
   SettingsScreen settings(s);
   Save(settings, out + "/settings.png");
-  QMessageBox about(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
-                    SettingsScreen::VersionText(), QMessageBox::Ok);
-  Save(about, out + "/about.png");
+  std::unique_ptr<QMessageBox> about(
+      NewMessageBox(QStringLiteral("バージョン情報"), SettingsScreen::VersionText(), nullptr));
+  Save(*about, out + "/about.png");
   KeysHelpWindow keys;
   Save(keys, out + "/keys.png");
 }

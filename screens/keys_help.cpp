@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "screens/screens.h"
+#include "view/window_scale.h"
 
 namespace perna {
 
@@ -36,7 +37,7 @@ const std::vector<KeyRow>& KeyTable() {
   return kRows;
 }
 
-KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent) {
+KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent, view::kBoxFlags) {
   setObjectName(QStringLiteral("KeysHelp"));
   setWindowTitle(QStringLiteral("キー操作"));
   setFont(GameFont(9));
@@ -77,7 +78,11 @@ void KeysHelpWindow::showEvent(QShowEvent* e) {
   table_->resizeColumnsToContents();
   table_->resizeRowsToContents();
   FitTable();
+  // As large as the whole table: a box of a fixed size (nothing to maximize).
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   adjustSize();
+  setFixedSize(size());
   QDialog::showEvent(e);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -17,6 +18,7 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -29,6 +31,9 @@ QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック
 
 // Shows a text in a modal message box titled `title` over `parent`, with "OK".
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title);
+// That box, made and not shown: a fixed box with an "OK" like the game's
+// other buttons.
+QMessageBox* NewMessageBox(const QString& title, const QString& text, QWidget* parent);
 
 // ---- the title screen ----
 class TitleScreen : public QWidget {
@@ -81,6 +86,7 @@ class SetupScreen : public QWidget {
  public:
   // mode 0 "1P" (a person against the computer), 1 "2P" (two persons).
   explicit SetupScreen(int mode, QWidget* parent = nullptr);
+  static constexpr QSize kDesignSize{312, 447};
 
   // Who plays each character: "1P", "2P", "COM".
   std::array<QRadioButton*, 3> character0Players{};
@@ -176,6 +182,7 @@ class SettingsScreen : public QDialog {
   Q_OBJECT
  public:
   explicit SettingsScreen(GameState& state, QWidget* parent = nullptr);
+  static constexpr QSize kDesignSize{312, 265};
 
   QCheckBox* soundCheck;
   std::array<QRadioButton*, 4> speedButtons{};  // indexes 1..3 are message speeds

@@ -15,20 +15,20 @@
 
 namespace perna {
 namespace {
-// Where the computer's strength block begins, below the other controls.
-constexpr int kStrengthTop = 216;
+// Where the computer's strength block begins, below the other settings;
+// OK and ABOUT come under it, at the bottom.
+constexpr int kStrengthTop = 152;
+constexpr int kButtonsTop = kStrengthTop + 48;
 }  // namespace
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
+    : QDialog(parent, view::kBoxFlags), state_(state) {
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
   BuildGameSettings();
   BuildStrengthFrame();
-  setFixedSize(312, kStrengthTop + 49);
-  setTabOrder(okButton, aboutButton);
-  setTabOrder(aboutButton, soundCheck);
+  setFixedSize(kDesignSize);
   setTabOrder(soundCheck, speedButtons[3]);
   setTabOrder(speedButtons[3], speedButtons[2]);
   setTabOrder(speedButtons[2], speedButtons[1]);
@@ -37,9 +37,11 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
   BuildVolume();
   BuildWindowScale();
   setTabOrder(normalComputerButton, strongComputerButton);
+  setTabOrder(strongComputerButton, okButton);
+  setTabOrder(okButton, aboutButton);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
-  showAbout = MessageBoxOver(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+  showAbout = MessageBoxOver(this, QStringLiteral("バージョン情報"));
 
   soundCheck->setChecked(state_.soundOn == 1);
   volumeSlider->setEnabled(soundCheck->isChecked());
@@ -59,13 +61,12 @@ void SettingsScreen::BuildGameSettings() {
   speedButtons[1]->setGeometry(120, 16, 65, 17);
   speedButtons[2] = new QRadioButton(QStringLiteral("遅い"), frame);
   speedButtons[2]->setGeometry(208, 16, 57, 17);
-  okButton = new QPushButton("OK", this);
-  okButton->setGeometry(8, 80, 297, 25);
-  aboutButton = new QPushButton("ABOUT", this);
-  aboutButton->setGeometry(8, 112, 297, 25);
-  // Below the box's own controls, which keep their places.
   fullScreenCheck = new QCheckBox(QStringLiteral("全画面表示 (F11)"), this);
-  fullScreenCheck->setGeometry(8, 144, 297, 17);
+  fullScreenCheck->setGeometry(8, 80, 297, 17);
+  okButton = new QPushButton("OK", this);
+  okButton->setGeometry(8, kButtonsTop, 297, 25);
+  aboutButton = new QPushButton("ABOUT", this);
+  aboutButton->setGeometry(8, kButtonsTop + 32, 297, 25);
 }
 
 void SettingsScreen::BuildStrengthFrame() {
@@ -83,7 +84,7 @@ void SettingsScreen::BuildFastComputerTurns() {
   // A comfort of this window, below the game's own settings; the caller
   // reads and stores it (it is not part of a saved game).
   fastComputerTurns = new QCheckBox(QStringLiteral("コンピュータのターンを早送りする"), this);
-  fastComputerTurns->setGeometry(8, 168, 297, 17);
+  fastComputerTurns->setGeometry(8, 104, 297, 17);
   fastComputerTurns->setToolTip(
       QStringLiteral("コンピュータだけが動いている間、メッセージと待ち時間を短くします"));
   setTabOrder(fullScreenCheck, fastComputerTurns);
@@ -116,14 +117,16 @@ void SettingsScreen::BuildWindowScale() {
   // The size of every window of the game; Ctrl+1..3 change it too, even
   // while the box is open.
   auto* scaleLabel = new QLabel(QStringLiteral("画面の大きさ (Ctrl+1〜3)"), this);
-  scaleLabel->setGeometry(8, 192, 161, 17);
+  scaleLabel->setGeometry(8, 128, 161, 17);
   auto* scaleGroup = new QButtonGroup(this);
   for (int n = 1; n <= view::kLargestWindowScale; ++n) {
     scaleButtons[n] = new QRadioButton(QStringLiteral("×%1").arg(n), this);
-    scaleButtons[n]->setGeometry(176 + 44 * (n - 1), 192, 41, 17);
+    scaleButtons[n]->setGeometry(176 + 44 * (n - 1), 128, 41, 17);
     scaleGroup->addButton(scaleButtons[n], n);
   }
   view::WindowScale& scale = view::WindowScale::Instance();
+  // A scale whose windows would not fit the screen cannot be chosen.
+  for (int n = 1; n <= view::kLargestWindowScale; ++n) scaleButtons[n]->setEnabled(scale.Fits(n));
   scaleButtons[scale.factor()]->setChecked(true);
   connect(&scale, &view::WindowScale::changed, this,
           [this](int n) { scaleButtons[n]->setChecked(true); });
@@ -143,7 +146,7 @@ void SettingsScreen::OkClicked() {
     state_.messageSpeed = static_cast<int16_t>(speed);
   }
   for (int n = 1; n <= view::kLargestWindowScale; ++n) {
-    if (scaleButtons[n]->isChecked()) view::WindowScale::Instance().SetFactor(n);
+    if (scaleButtons[n]->isChecked()) view::WindowScale::Instance().Choose(n);
   }
   accept();
 }

@@ -13,6 +13,7 @@
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/fonts.h"
+#include "view/window_scale.h"
 
 namespace perna {
 namespace {
@@ -68,10 +69,7 @@ QString RefusalReason(Fault fault) {
 }
 
 SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      mode_(mode),
-      store_(store),
-      state_(state) {
+    : QDialog(parent, view::kBoxFlags), mode_(mode), store_(store), state_(state) {
   setFixedSize(312, 305);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));

@@ -15,6 +15,7 @@
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/scale.h"
+#include "view/window_scale.h"
 
 namespace perna {
 
@@ -25,11 +26,22 @@ QFont GameFont(double pointSize, bool bold) {
   return f;
 }
 
+QMessageBox* NewMessageBox(const QString& title, const QString& text, QWidget* parent) {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+  view::MakeFixedBox(box);
+  // A button like the game's others: its face, no icon of the style's.
+  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  ok->setFont(GameFont(9));
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  return box;
+}
+
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title) {
   return [parent, title](const QString& text) {
     // Window-modal without a loop of its own: the screen under it may close
     // (and go) while it is open, and takes the box with it.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    QMessageBox* box = NewMessageBox(title, text, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
@@ -153,7 +165,7 @@ void ApplySetup(Game& g, const SetupChoice& c) {
 SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
-  setFixedSize(312, 447);
+  setFixedSize(kDesignSize);
   view::MarkFocusClearly(this);
   Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297,
         17);

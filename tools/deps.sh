@@ -14,7 +14,7 @@ GAME_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox x11-utils xdotool
+  xvfb xauth openbox x11-utils xdotool wmctrl
   pulseaudio pulseaudio-utils
   clang-14 libclang-rt-14-dev
   appstream desktop-file-utils
@@ -26,7 +26,7 @@ GAME_REQUIREMENTS="a C++20 compiler (GCC 12 or later), CMake 3.25 or later, Ninj
   the PulseAudio client library with its headers (libpulse),
   the IPA Gothic fonts (IPAGothic, IPAPGothic)"
 TEST_REQUIREMENTS="GoogleTest with GoogleMock, Google Benchmark, Xvfb with xauth,
-  openbox, xprop and xwininfo (x11-utils), xdotool,
+  openbox, xprop and xwininfo (x11-utils), xdotool, wmctrl,
   the PulseAudio daemon with pactl and parec,
   clang 14 with its libFuzzer runtime, appstreamcli, desktop-file-validate"
 

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 
 #include "state/game.h"
@@ -204,7 +206,12 @@ void MainWindow::SetFullScreen(bool on) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowState(windowState() | Qt::WindowFullScreen);
+    const int ask = ++fullScreenAsk_;
+    QTimer::singleShot(1500, this, [this, ask] {
+      if (ask == fullScreenAsk_) CheckFullScreen(false);
+    });
   } else {
+    ++fullScreenAsk_;
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     setFixedSize(WindowedSize());
     // Back where it was, placed by the client area: the window manager's own
@@ -218,6 +225,24 @@ void MainWindow::SetFullScreen(bool on) {
   }
   Relayout();
   if (onFullScreenChanged) onFullScreenChanged(on);
+}
+
+void MainWindow::CheckFullScreen(bool lastTry) {
+  if (!fullScreen_ || !screen() || !isVisible()) return;
+  const QRect whole = screen()->geometry();
+  if (geometry() == whole) return;
+  if (!lastTry) {
+    // No window manager took it: fill the screen as one would.
+    setGeometry(whole);
+    const int ask = fullScreenAsk_;
+    QTimer::singleShot(500, this, [this, ask] {
+      if (ask == fullScreenAsk_) CheckFullScreen(true);
+    });
+    return;
+  }
+  // Refused: the window as it was, and full screen not remembered as on.
+  SetFullScreen(false);
+  QToolTip::showText(mapToGlobal(rect().center()), QStringLiteral("全画面にできません"), this);
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -95,6 +95,10 @@ class MainWindow : public QWidget {
   // Where the window was before full screen, and its frame's margins.
   std::optional<QRect> normalGeometry_;
   QMargins normalFrame_;
+  // Full screen asked of the window manager; without one (or with one that
+  // will not), the window fills the screen itself, or gives up.
+  void CheckFullScreen(bool lastTry);
+  int fullScreenAsk_ = 0;  // which switch to full screen a check belongs to
 };
 
 }  // namespace perna::view

@@ -498,6 +498,15 @@ Waiting QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
     box->buttons[i]->setEnabled(mine && state.enabled[i]);
   }
   connect(box.get(), &ButtonBox::clicked, this, [this, b](int n) {
+    if (b == Box::TurnMenu && n == MenuQuit && onQuitAsked) {
+      // The menu stays open, and the game in it, until the answer.
+      onQuitAsked([this] {
+        DispatchInput([this] { game_->OnTurnMenuChosen(MenuQuit); });
+        // The menu may have gone meanwhile: the program ends all the same.
+        RequestQuit();
+      });
+      return;
+    }
     DispatchAnswer([this, b, n] {
       if (b == Box::TurnMenu) {
         game_->OnTurnMenuChosen(n);

@@ -83,6 +83,9 @@ class QtHost final : public QObject, public Host {
   // (unset: always). A game played over the network leaves the other
   // person's decisions to them: their boxes show with every button off.
   std::function<bool()> personMayAnswer;
+  // "終了" on the turn menu: when set, the person is asked first and
+  // `quit` ends the game as the menu would; unset, the menu quits at once.
+  std::function<void(std::function<void()> quit)> onQuitAsked;
 
   // ---- observers (tests, tools) ----
   // A wait for a person or a timer begins (the box is about to show).

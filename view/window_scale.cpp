@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QToolTip>
 #include <QVariant>
@@ -69,6 +71,24 @@ class ScaledStyle : public QProxyStyle {
         return size;
     }
   }
+  // A slider's track is drawn where the style places it: as thick as the
+  // style makes it, times the scale, like the handle on it.
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget) const override {
+    QRect r = QProxyStyle::subControlRect(control, option, part, widget);
+    if (control != CC_Slider || part != SC_SliderGroove || !widget) return r;
+    const int n = ScaleOf(widget);
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (n <= 1 || !slider) return r;
+    const QPoint centre = r.center();
+    if (slider->orientation == Qt::Horizontal) {
+      r.setHeight(std::min(r.height() * n, slider->rect.height()));
+    } else {
+      r.setWidth(std::min(r.width() * n, slider->rect.width()));
+    }
+    r.moveCenter(centre);
+    return r;
+  }
 };
 
 // Tool tips are windows of their own: they follow the scale by their font.
@@ -95,6 +115,8 @@ QMargins FrameMargins(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
+void MakeFixedBox(QWidget* box) { box->setWindowFlags(kBoxFlags); }
+
 void ResizeWindow(QWidget* window, QSize size, bool fixed) {
   const QRect was = window->geometry();
   const QMargins frame = FrameMargins(window);
@@ -120,6 +142,14 @@ int LargestFittingScale(QSize layout, QSize available) {
   return 1;
 }
 
+bool ScaleFits(int n, const QList<QSize>& layouts, QMargins frame, QSize available) {
+  const QSize around(frame.left() + frame.right(), frame.top() + frame.bottom());
+  return std::all_of(layouts.begin(), layouts.end(), [&](QSize layout) {
+    const QSize outer = layout * n + around;
+    return outer.width() <= available.width() && outer.height() <= available.height();
+  });
+}
+
 WindowScale& WindowScale::Instance() {
   static WindowScale* scale = new WindowScale;  // lives as long as the program
   return *scale;
@@ -141,13 +171,59 @@ void WindowScale::SetFactor(int factor) {
   emit changed(factor_);
 }
 
+QMargins WindowScale::Frame() const {
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->isFullScreen()) continue;
+    const QMargins m = FrameMargins(w);
+    frame_ = QMargins(std::max(frame_.left(), m.left()), std::max(frame_.top(), m.top()),
+                      std::max(frame_.right(), m.right()), std::max(frame_.bottom(), m.bottom()));
+  }
+  return frame_;
+}
+
+bool WindowScale::Fits(int n) const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  // x1 is the game's own size: always there, fitting or not.
+  if (n <= 1 || !screen || mustFit_.isEmpty()) return true;
+  return ScaleFits(n, mustFit_, Frame(), screen->availableGeometry().size());
+}
+
+int WindowScale::LargestThatFits() const {
+  for (int n = kLargestWindowScale; n > 1; --n) {
+    if (Fits(n)) return n;
+  }
+  return 1;
+}
+
+bool WindowScale::Choose(int n) {
+  if (n < 1 || n > kLargestWindowScale) return false;
+  if (!Fits(n)) {
+    refusal_ = QStringLiteral("×%1 は画面に入りません").arg(n);
+    if (QWidget* over = QApplication::activeWindow()) {
+      QToolTip::showText(over->mapToGlobal(over->rect().center()), refusal_, over);
+    }
+    emit refused(n);
+    return false;
+  }
+  SetFactor(n);
+  return true;
+}
+
+int WindowScale::ScaleFor(const QWidget* window) const {
+  for (const QWidget* p = window->parentWidget(); p; p = p->window()->parentWidget()) {
+    const QWidget* owner = p->window();
+    if (owner->property(kOwnScale).toBool() && owner->isFullScreen()) return ScaleOf(owner);
+  }
+  return factor_;
+}
+
 void WindowScale::LeaveAlone(QWidget* window) { window->setProperty(kOwnScale, true); }
 
 void WindowScale::Apply(QWidget* window) {
   if (!window->isWindow() || window->property(kOwnScale).toBool()) return;
   const Qt::WindowType type = window->windowType();
   if (type != Qt::Window && type != Qt::Dialog) return;  // tool tips, menus
-  const int n = factor_;
+  const int n = ScaleFor(window);
   const QVariant applied = window->property(kApplied);
   if (applied.toInt() == n || (!applied.isValid() && n == 1)) return;
   window->setProperty(kApplied, n);
@@ -173,7 +249,7 @@ bool WindowScale::eventFilter(QObject* o, QEvent* e) {
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier && key->key() >= Qt::Key_1 &&
         key->key() < Qt::Key_1 + kLargestWindowScale) {
-      SetFactor(key->key() - Qt::Key_0);
+      Choose(key->key() - Qt::Key_0);
       return true;
     }
   }

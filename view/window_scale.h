@@ -7,6 +7,7 @@
 // screen picks its own scale) and follows `changed`.
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -18,9 +19,23 @@ namespace perna::view {
 
 inline constexpr int kLargestWindowScale = 3;
 
+// The game's boxes: a title and a close box (which acts as Esc).
+inline constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Gives a box made elsewhere (a message box) the game's box flags. With a
+// close hint, Qt's Motif hints allow only close, move and resize: no
+// maximize, no minimize. A fixed size is what keeps openbox from maximizing;
+// it offers minimize on every dialog, whatever the hints.
+void MakeFixedBox(QWidget* box);
+
 // The largest scale (1..kLargestWindowScale) at which a window of `layout`
 // size fits in 80 % of `available`, in both directions.
 int LargestFittingScale(QSize layout, QSize available);
+
+// Whether windows of the `layouts` sizes (at 1x), laid out at `n` with
+// `frame` around each, each fit in `available`.
+bool ScaleFits(int n, const QList<QSize>& layouts, QMargins frame, QSize available);
 
 // Where a window whose client area was `was` goes at `size`: its centre
 // kept, then moved, its frame (`frame`: the frame's margins) and all, inside
@@ -45,6 +60,23 @@ class WindowScale : public QObject {
   // Clamped to 1..kLargestWindowScale; every window shown is laid out anew.
   void SetFactor(int factor);
 
+  // The windows (their sizes at 1x) that must fit the screen's free area,
+  // frame and all, for a scale to be chosen; none: any scale can be.
+  void SetMustFit(QList<QSize> layouts) { mustFit_ = std::move(layouts); }
+  // Whether the windows that must fit do at `n` on the primary screen.
+  bool Fits(int n) const;
+  // The largest scale that fits (1 at least).
+  int LargestThatFits() const;
+  // A person's choice (Ctrl+1..3, the settings box): a scale that does not
+  // fit is refused, said over the active window, and the scale stays.
+  bool Choose(int n);
+  // What the last refusal said.
+  QString refusal() const { return refusal_; }
+
+  // The scale `window` is laid out at: the chosen one, or, for a box over a
+  // window that picks its own (the main window at full screen), that one's.
+  int ScaleFor(const QWidget* window) const;
+
   // Lays `window` out at the present scale now (before it is centred, say).
   // Done by itself for every window that is shown.
   void Apply(QWidget* window);
@@ -54,13 +86,20 @@ class WindowScale : public QObject {
 
  signals:
   void changed(int factor);
+  void refused(int factor);
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   WindowScale();
+  // The largest frame a window of ours has been seen with.
+  QMargins Frame() const;
+
   int factor_ = 1;
+  QList<QSize> mustFit_;
+  mutable QMargins frame_;
+  QString refusal_;
 };
 
 }  // namespace perna::view

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,6 +50,14 @@ namespace {
 void Click(QAbstractButton* b) {
   ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
   QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// 終了 on the turn menu asks 「ゲームを終了しますか?」 first; Enter answers 終了.
+void ConfirmQuit(Program& p) {
+  QMessageBox* box = p.quitBox();
+  ASSERT_NE(box, nullptr) << "終了 on the turn menu did not ask";
+  ASSERT_TRUE(box->isVisible());
+  QTest::keyClick(box, Qt::Key_Return);
 }
 
 // Runs `then` once no box is open over the window: a person cannot reach
@@ -134,6 +143,7 @@ void NewGameQuitAtItsFirstMenu(Program& p, std::unique_ptr<Driver>& driver) {
     driver = std::make_unique<Driver>(Driver{p, 0, {}});
     driver->onMenu = [&](view::TurnMenu* menu) {
       Click(menu->buttons[4]);  // 終了
+      ConfirmQuit(p);
       return true;
     };
     driver->Attach();
@@ -164,6 +174,7 @@ int RollThenQuit(Program& p, int quitAt, std::unique_ptr<Driver>& driver, int ti
       if (driver->menus < quitAt) return false;
       quitTurn = p.state().turnNumber;
       Click(menu->buttons[4]);  // 終了
+      ConfirmQuit(p);
       return true;
     };
     driver->Attach();
@@ -245,6 +256,7 @@ TEST(Program, TitleSetupGameSaveTitleLoadQuit) {
       EXPECT_EQ(p.state().board, atSave.board);
       quitAsked = true;
       Click(menu->buttons[4]);  // 終了
+      ConfirmQuit(p);
       return true;
     };
     driver->Attach();
@@ -313,8 +325,11 @@ TEST(Program, NewGameStartsWithRememberedSettings) {
     driver->onMenu = [&](view::TurnMenu* menu) {
       // The offscreen platform resizes a full-screen window late, so a
       // synthesized mouse click may miss; the real-X test clicks for real.
-      menu->buttons[3]->click();                                   // 設定
-      WhenNoBoxOpen(menu, [menu] { menu->buttons[4]->click(); });  // 終了
+      menu->buttons[3]->click();  // 設定
+      WhenNoBoxOpen(menu, [&p, menu] {
+        menu->buttons[4]->click();  // 終了
+        ConfirmQuit(p);
+      });
       return true;
     };
     driver->Attach();
@@ -407,7 +422,10 @@ TEST(Program, AdviceAtThePersonsMenuShowsEachOptionAndChoosesNothing) {
       EXPECT_EQ(p.state().turnNumber, turn);
       EXPECT_EQ(host.turnMenu(), menu) << "the menu still waits for the person";
       checked = true;
-      WhenNoBoxOpen(menu, [menu] { menu->buttons[4]->click(); });  // 終了
+      WhenNoBoxOpen(menu, [&p, menu] {
+        menu->buttons[4]->click();  // 終了
+        ConfirmQuit(p);
+      });
       return true;
     };
     driver->Attach();
@@ -418,35 +436,49 @@ TEST(Program, AdviceAtThePersonsMenuShowsEachOptionAndChoosesNothing) {
   EXPECT_EQ(opened.size(), 3u);
 }
 
-// The window scale: at first the largest that fits the screen, then the one
-// chosen (here Ctrl+2 on the title), in force from the first window of the
-// next run.
-TEST(Program, WindowScaleFitsAtFirstAndIsRememberedAcrossARestart) {
+// The window scale on a screen too small for x2 (the offscreen 800 x 600):
+// at first the largest that fits; Ctrl+2 is refused with a word and nothing
+// is stored; a scale remembered from a larger screen falls back to the
+// largest that fits, and stays stored; the settings box greys out what does
+// not fit. (Under openbox, tests/desktop chooses x2 on 1920 x 1080 and finds
+// it again after a restart.)
+TEST(Program, WindowScaleFitsTheScreen) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/settings.ini";
   view::WindowScale& scale = view::WindowScale::Instance();
+  const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ASSERT_LT(available.height(), 1004) << "the test needs a screen too small for x2";
   {
     UserSettings settings(file);
     Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
     p.userSettings = &settings;
     p.Start();
-    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_EQ(scale.factor(), view::LargestFittingScale(view::MainWindow::kDesignSize, available));
-    QTest::keyClick(&p.title(), Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(p.title().size(), QSize(624, 384));
+    EXPECT_EQ(scale.factor(), 1);
+    for (Qt::Key key : {Qt::Key_2, Qt::Key_3}) {
+      QTest::keyClick(&p.title(), key, Qt::ControlModifier);
+      EXPECT_EQ(scale.factor(), 1);
+      EXPECT_EQ(scale.refusal(), QStringLiteral("×%1 は画面に入りません").arg(key - Qt::Key_0));
+      EXPECT_EQ(p.title().size(), QSize(312, 192));
+    }
+    settings.sync();
+    EXPECT_EQ(UserSettings(file).windowScale(), 0) << "a refused scale is not stored";
+    GameState s;
+    SettingsScreen box(s);
+    EXPECT_TRUE(box.scaleButtons[1]->isEnabled());
+    EXPECT_FALSE(box.scaleButtons[2]->isEnabled());
+    EXPECT_FALSE(box.scaleButtons[3]->isEnabled());
   }
-  scale.SetFactor(1);  // as a new process starts
   {
     UserSettings settings(file);
-    EXPECT_EQ(settings.windowScale(), 2);
+    settings.setWindowScale(2);  // chosen on a larger screen
+    settings.sync();
     Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
     p.userSettings = &settings;
     p.Start();
-    EXPECT_EQ(scale.factor(), 2);
-    EXPECT_EQ(p.title().size(), QSize(624, 384));
-    // Centred on the screen at its scaled size.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((p.title().geometry().center() - area.center()).manhattanLength(), 2);
+    EXPECT_EQ(scale.factor(), 1);
+    EXPECT_EQ(p.title().size(), QSize(312, 192));
+    EXPECT_EQ(UserSettings(file).windowScale(), 2) << "kept for the larger screen";
   }
   scale.SetFactor(1);
 }
@@ -616,6 +648,7 @@ struct PlayOn {
     quitTurn = p.state().turnNumber;
     if (w == Wait::TurnMenu) {
       p.main()->host.turnMenu()->buttons[4]->click();  // 終了
+      ConfirmQuit(p);
     } else {
       p.main()->host.RequestQuit();
     }
@@ -780,7 +813,8 @@ TEST_P(RecordNotWritten, IsSaidOnceAndNotNamed) {
     int notices = 0;
     QString info;
     p.onModalShown = [&](QWidget* w) {
-      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      // The notice; 終了's question is answered where it is asked.
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box != p.quitBox()) {
         ++notices;
         QTimer::singleShot(0, box, [box] { box->accept(); });
       }
@@ -809,6 +843,7 @@ TEST_P(RecordNotWritten, IsSaidOnceAndNotNamed) {
           return false;
         }
         Click(menu->buttons[4]);  // 終了
+        ConfirmQuit(p);
         return true;
       };
       driver->Attach();
@@ -1028,7 +1063,10 @@ TEST(Program, EveryGameOfARunShowsTheSeedThatStartsItAgain) {
       if (driver->menus > 1) return false;
       Click(menu->buttons[3]);  // 設定
       if (games < 2) return false;
-      WhenNoBoxOpen(menu, [menu] { Click(menu->buttons[4]); });  // 終了
+      WhenNoBoxOpen(menu, [&p, menu] {
+        Click(menu->buttons[4]);  // 終了
+        ConfirmQuit(p);
+      });
       return true;
     };
     driver->Attach();
@@ -1105,52 +1143,92 @@ TEST(Program, ContinueOffersNothingForAFinishedOrDamagedGame) {
   }
 }
 
-// The window's close button during a game asks 「ゲームを終了しますか?」:
-// やめる plays on, 終了 quits and keeps the record for 続きから.
-TEST(Program, ClosingTheWindowAsksAndQuittingKeepsTheRecord) {
+// The window's close button and 終了 on the turn menu ask 「ゲームを終了しますか?」
+// the same way: やめる (Esc) plays on with the menu and the game as they were,
+// 終了 (Enter) quits and keeps the record, which the next start offers to
+// continue.
+enum class QuitWay { CloseButton, MenuButton };
+
+class QuitAsks : public testing::TestWithParam<QuitWay> {};
+
+TEST_P(QuitAsks, YameruPlaysOnAndShuuryouKeepsTheRecord) {
+  const QuitWay way = GetParam();
   QTemporaryDir dir;
-  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
-  p.timeScale = 0;
-  p.muted = true;
-  p.recordsDir = dir.path() + "/records";
-  OpenShortGameSetup(p, false);
-  std::vector<QMessageBox*> asked;
-  p.onModalShown = [&](QWidget* w) {
-    if (w == p.quitBox()) asked.push_back(p.quitBox());
-  };
-  int menuTurn = 0;
-  std::unique_ptr<Driver> driver;
-  p.onMainScreenCreated = [&] {
-    driver = std::make_unique<Driver>(Driver{p, 0, {}});
-    driver->onMenu = [&](view::TurnMenu* menu) {
-      if (driver->menus < 2) return false;
-      view::QtHost& host = p.main()->host;
-      menuTurn = p.state().turnNumber;
-      EXPECT_FALSE(host.mainWindow().close()) << "the window stays while it asks";
-      EXPECT_EQ(asked.size(), 1u);
-      if (asked.size() != 1) return true;
-      EXPECT_EQ(asked[0]->text(), QStringLiteral("ゲームを終了しますか?"));
-      QTest::keyClick(asked[0], Qt::Key_Escape);  // やめる
-      EXPECT_FALSE(host.quitting());
-      EXPECT_EQ(host.turnMenu(), menu) << "the game goes on";
-      WhenNoBoxOpen(menu, [&] {
-        p.main()->host.mainWindow().close();
-        if (asked.size() == 2) QTest::keyClick(asked[1], Qt::Key_Return);  // 終了
-      });
-      return true;
+  const QString records = dir.path() + "/records";
+  QString recordFile;
+  {
+    Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 20261214);
+    p.timeScale = 0;
+    p.muted = true;
+    p.recordsDir = records;
+    OpenShortGameSetup(p, false);
+    std::vector<QMessageBox*> asked;
+    p.onModalShown = [&](QWidget* w) {
+      if (w == p.quitBox()) asked.push_back(p.quitBox());
     };
-    driver->Attach();
-  };
-  Click(p.setup()->okButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
-  EXPECT_EQ(asked.size(), 2u);
-  // The record keeps the game up to the menu where the window was closed,
-  // with no quit of the game's own: it can be continued.
-  const std::string record = WholeLines(p.recordsDir + "/" + p.recordFile());
-  EXPECT_EQ(record.find(" quit"), std::string::npos) << record;
-  EXPECT_NE(record.find(" menu 0 1\n"), std::string::npos) << record;
-  EXPECT_GT(menuTurn, 1);
+    const auto ask = [&](view::TurnMenu* menu) {
+      if (way == QuitWay::CloseButton) {
+        EXPECT_FALSE(p.main()->host.mainWindow().close()) << "the window stays while it asks";
+      } else {
+        Click(menu->buttons[4]);  // 終了
+      }
+    };
+    int menuTurn = 0;
+    std::unique_ptr<Driver> driver;
+    p.onMainScreenCreated = [&] {
+      driver = std::make_unique<Driver>(Driver{p, 0, {}});
+      driver->onMenu = [&](view::TurnMenu* menu) {
+        if (driver->menus < 2) return false;
+        view::QtHost& host = p.main()->host;
+        menuTurn = p.state().turnNumber;
+        const uint64_t draws = p.main()->game.rng.draws();
+        const std::string inputsBefore = WholeLines(p.recordsDir + "/" + p.recordFile());
+        ask(menu);
+        EXPECT_EQ(asked.size(), 1u);
+        if (asked.size() != 1) return true;
+        EXPECT_EQ(asked[0]->text(), QStringLiteral("ゲームを終了しますか?"));
+        EXPECT_EQ(asked[0]->defaultButton()->text(), QStringLiteral("終了"));
+        EXPECT_EQ(asked[0]->escapeButton()->text(), QStringLiteral("やめる"));
+        QTest::keyClick(asked[0], Qt::Key_Escape);  // やめる
+        EXPECT_FALSE(host.quitting());
+        EXPECT_EQ(host.turnMenu(), menu) << "the game goes on";
+        EXPECT_EQ(p.state().box.kind, Box::TurnMenu);
+        EXPECT_EQ(p.main()->game.rng.draws(), draws);
+        EXPECT_EQ(WholeLines(p.recordsDir + "/" + p.recordFile()), inputsBefore)
+            << "やめる is no input of the game";
+        WhenNoBoxOpen(menu, [&, menu] {
+          EXPECT_EQ(p.main()->host.turnMenu(), menu);
+          ask(menu);
+          if (asked.size() == 2) QTest::keyClick(asked[1], Qt::Key_Return);  // 終了
+        });
+        return true;
+      };
+      driver->Attach();
+    };
+    Click(p.setup()->okButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+    EXPECT_EQ(asked.size(), 2u);
+    // The record keeps the game up to the menu where it was quit; the
+    // menu's 終了 is in it as the game's own quit, the close button is not.
+    recordFile = p.recordFile();
+    const std::string record = WholeLines(p.recordsDir + "/" + recordFile);
+    EXPECT_EQ(record.find(" quit") != std::string::npos, way == QuitWay::MenuButton) << record;
+    EXPECT_NE(record.find(" menu 0 1\n"), std::string::npos) << record;
+    EXPECT_GT(menuTurn, 1);
+  }
+  // The next start offers to continue that game.
+  Program next(PERNA_TEST_DAT_DIR, dir.path() + "/", 1);
+  next.recordsDir = records;
+  next.Start();
+  EXPECT_TRUE(next.title().continueButton->isVisible());
+  EXPECT_EQ(QFileInfo(next.resumableRecord()).fileName(), recordFile);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitAsks, testing::Values(QuitWay::CloseButton, QuitWay::MenuButton),
+                         [](const testing::TestParamInfo<QuitWay>& i) {
+                           return std::string(i.param == QuitWay::CloseButton ? "CloseButton"
+                                                                              : "MenuButton");
+                         });
 
 }  // namespace
 }  // namespace perna

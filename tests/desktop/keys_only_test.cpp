@@ -89,6 +89,8 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
       want("OK", "Return");  // the game starts
     } else if (step == Step::Quitting && p.saveScreen() && p.saveScreen()->isActiveWindow()) {
       want("BACK", "Escape");
+    } else if (step == Step::Done && p.quitBox() && p.quitBox()->isActiveWindow()) {
+      want("ゲームを終了しますか?", "Return");  // 終了
     } else if ((step == Step::Quitting || step == Step::Done) && !p.saveScreen() && p.main() &&
                focus && focus->parentWidget() == p.main()->host.turnMenu()) {
       // Back at the turn menu, which has the keys again.

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on an X server of its own (Xvfb, a display number it picks
-# itself) with openbox managing the windows, then stops both.
-#   under_openbox.sh WIDTHxHEIGHT command [args...]
+# itself) with openbox managing the windows, then stops both. With --no-wm,
+# no window manager at all.
+#   under_openbox.sh [--no-wm] WIDTHxHEIGHT command [args...]
 set -euo pipefail
 
+wm=openbox
+if [[ ${1:-} == --no-wm ]]; then
+  wm=
+  shift
+fi
 size=$1
 shift
 work=$(mktemp -d)
@@ -28,6 +34,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 export DISPLAY=:$(head -n1 "$work/display")
+
+if [[ -z $wm ]]; then
+  export QT_QPA_PLATFORM=xcb
+  "$@"
+  exit
+fi
 
 # An empty configuration folder: openbox's defaults, whatever the user has.
 XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &

@@ -16,8 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 
 #include "engine/fixture.h"
 #include "perna_version.h"
@@ -532,7 +536,7 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
   }
 
   // The version box is laid out by Qt: its text grows, and the box with it.
-  QMessageBox open(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+  QMessageBox open(QMessageBox::NoIcon, QStringLiteral("バージョン情報"),
                    SettingsScreen::VersionText(), QMessageBox::Ok);
   open.show();
   const double points = open.font().pointSizeF();
@@ -542,12 +546,42 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
   SetupScreen later(1);
   later.show();
   EXPECT_EQ(later.size(), QSize(624, 894)) << "shown after the change";
-  QMessageBox opened(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+  QMessageBox opened(QMessageBox::NoIcon, QStringLiteral("バージョン情報"),
                      SettingsScreen::VersionText(), QMessageBox::Ok);
   opened.show();
   EXPECT_DOUBLE_EQ(opened.font().pointSizeF(), points * 2);
   // Qt caps a message box's width by the screen's, so its text may wrap.
   EXPECT_GT(opened.width() * opened.height(), area * 2);
+}
+
+// The volume slider's track grows with the scale, as its handle does.
+TEST(WindowScale, SliderTrackGrowsLikeItsHandle) {
+  ScaleBackToOne reset;
+  GameState s;
+  SettingsScreen box(s);
+  box.show();
+  QSlider* slider = box.volumeSlider;
+  const auto part = [slider](QStyle::SubControl which) {
+    QStyleOptionSlider o;
+    o.initFrom(slider);
+    o.orientation = slider->orientation();
+    o.minimum = slider->minimum();
+    o.maximum = slider->maximum();
+    o.sliderPosition = o.sliderValue = slider->value();
+    o.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &o, which, slider);
+  };
+  const int track = part(QStyle::SC_SliderGroove).height();
+  const int handle = part(QStyle::SC_SliderHandle).height();
+  ASSERT_GT(track, 0);
+  for (int n : {2, 3, 1}) {
+    view::WindowScale::Instance().SetFactor(n);
+    EXPECT_EQ(part(QStyle::SC_SliderHandle).height(), handle * n) << "x" << n;
+    EXPECT_EQ(part(QStyle::SC_SliderGroove).height(), track * n) << "x" << n;
+    // Across the middle of the slider, as at 1x.
+    EXPECT_LE(std::abs(part(QStyle::SC_SliderGroove).center().y() - slider->rect().center().y()), 1)
+        << "x" << n;
+  }
 }
 
 // The settings box offers the scale; Ctrl+1..3 while it is open show in it,

@@ -49,6 +49,36 @@ TEST(WindowScaleFit, LargestThatFitsEightyPercent) {
   }
 }
 
+// A scale can be chosen when every window that must fit does, n times its
+// size with the frame around it, in the screen's free area.
+TEST(WindowScaleFit, ScaleFitsEveryWindowWithItsFrame) {
+  // The main window, the set-up screen, the settings box.
+  const QList<QSize> windows = {{800, 502}, {312, 447}, {312, 265}};
+  const QMargins frame(1, 22, 1, 1);
+  struct Case {
+    QSize available;
+    QMargins frame;
+    int n;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, frame, 2, true},      {{1920, 1080}, frame, 3, false},
+      {{1366, 768}, frame, 2, false},      {{2560, 1440}, frame, 3, false},
+      {{3840, 2160}, frame, 3, true},      {{1602, 1027}, frame, 2, true},   // just
+      {{1602, 1026}, frame, 2, false},                                       // a line short
+      {{1601, 1027}, frame, 2, false},                                       // a column short
+      {{1600, 1004}, QMargins(), 2, true}, {{1600, 1004}, frame, 2, false},  // the frame decides
+      {{1000, 1400}, frame, 2, false},  // tall enough, too narrow
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleFits(c.n, windows, c.frame, c.available), c.fits)
+        << "x" << c.n << " on " << c.available.width() << " x " << c.available.height();
+  }
+  // The set-up screen alone can decide: taller than the main window at 1x.
+  EXPECT_FALSE(ScaleFits(2, {{312, 447}}, QMargins(), {1600, 893}));
+  EXPECT_TRUE(ScaleFits(2, {{312, 447}}, QMargins(), {1600, 894}));
+}
+
 // A window grown to a new scale keeps its centre, then moves, frame and
 // all, into the screen's free area; one larger than the area shows its top
 // left (its title bar and the board's start).
