@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 
 #include "screens/screens.h"
 #include "state/game.h"
@@ -87,9 +88,11 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   okButton->setEnabled(false);
   backButton = new QPushButton("BACK", this);
   backButton->setGeometry(8, 272, 297, 25);
-  // Enter is always "OK" (keyPressEvent), whichever button has the focus.
+  // Enter presses what has the focus (keyPressEvent).
   okButton->setAutoDefault(false);
   backButton->setAutoDefault(false);
+  // The keys start on DATA1: Enter there chooses it, as a click would.
+  slotFrames[0]->setFocus();
   connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
   connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
   showError = MessageBoxOver(this, QStringLiteral("ペルナ スゴロク"));
@@ -99,8 +102,9 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
 void SlotScreen::BuildSlotFrame(int i) {
   auto* frame = new view::CaptionFrame(QStringLiteral("DATA%1").arg(i + 1), this);
   frame->setGeometry(4, 24 + 72 * i, 305, 65);
-  frame->setAutoFillBackground(true);
+  frame->SetFillInside(true);
   slotFrames[i] = frame;
+  frame->setFocusPolicy(Qt::StrongFocus);
   frame->installEventFilter(this);
   for (int side = 0; side < 2; ++side) BuildPlayerLines(frame, i, side);
   auto* line = new QFrame(frame);
@@ -161,8 +165,22 @@ void SlotScreen::keyPressEvent(QKeyEvent* e) {
     SlotClicked(n);
     return;
   }
+  const int focusedSlot = static_cast<int>(
+      std::find(slotFrames.begin(), slotFrames.end(), focusWidget()) - slotFrames.begin());
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (okButton->isEnabled()) okButton->click();
+    if (backButton->hasFocus()) {
+      backButton->click();
+    } else if (okButton->hasFocus()) {
+      okButton->click();
+    } else if (focusedSlot < 3) {
+      SlotClicked(focusedSlot);
+    }
+    return;
+  }
+  if (focusedSlot < 3 && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+    // Between the slots, stopping at the ends.
+    const int to = std::clamp(focusedSlot + (e->key() == Qt::Key_Down ? 1 : -1), 0, 2);
+    slotFrames[to]->setFocus(Qt::TabFocusReason);
     return;
   }
   QDialog::keyPressEvent(e);
@@ -220,8 +238,16 @@ void SlotScreen::SlotClicked(int index) {
   for (int i = 0; i < 3; ++i) Paint(i, false);
   const bool loadable = slotRecords[index].has_value();
   if (mode_ == Mode::Load && !loadable) {
+    selectedSlot_ = -1;
     okButton->setEnabled(false);
-    if (!slotErrors[index].isEmpty()) {
+    // The keys stay on the slot: Enter there again says why it cannot load.
+    slotFrames[index]->setFocus();
+    if (slotErrors[index].isEmpty()) {
+      Paint(index, true);
+      if (emptyChosen_ == index)
+        showError(QStringLiteral("DATA%1 にはデータがありません").arg(index + 1));
+      emptyChosen_ = index;
+    } else {
       const QString reason = RefusalReason(slotFaults[index]);
       showError(QStringLiteral("DATA%1 は壊れているみたいだ…\n").arg(index + 1) +
                 (reason.isEmpty() ? QString() : reason + "\n") +
@@ -229,6 +255,7 @@ void SlotScreen::SlotClicked(int index) {
     }
     return;
   }
+  emptyChosen_ = -1;
   selectedSlot_ = index;
   Paint(index, true);
   okButton->setEnabled(true);

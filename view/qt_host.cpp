@@ -2,6 +2,7 @@
 #include "view/qt_host.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "cards/catalogue.h"
 #include "state/geometry.h"
 #include "view/blit.h"
+#include "view/focus_mark.h"
 #include "view/fonts.h"
 #include "view/scale.h"
 
@@ -82,6 +84,9 @@ QtHost::QtHost(QString dataDir)
   // box that asks must leave the keys with the box.
   f.setFocusPolicy(Qt::TabFocus);
   f.installEventFilter(this);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  now = [started] { return started->elapsed(); };
   f.messageBar->installEventFilter(this);
   f.statusPanel->installEventFilter(this);
 }
@@ -299,8 +304,16 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress) {
     const auto button = static_cast<QMouseEvent*>(e)->button();
     if (o == window_->messageBar && button == Qt::LeftButton) {
-      DispatchInput([this] { game_->OnMessageBarClicked(); });
+      Hurry();
       return true;
+    }
+    if (openBox_ && o == openBox_->shield() && button == Qt::RightButton) {
+      const QPoint at = window_->messageBar->mapFromGlobal(
+          static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+      if (window_->messageBar->rect().contains(at)) {
+        OpenHistory(openBox_);
+        return true;
+      }
     }
     if (o == window_->messageBar && button == Qt::RightButton) {
       OpenHistory(window_.get());
@@ -315,6 +328,12 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
     const auto* k = static_cast<QKeyEvent*>(e);
     if (o == window_.get() && (k->modifiers() & ~Qt::KeypadModifier) == 0)
       return MainWindowKey(k->key());
+    const bool pressKey = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                          k->key() == Qt::Key_Space;
+    const bool inBox = openBox_ && (o == openBox_ || o->parent() == openBox_);
+    // The key that hurried a message, pressed again or held, does not also
+    // press the box that its message led to.
+    if (inBox && pressKey && (k->isAutoRepeat() || JustHurried())) return true;
     // A box passes on the keys it does not use.
     if (o == openBox_ && k->key() == Qt::Key_B) {
       OpenHistory(openBox_);
@@ -337,9 +356,24 @@ bool QtHost::MainWindowKey(int key) {
         f.backToTitleButton->click();
         return true;
       }
-      [[fallthrough]];
+      // Enter presses the marked answer or card once the game waits for one.
+      if (WaitsFor(Wait::Question) && f.answerButtons[0]->isVisible()) {
+        QPushButton* b = f.answerButtons[std::max(markedAnswer_, 0)];
+        if (!JustHurried() && b->isEnabled()) b->click();
+        return true;
+      }
+      if (WaitsFor(Wait::CardChoice) && markedCard_ >= 0) {
+        if (!JustHurried()) f.handRow[markedCard_]->Click();
+        return true;
+      }
+      Hurry();
+      return true;
     case Qt::Key_Space:
-      DispatchInput([this] { game_->OnMessageBarClicked(); });
+      Hurry();
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      MoveMark(key == Qt::Key_Right);
       return true;
     case Qt::Key_B:
       OpenHistory(window_.get());
@@ -350,6 +384,11 @@ bool QtHost::MainWindowKey(int key) {
     case Qt::Key_Escape:
       if (f.cancelCardButton->isVisible() && f.cancelCardButton->isEnabled()) {
         f.cancelCardButton->click();
+        return true;
+      }
+      // A question whose second answer is a no: Escape says it.
+      if (f.answerButtons[1]->isVisible() && f.answerButtons[1]->isEnabled() && secondAnswerIsNo_) {
+        f.answerButtons[1]->click();
         return true;
       }
       return false;  // the window's own: leaving full screen
@@ -369,6 +408,68 @@ bool QtHost::MainWindowKey(int key) {
   // Hand slots 1..10 on 1..9 and 0; the engine ignores a card it cannot take.
   f.handRow[digit == 0 ? 9 : digit - 1]->Click();
   return true;
+}
+
+void QtHost::Hurry() {
+  lastHurry_ = now();
+  DispatchInput([this] { game_->OnMessageBarClicked(); });
+}
+
+bool QtHost::JustHurried() const {
+  return lastHurry_ && now() - *lastHurry_ < kHurryGuardMs;
+}
+
+bool QtHost::WaitsFor(Wait what) const {
+  return !entries_.empty() && entries_.back().wait &&
+         entries_.back().wait->kind == WaitFor::Until && entries_.back().wait->what == what;
+}
+
+bool QtHost::CardUsable(int n) const {
+  const CardBox* card = window_->handRow[n];
+  return game_ && card->isVisible() && card->isEnabled() && game_->CardRaisedOnHover(n);
+}
+
+void QtHost::MarkCard(int n) {
+  if (markedCard_ >= 0) window_->handRow[markedCard_]->SetMarked(false);
+  markedCard_ = n;
+  if (n < 0) return;
+  window_->handRow[n]->SetMarked(true);
+  window_->handRow[n]->raise();
+}
+
+void QtHost::MarkAnswer(int n) {
+  markedAnswer_ = n;
+  for (int i = 0; i < 2; ++i) {
+    MarkAsFocused(window_->answerButtons[i], i == n);
+  }
+}
+
+void QtHost::MoveMark(bool right) {
+  MainWindow& f = *window_;
+  if (f.answerButtons[0]->isVisible()) {
+    // The answers lie left to right; a disabled one cannot be marked.
+    const int to = right ? 1 : 0;
+    if (f.answerButtons[to]->isEnabled()) MarkAnswer(to);
+    return;
+  }
+  if (markedCard_ < 0) return;
+  // Between the usable cards, stopping at the ends.
+  for (int n = markedCard_ + (right ? 1 : -1); n >= 0 && n < kHandSize; n += right ? 1 : -1) {
+    if (CardUsable(n)) {
+      MarkCard(n);
+      return;
+    }
+  }
+}
+
+void QtHost::MarkFirstUsableCard() {
+  for (int n = 0; n < kHandSize; ++n) {
+    if (CardUsable(n)) {
+      MarkCard(n);
+      return;
+    }
+  }
+  MarkCard(-1);
 }
 
 void QtHost::OpenHistory(QWidget* over) {
@@ -466,6 +567,7 @@ void QtHost::StopTimer(Timer t) {
 Waiting QtHost::WaitUntil(std::function<bool()> done, Wait what) {
   auto w = std::make_unique<WaitFor>();
   w->kind = WaitFor::Until;
+  w->what = what;
   w->done = std::move(done);
   if (quitting_ || Over(*w)) return Await(std::move(w));
   if (onWaitStarted) onWaitStarted(what);
@@ -497,10 +599,14 @@ Waiting QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   });
   PlaceBox(box.get(), b, board);
   box->installEventFilter(this);
+  // The host sees the buttons' keys first: a hurry's key must not press them.
+  for (QPushButton* button : box->buttons) button->installEventFilter(this);
   openBox_ = box.get();
   openBoxKind_ = b;
   openBoxState_ = &state;
   box->Open();
+  // A right-click on the message bar, under the cover, still opens the history.
+  if (QWidget* cover = box->shield()) cover->installEventFilter(this);
   w->box = std::move(box);
   if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
   return Await(std::move(w));
@@ -855,6 +961,14 @@ void QtHost::ShowHand(int /*player*/, const HandView& hand) {
     DrawCardFace(f.handRow[j], hand.cards[j]);
     f.handRow[j]->show();
   }
+  // A new hand during a choice: the mark on a card that can still be used.
+  if (markedCard_ >= 0) {
+    if (CardUsable(markedCard_)) {
+      MarkCard(markedCard_);
+    } else {
+      MarkFirstUsableCard();
+    }
+  }
 }
 
 QPushButton* QtHost::ButtonFor(Button b) const {
@@ -873,6 +987,16 @@ QPushButton* QtHost::ButtonFor(Button b) const {
 
 void QtHost::SetButtonVisible(Button b, bool visible) {
   if (QPushButton* button = ButtonFor(b)) button->setVisible(visible);
+  // A choice opens with the keys' mark on its first usable card or answer.
+  if (b == Button::CancelCard) {
+    if (visible) {
+      MarkFirstUsableCard();
+    } else {
+      MarkCard(-1);
+    }
+  }
+  if (b == Button::Answer0 && visible) MarkAnswer(0);
+  if (b == Button::Answer0 && !visible) MarkAnswer(-1);
 }
 
 void QtHost::SetButtonEnabled(Button b, bool enabled) {
@@ -882,10 +1006,17 @@ void QtHost::SetButtonEnabled(Button b, bool enabled) {
 void QtHost::SetAnswerCaptions(std::string_view first, std::string_view second) {
   window_->answerButtons[0]->setText(Q(first));
   window_->answerButtons[1]->setText(Q(second));
+  secondAnswerIsNo_ = IsNoAnswer(Q(second));
+}
+
+bool IsNoAnswer(const QString& caption) {
+  // The game's second answers that decline: "使わない", "やめておく".
+  return caption.endsWith(QStringLiteral("ない")) || caption.startsWith(QStringLiteral("やめ"));
 }
 
 void QtHost::SetCardsEnabled(bool enabled) {
   for (int i = 0; i < kHandSize; ++i) window_->handRow[i]->setEnabled(enabled);
+  if (!enabled) MarkCard(-1);
 }
 
 // ------------------------------------------------------------ battle scene
