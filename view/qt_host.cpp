@@ -1060,6 +1060,20 @@ void QtHost::DrawEffect(int layer, int x, int y) {
   TransparentBlt(window_->view(), x, y, pic.width(), pic.height(), pic);
 }
 
+void QtHost::ShowWinnerOnBoard(std::string_view background, const ScreenCells& cells,
+                               const BoardPieces& board) {
+  MainWindow& f = *window_;
+  f.eventPicture->hide();
+  f.foundCard->hide();
+  f.diceBox->hide();
+  LoadBackground(background);
+  ComposeScreen(cells);
+  for (int p : board.DrawingOrder()) {
+    if (board.Shown(p)) DrawPieceOnCell(board, p, board.StillPose(p), BubbleNone);
+  }
+  RefreshBoard();
+}
+
 void QtHost::ShowEnding(int character) {
   MainWindow& f = *window_;
   f.pictureSlots[0] = dat_.Get(QStringLiteral("end%1").arg(character + 1));

@@ -201,6 +201,8 @@ class QtHost final : public QObject, public Host {
   void DrawEffect(int layer, int x, int y) override;
 
   void ShowEnding(int character) override;
+  void ShowWinnerOnBoard(std::string_view background, const ScreenCells& cells,
+                         const BoardPieces& board) override;
 
  protected:
   // The main window's keys and the message bar's clicks (docs/view.md).

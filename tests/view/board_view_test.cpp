@@ -301,5 +301,36 @@ TEST_F(BoardView, EndingIsScaledInto400x300) {
               {600, 10, bg, "right of the area"}});
 }
 
+// The end of a game the computer won: the board of the goal with the
+// winner on it, drawn over whatever the last battle left, and the state (what
+// the game says the view shows) untouched.
+TEST_F(BoardView, WinnerAtTheGoalIsDrawnOverTheLastBattle) {
+  const int goal = s.TrackLength() - 1;
+  s.board[goal] = CellGoal;
+  for (int winner = 0; winner < 2; ++winner) {
+    SCOPED_TRACE(testing::Message() << "winner " << winner);
+    s.players[winner].position = static_cast<int16_t>(goal);
+    s.players[1 - winner].position = static_cast<int16_t>(goal - 4 - winner);
+    s.players[1].condition = CondAsleep;  // drawn resting
+    s.currentPlayer = static_cast<int16_t>(1 - winner);
+    s.currentBackground = "back1";
+    // The last battle on the view: both heroes, one of them cheering.
+    s.playerView[0] = {3, 600, 29, 2};
+    s.playerView[1] = {4, 690, 113, 0};
+    host->DrawBattleScene(game->Scene({0, 0}));
+    const QImage battle = mainWindow().view().copy();
+    const GameState before = s;
+    game->ShowWinnerAtGoal(winner);
+    const QImage shown = mainWindow().view().copy();
+    EXPECT_TRUE(s == before) << "only the host draws";
+    // The board as the game draws it on the winner's turn.
+    s.currentPlayer = static_cast<int16_t>(winner);
+    game->DrawBackground(winner);
+    EXPECT_EQ(shown, mainWindow().view());
+    EXPECT_NE(shown, battle);
+    s = before;
+  }
+}
+
 }  // namespace
 }  // namespace perna::view::test
