@@ -627,9 +627,10 @@ void QtHost::PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board) {
       if (!board.Shown(p)) continue;
       const QRect drawn = PieceRect(board.pieces[p], board.StillPose(p));
       keepClear.push_back(drawn);
-      if (p == board.current)
-        keepClear.emplace_back(drawn.left() - geometry::kBubble.w, drawn.top(), geometry::kBubble.w,
-                               geometry::kBubble.h);
+      if (p == board.current) {
+        const geometry::Point at = geometry::BubbleAt(drawn.left(), drawn.top(), drawn.width()).at;
+        keepClear.emplace_back(at.x, at.y, geometry::kBubble.w, geometry::kBubble.h);
+      }
     }
     const int xs[] = {16, 694, 104, 606, 192, 518, 280, 430, 355};
     at = QPoint(xs[0], 16);
@@ -827,14 +828,32 @@ void QtHost::DrawPieceOnCell(const BoardPieces& board, int player, Pose pose, Bu
     TransparentBlt(view, left, top, at.width(), at.height(), PoseImage(ch, pose));
   }
   const Size bubbleSize = geometry::kBubble;
-  const int bx = left - bubbleSize.w;
-  const int by = top;
+  const Size poseSize = pose != PoseNone ? PoseSize(ch, pose) : Size{};
+  const geometry::BubblePlace place = geometry::BubbleAt(left, top, poseSize.w);
+  const int bx = place.at.x;
+  const int by = place.at.y;
   if (bubble == BubbleRestore) {
     CopyRect(view, bx, by, f.underBubble, 0, 0, bubbleSize.w, bubbleSize.h);
   } else if (bubble >= BubbleUrge && bubble <= BubbleSleepOrDelight) {
     f.underBubble = view.copy(bx, by, bubbleSize.w, bubbleSize.h);
-    PutSprite(view, bx, by, bubbleSize.w, bubbleSize.h, sheets_.bubbles[ch], bubble - 1);
+    PutBubble(view, bx, by, ch, bubble - 1, place.flipped);
   }
+}
+
+void QtHost::PutBubble(QImage& view, int x, int y, int character, int frame, bool flipped) {
+  const Size b = geometry::kBubble;
+  if (!flipped) {
+    PutSprite(view, x, y, b.w, b.h, sheets_.bubbles[character], frame);
+    return;
+  }
+  // Turned round, the tail points left to the piece; the words are set
+  // again the right way round over the body (its rows above the tail), one
+  // pixel on, where the turned body lies.
+  const QImage upright = sheets_.bubbles[character].copy(0, b.h * frame, b.w, b.h);
+  QImage turned = upright.mirrored(true, false);
+  constexpr int kBodyRows = 18;
+  TransparentBlt(turned, 1, 0, b.w - 1, kBodyRows, upright);
+  TransparentBlt(view, x, y, b.w, b.h, turned);
 }
 
 void QtHost::DrawPieceAt(int character, int x, int y, int pose, int bubble) {
@@ -842,8 +861,8 @@ void QtHost::DrawPieceAt(int character, int x, int y, int pose, int bubble) {
   const Size sz = PoseSize(character, pose);
   TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(character, pose));
   if (bubble > 0) {
-    const Size b = geometry::kBubble;
-    PutSprite(view, x - b.w, y, b.w, b.h, sheets_.bubbles[character], bubble - 1);
+    const geometry::BubblePlace place = geometry::BubbleAt(x, y, sz.w);
+    PutBubble(view, place.at.x, place.at.y, character, bubble - 1, place.flipped);
   }
 }
 

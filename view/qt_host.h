@@ -145,6 +145,9 @@ class QtHost final : public QObject, public Host {
   // Character's piece in `pose` with its top left at (x, y), `bubble` (0
   // none) beside it.
   void DrawPieceAt(int character, int x, int y, int pose, int bubble);
+  // Bubble `frame` of `character` with its top left at (x, y); `flipped`
+  // turns its tail to the left (geometry::BubbleAt).
+  void PutBubble(QImage& view, int x, int y, int character, int frame, bool flipped);
   void DrawCardFace(CardBox* card, int item);
 
   // ---- Host ----
