@@ -171,6 +171,9 @@ class SlotScreen : public QDialog {
   GameState& state_;
   int selectedSlot_ = -1;
   int emptyChosen_ = -1;  // an empty slot chosen in load mode, or -1
+  // Each slot's two "HP 116/170" lines: caption, hit points, slash, maximum.
+  std::array<std::array<QLabel*, 4>, 6> hpLines_{};
+  void LayOutHpLine(const std::array<QLabel*, 4>& line);
 };
 
 // ---- settings ----

@@ -14,6 +14,7 @@
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/fonts.h"
+#include "view/scale.h"
 
 namespace perna {
 namespace {
@@ -137,13 +138,12 @@ void SlotScreen::BuildPlayerLines(QWidget* frame, int i, int side) {
   name[i]->setFont(GameFont(9.75, true));
   pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
   pos[i]->setFont(GameFont(8));
-  SlotLabel(c, "HP", 32, 14, 24, 12);
+  // "HP 116/170": laid out as one line once the numbers are known.
+  QLabel* caption = SlotLabel(c, "HP", 32, 14, 24, 12);
   hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
-  SlotLabel(c, "/", 80, 14, 16, 12);
+  QLabel* slash = SlotLabel(c, "/", 80, 14, 16, 12);
   hpm[i] = SlotLabel(c, {}, 96, 14, 41, 12);
-  const QStringList numbers = {QStringLiteral("999"), QStringLiteral("-99")};
-  FitWidest(hp[i], numbers);
-  FitWidest(hpm[i], numbers);
+  hpLines_[2 * i + side] = {caption, hp[i], slash, hpm[i]};
   FitWidest(pos[i], WidestPlaces());
 }
 
@@ -218,8 +218,24 @@ void SlotScreen::RefreshSlots() {
       (p == 0 ? player0MaxHpLabels : player1MaxHpLabels)[n]->setText(QString::number(ps.maxHp));
       (p == 0 ? player0PositionLabels : player1PositionLabels)[n]->setText(
           QString::fromStdString(Game::PositionLabel(ps.position, g.mapScale)));
+      LayOutHpLine(hpLines_[2 * n + p]);
     }
     noDataCovers[n]->hide();
+  }
+}
+
+void SlotScreen::LayOutHpLine(const std::array<QLabel*, 4>& line) {
+  // Each part as wide as its text, a space after "HP", from where the line
+  // starts; in design (1x) pixels, so any scale keeps it.
+  const int scale = view::ScaleOf(line[0]);
+  int x = 32;
+  for (QLabel* l : line) {
+    const QFontMetrics fm(l->font());
+    QString text = l->text();
+    if (l == line[0]) text += QLatin1Char(' ');
+    const int w = (fm.horizontalAdvance(text) + scale - 1) / scale + 1;
+    view::PlaceScaled(l, QRect(x, 14, w, 12));
+    x += w;
   }
 }
 
