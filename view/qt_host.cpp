@@ -474,7 +474,7 @@ void QtHost::MarkFirstUsableCard() {
 
 void QtHost::OpenHistory(QWidget* over) {
   if (historyWindow_ || quitting_) return;
-  auto* window = new MessageHistoryWindow(history_, over);
+  auto* window = new MessageHistoryWindow(history_, over, historyTurns_);
   window->setAttribute(Qt::WA_DeleteOnClose);
   historyWindow_ = window;
   // The game stands still while the person reads: its timers are held.
@@ -729,6 +729,8 @@ void QtHost::PlaySound(std::string_view name) {
 void QtHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
   history_.append(Q(text));
+  // The turn it came in groups it in the history.
+  historyTurns_.append(game_ ? game_->s.turnNumber : 0);
   ImageBox* bar = window_->messageBar;
   bar->SetPicture(BlankSurface(bar->image.width(), bar->image.height()));
   bar->Refresh();

@@ -307,6 +307,7 @@ class QtHost final : public QObject, public Host {
   QFont cardFont_;
   SoundPlayer sound_;
   QStringList history_;
+  QList<int> historyTurns_;  // the game's turn at each message of history_
   std::optional<qint64> lastHurry_;  // now() at the last hurry
   int markedCard_ = -1;
   int markedAnswer_ = 0;

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -572,6 +573,69 @@ class MainWindowKeysTest : public QObject {
       QTest::keyClick(w->list, Qt::Key_Escape);
       QVERIFY(QTest::qWaitFor([&] { return g.screen->host.historyWindow() == nullptr; }, 5000));
     }
+  }
+
+  // The history groups its rows by turn (a rule with the number above each
+  // turn's first row) and opens on the newest row.
+  void historyGroupsByTurnAndShowsTheNewest() {
+    OpenGame g;
+    g.form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g.form()));
+    const int turns[] = {1, 1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4};
+    int n = 0;
+    for (int turn : turns) {
+      g.s.turnNumber = static_cast<int16_t>(turn);
+      const std::string text = "ミト「その" + std::to_string(++n) + "」\\ヴォル「うん」";
+      QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage(text, 1)));
+    }
+    QTest::keyClick(&g.form(), Qt::Key_B);
+    view::MessageHistoryWindow* w = g.screen->host.historyWindow();
+    QVERIFY(w && QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->list->count(), n);
+    QList<int> rules;
+    for (int i = 0; i < w->list->count(); ++i)
+      rules << w->list->item(i)->data(view::MessageHistoryWindow::kTurnRole).toInt();
+    QList<int> expected;
+    for (int i = 0; i < n; ++i) expected << (i == 0 || turns[i] != turns[i - 1] ? turns[i] : 0);
+    QCOMPARE(rules, expected);
+    // A row with a rule is taller than the same text without one.
+    QVERIFY(w->list->visualItemRect(w->list->item(3)).height() >
+            w->list->visualItemRect(w->list->item(4)).height());
+    // The newest row in view, its bottom inside the list.
+    QScrollBar* bar = w->list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QVERIFY(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 2000));
+    const QRect last = w->list->visualItemRect(w->list->item(n - 1));
+    QVERIFY(w->list->viewport()->rect().contains(last.bottomLeft()));
+    QTest::keyClick(w->list, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return g.screen->host.historyWindow() == nullptr; }, 5000));
+  }
+
+  void historyRowNamesInColour_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("html");
+    const QString a = view::MessageHistoryWindow::NameColour(0).name();
+    const QString b = view::MessageHistoryWindow::NameColour(1).name();
+    const auto name = [](const QString& colour, const QString& text) {
+      return QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>").arg(colour, text);
+    };
+    QTest::newRow("speakers") << QStringLiteral("ミト「はい」\nヴォル「おう」")
+                              << name(b, QStringLiteral("ミト")) + QStringLiteral("「はい」<br>") +
+                                     name(a, QStringLiteral("ヴォル")) + QStringLiteral("「おう」");
+    QTest::newRow("a whole name") << QStringLiteral("ヴォルカスがゴールしました")
+                                  << name(a, QStringLiteral("ヴォルカス")) +
+                                         QStringLiteral("がゴールしました");
+    QTest::newRow("both full names") << QStringLiteral("ミトリアスとヴォルカス")
+                                     << name(b, QStringLiteral("ミトリアス")) + QStringLiteral("と") +
+                                            name(a, QStringLiteral("ヴォルカス"));
+    QTest::newRow("markup is text") << QStringLiteral("<b>&")
+                                    << QStringLiteral("&lt;b&gt;&amp;");
+  }
+  void historyRowNamesInColour() {
+    QFETCH(QString, message);
+    QFETCH(QString, html);
+    QCOMPARE(view::MessageHistoryWindow::RowHtml(message), html);
+    QVERIFY(view::MessageHistoryWindow::NameColour(0) != view::MessageHistoryWindow::NameColour(1));
   }
 
   void noAnswers_data() {
