@@ -3,6 +3,9 @@
 // the same control would run, and nothing else reacts to it.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,11 +17,13 @@
 #include <optional>
 
 #include "app/program.h"
+#include "screens/keys_help.h"
 #include "screens/screens.h"
 #include "state/game.h"
 #include "tests/view/play_step.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
+#include "view/window_scale.h"
 
 using namespace perna;
 
@@ -317,6 +322,64 @@ class KeysTest : public QObject {
     QCOMPARE(box.exec(), int(QDialog::Accepted));
     QCOMPARE(s.soundOn, 0);
     QCOMPARE(s.messageSpeed, 2);
+  }
+
+  // Every key README's key tables name is in F1's table too.
+  void f1ListsEveryKeyOfTheReadme() {
+    QFile readme(QStringLiteral(PERNA_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString f1;
+    for (const KeyRow& row : KeyTable()) f1 += QString::fromUtf8(row.keys) + QLatin1Char(' ');
+    const QRegularExpression key(QStringLiteral(
+        "F\\d+|Alt\\+F4|Ctrl\\+|Esc|Enter|Space|Tab|\\b[A-Z]\\b|[←↑→↓]|\\d|right-click"));
+    bool inTable = false;
+    int rows = 0;
+    QStringList missing;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+      if (line.startsWith(QStringLiteral("| where | key |")) || line.startsWith(QStringLiteral("| key | what |"))) {
+        inTable = true;
+        continue;
+      }
+      if (!line.startsWith(QLatin1Char('|'))) {
+        inTable = false;
+        continue;
+      }
+      if (!inTable || line.startsWith(QStringLiteral("|---"))) continue;
+      const QStringList cells = line.split(QLatin1Char('|'));
+      // "| where | key | does |" has the keys second, "| key | what |" first.
+      const QString keys = cells.size() > 4 ? cells[2] : cells[1];
+      ++rows;
+      for (auto m = key.globalMatch(keys); m.hasNext();) {
+        QString k = m.next().captured();
+        if (k == QStringLiteral("right-click")) k = QStringLiteral("右クリック");
+        if (!f1.contains(k)) missing << k + QStringLiteral(" (") + keys.trimmed() + QLatin1Char(')');
+      }
+    }
+    QVERIFY(rows > 20);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
+  }
+
+  // F1's window follows the window scale: its text at twice the size at x2.
+  void f1FollowsTheScale() {
+    QTemporaryDir saves;
+    Program p(PERNA_TEST_DAT_DIR, saves.path() + "/", 1);
+    p.Start();
+    QList<int> widths;
+    QList<qreal> sizes;
+    for (int scale : {1, 2}) {
+      view::WindowScale::Instance().SetFactor(scale);
+      QTest::keyClick(&p.title(), Qt::Key_F1);
+      QVERIFY(p.keysHelp() && QTest::qWaitForWindowExposed(p.keysHelp()));
+      auto* table = p.keysHelp()->findChild<QTableWidget*>();
+      QVERIFY(table);
+      sizes << QFontInfo(table->font()).pixelSize();
+      widths << p.keysHelp()->width();
+      QTest::keyClick(p.keysHelp(), Qt::Key_Escape);
+      QVERIFY(QTest::qWaitFor([&] { return p.keysHelp() == nullptr; }, 5000));
+    }
+    view::WindowScale::Instance().SetFactor(1);
+    QVERIFY2(sizes[1] >= 2 * sizes[0] - 1, qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
+    QVERIFY(widths[1] > widths[0] * 3 / 2);
   }
 
   void f1ShowsTheKeys() {
