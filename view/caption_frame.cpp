@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
 namespace perna::view {
 
@@ -20,7 +21,13 @@ void CaptionFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QPalette& pal = palette();
   const int top = lineY();
-  if (fillInside_) p.fillRect(QRect(1, top + 1, width() - 3, height() - top - 3), pal.color(QPalette::Window));
+  const QRect caption = captionRect();
+  if (fillInside_) {
+    // Nothing drawn under the caption: it stays on the ground around the
+    // frame, as the frame's top half does.
+    p.setClipRegion(QRegion(rect()).subtracted(caption));
+    p.fillRect(QRect(1, top + 1, width() - 3, height() - top - 3), pal.color(QPalette::Window));
+  }
   // An etched line: dark, with a light line one pixel inside it.
   p.setPen(pal.color(QPalette::Mid));
   p.drawRect(QRect(0, top, width() - 2, height() - top - 2));
@@ -30,11 +37,13 @@ void CaptionFrame::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0x24, 0x66, 0xc8), 2));
     p.drawRect(QRect(2, top + 2, width() - 5, height() - top - 5));
   }
-  const QRect caption = captionRect();
   if (caption.isEmpty()) return;
-  // Over a filled inside the caption stays on the ground around the frame.
   const QPalette& ground = fillInside_ && parentWidget() ? parentWidget()->palette() : pal;
-  p.fillRect(caption, ground.color(QPalette::Window));
+  if (fillInside_) {
+    p.setClipping(false);
+  } else {
+    p.fillRect(caption, pal.color(QPalette::Window));
+  }
   p.setPen(ground.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   p.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
              title());
