@@ -159,6 +159,8 @@ class SlotScreen : public QDialog {
   // move between the slots; Esc is "BACK" (reject).
   void keyPressEvent(QKeyEvent* e) override;
   void reject() override;
+  // Opened with nothing chosen, the keys start on DATA1.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Paint(int slot, bool selected);

@@ -307,6 +307,11 @@ void SlotScreen::BackClicked() {
   }
 }
 
+void SlotScreen::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (selectedSlot_ < 0 && emptyChosen_ < 0) slotFrames[0]->setFocus();
+}
+
 void SlotScreen::reject() {
   // Escape and the window's close box act as "BACK".
   BackClicked();
