@@ -90,12 +90,14 @@ void SaveHistory(const QString& out) {
   Game playedGame(played, playedHost, playedRng);
   playedHost.Attach(&playedGame);
   QStringList messages;
-  playedHost.onMessage = [&messages](std::string_view m) {
+  QList<int> turns;
+  playedHost.onMessage = [&](std::string_view m) {
     messages << QString::fromUtf8(m.data(), static_cast<qsizetype>(m.size()));
+    turns << played.turnNumber;
   };
   playedGame.SetUpNewGame({.player0Computer = true, .mapScale = 2});
   playedHost.PlayGame(4);
-  view::MessageHistoryWindow history(messages, nullptr);
+  view::MessageHistoryWindow history(messages, nullptr, turns);
   Save(history, out + "/history.png");
 }
 

@@ -103,4 +103,15 @@ void Game::DrawBackground(int player) {
   host.RefreshBoard();
 }
 
+void Game::ShowWinnerAtGoal(int player) {
+  if (!host.Presents()) return;
+  const int pos = s.players[player].position;
+  const int first = geometry::FirstCellOfScreen(geometry::ScreenOf(pos));
+  ScreenCells cells{};
+  for (int i = 0; i < geometry::kCellsPerScreen; ++i) cells[i] = s.CellAt(first + i);
+  BoardPieces board = Pieces();
+  board.current = player;
+  host.ShowWinnerOnBoard(BackgroundFor(pos), cells, board);
+}
+
 }  // namespace perna

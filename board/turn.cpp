@@ -156,6 +156,8 @@ Task<bool> Game::WinnerCheck() {
     } else {
       if (W.controller != Person) {
         PlayEffectSound("info");
+        // The last battle may still be on the board view: show who won.
+        ShowWinnerAtGoal(c);
       } else {
         PlayEffectSound("good");
         host.ShowEnding(W.character);

@@ -106,8 +106,9 @@ class SetupScreen : public QWidget {
   void Character1PlayerChosen();
 
  protected:
-  // Enter is "OK" and Esc "BACK" (Tab and the arrows move between and
-  // within the groups, as Qt does).
+  // Enter presses the focused button, and is "OK" from a choice; Esc is
+  // "BACK" (Tab and the arrows move between and within the groups, as Qt
+  // does; Tab into a group lands on its checked choice).
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
@@ -161,9 +162,13 @@ class SlotScreen : public QDialog {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
-  // 1..3 select DATA1..DATA3 and Enter is "OK"; Esc is "BACK" (reject).
+  // 1..3 select DATA1..DATA3; Enter presses the focused button or chooses
+  // the focused slot (an empty one chosen again is said to be empty); ↑/↓
+  // move between the slots; Esc is "BACK" (reject).
   void keyPressEvent(QKeyEvent* e) override;
   void reject() override;
+  // Opened with nothing chosen, the keys start on DATA1.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Paint(int slot, bool selected);
@@ -175,6 +180,10 @@ class SlotScreen : public QDialog {
   const SaveStore& store_;
   GameState& state_;
   int selectedSlot_ = -1;
+  int emptyChosen_ = -1;  // an empty slot chosen in load mode, or -1
+  // Each slot's two "HP 116/170" lines: caption, hit points, slash, maximum.
+  std::array<std::array<QLabel*, 4>, 6> hpLines_{};
+  void LayOutHpLine(const std::array<QLabel*, 4>& line);
 };
 
 // ---- settings ----

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 
 #include "screens/screens.h"
 #include "state/game.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/fonts.h"
+#include "view/scale.h"
 #include "view/window_scale.h"
 
 namespace perna {
@@ -85,9 +87,11 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   okButton->setEnabled(false);
   backButton = new QPushButton("BACK", this);
   backButton->setGeometry(8, 272, 297, 25);
-  // Enter is always "OK" (keyPressEvent), whichever button has the focus.
+  // Enter presses what has the focus (keyPressEvent).
   okButton->setAutoDefault(false);
   backButton->setAutoDefault(false);
+  // The keys start on DATA1: Enter there chooses it, as a click would.
+  slotFrames[0]->setFocus();
   connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
   connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
   showError = MessageBoxOver(this, QStringLiteral("ペルナ スゴロク"));
@@ -97,8 +101,9 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
 void SlotScreen::BuildSlotFrame(int i) {
   auto* frame = new view::CaptionFrame(QStringLiteral("DATA%1").arg(i + 1), this);
   frame->setGeometry(4, 24 + 72 * i, 305, 65);
-  frame->setAutoFillBackground(true);
+  frame->SetFillInside(true);
   slotFrames[i] = frame;
+  frame->setFocusPolicy(Qt::StrongFocus);
   frame->installEventFilter(this);
   for (int side = 0; side < 2; ++side) BuildPlayerLines(frame, i, side);
   auto* line = new QFrame(frame);
@@ -131,13 +136,12 @@ void SlotScreen::BuildPlayerLines(QWidget* frame, int i, int side) {
   name[i]->setFont(GameFont(9.75, true));
   pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
   pos[i]->setFont(GameFont(8));
-  SlotLabel(c, "HP", 32, 14, 24, 12);
+  // "HP 116/170": laid out as one line once the numbers are known.
+  QLabel* caption = SlotLabel(c, "HP", 32, 14, 24, 12);
   hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
-  SlotLabel(c, "/", 80, 14, 16, 12);
+  QLabel* slash = SlotLabel(c, "/", 80, 14, 16, 12);
   hpm[i] = SlotLabel(c, {}, 96, 14, 41, 12);
-  const QStringList numbers = {QStringLiteral("999"), QStringLiteral("-99")};
-  FitWidest(hp[i], numbers);
-  FitWidest(hpm[i], numbers);
+  hpLines_[2 * i + side] = {caption, hp[i], slash, hpm[i]};
   FitWidest(pos[i], WidestPlaces());
 }
 
@@ -159,8 +163,22 @@ void SlotScreen::keyPressEvent(QKeyEvent* e) {
     SlotClicked(n);
     return;
   }
+  const int focusedSlot = static_cast<int>(
+      std::find(slotFrames.begin(), slotFrames.end(), focusWidget()) - slotFrames.begin());
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (okButton->isEnabled()) okButton->click();
+    if (backButton->hasFocus()) {
+      backButton->click();
+    } else if (okButton->hasFocus()) {
+      okButton->click();
+    } else if (focusedSlot < 3) {
+      SlotClicked(focusedSlot);
+    }
+    return;
+  }
+  if (focusedSlot < 3 && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+    // Between the slots, stopping at the ends.
+    const int to = std::clamp(focusedSlot + (e->key() == Qt::Key_Down ? 1 : -1), 0, 2);
+    slotFrames[to]->setFocus(Qt::TabFocusReason);
     return;
   }
   QDialog::keyPressEvent(e);
@@ -198,8 +216,24 @@ void SlotScreen::RefreshSlots() {
       (p == 0 ? player0MaxHpLabels : player1MaxHpLabels)[n]->setText(QString::number(ps.maxHp));
       (p == 0 ? player0PositionLabels : player1PositionLabels)[n]->setText(
           QString::fromStdString(Game::PositionLabel(ps.position, g.mapScale)));
+      LayOutHpLine(hpLines_[2 * n + p]);
     }
     noDataCovers[n]->hide();
+  }
+}
+
+void SlotScreen::LayOutHpLine(const std::array<QLabel*, 4>& line) {
+  // Each part as wide as its text, a space after "HP", from where the line
+  // starts; in design (1x) pixels, so any scale keeps it.
+  const int scale = view::ScaleOf(line[0]);
+  int x = 32;
+  for (QLabel* l : line) {
+    const QFontMetrics fm(l->font());
+    QString text = l->text();
+    if (l == line[0]) text += QLatin1Char(' ');
+    const int w = (fm.horizontalAdvance(text) + scale - 1) / scale + 1;
+    view::PlaceScaled(l, QRect(x, 14, w, 12));
+    x += w;
   }
 }
 
@@ -218,8 +252,16 @@ void SlotScreen::SlotClicked(int index) {
   for (int i = 0; i < 3; ++i) Paint(i, false);
   const bool loadable = slotRecords[index].has_value();
   if (mode_ == Mode::Load && !loadable) {
+    selectedSlot_ = -1;
     okButton->setEnabled(false);
-    if (!slotErrors[index].isEmpty()) {
+    // The keys stay on the slot: Enter there again says why it cannot load.
+    slotFrames[index]->setFocus();
+    if (slotErrors[index].isEmpty()) {
+      Paint(index, true);
+      if (emptyChosen_ == index)
+        showError(QStringLiteral("DATA%1 にはデータがありません").arg(index + 1));
+      emptyChosen_ = index;
+    } else {
       const QString reason = RefusalReason(slotFaults[index]);
       showError(QStringLiteral("DATA%1 は壊れているみたいだ…\n").arg(index + 1) +
                 (reason.isEmpty() ? QString() : reason + "\n") +
@@ -227,6 +269,7 @@ void SlotScreen::SlotClicked(int index) {
     }
     return;
   }
+  emptyChosen_ = -1;
   selectedSlot_ = index;
   Paint(index, true);
   okButton->setEnabled(true);
@@ -260,6 +303,11 @@ void SlotScreen::BackClicked() {
   } else if (onBack) {
     onBack();
   }
+}
+
+void SlotScreen::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (selectedSlot_ < 0 && emptyChosen_ < 0) slotFrames[0]->setFocus();
 }
 
 void SlotScreen::reject() {

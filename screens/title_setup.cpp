@@ -180,6 +180,9 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
     if (onBack) onBack();
   });
   ApplyPresets(mode);
+  view::FocusCheckedRadio(this);
+  // The screen opens with the keys on "OK": Enter starts the game.
+  okButton->setFocus();
 }
 
 void SetupScreen::BuildCharacterFrame(int c) {
@@ -271,7 +274,9 @@ void SetupScreen::Character1PlayerChosen() {
 
 void SetupScreen::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    okButton->click();
+    // The focused button, or "OK" from a choice.
+    auto* b = qobject_cast<QPushButton*>(focusWidget());
+    (b ? b : okButton)->click();
   } else if (e->key() == Qt::Key_Escape) {
     backButton->click();
   } else {

@@ -130,6 +130,11 @@ class HeadlessHost : public Host {
   void ShowEnding(int character) override {
     if (callLog) Log("ShowEnding " + std::to_string(character));
   }
+  void ShowWinnerOnBoard(std::string_view background, const ScreenCells&,
+                         const BoardPieces& board) override {
+    if (callLog)
+      Log("ShowWinnerOnBoard " + std::to_string(board.current) + " " + std::string(background));
+  }
   void DrawEffect(int layer, int x, int y) override;
   void WipeRect(int x, int y, int w, int h) override {
     if (callLog)

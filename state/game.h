@@ -206,6 +206,9 @@ class Game {
   // Every piece on the current player's screen as it stands.
   void RedrawPieces();
   void DrawBackground(int player);
+  // The winner's piece at the goal on its screen, drawn by the host alone:
+  // the state (and what it says the view shows) stays as it is.
+  void ShowWinnerAtGoal(int player);
   // The pieces as the board view shows them now (the host draws from this).
   BoardPieces Pieces() const;
 

@@ -35,6 +35,8 @@ constexpr int PieceFoot(int character) { return character == 0 ? 220 : 180; }
 constexpr int PieceLeft(int position, Size pose) { return CellCentre(position) - pose.w / 2; }
 constexpr int PieceTop(int character, Size pose) { return PieceFoot(character) - pose.h; }
 
+inline constexpr int kBoardWidth = 800;
+
 // A speech bubble sits left of the piece's top left corner.
 inline constexpr Size kBubble{77, 26};
 
@@ -42,6 +44,19 @@ struct Point {
   int x = 0;
   int y = 0;
 };
+
+// Where the bubble of a piece drawn at (left, top), `width` wide, goes: to
+// its left, or, where that would leave the board view (a piece on the
+// screen's leftmost cell), to its right, its tail turned toward the piece.
+struct BubblePlace {
+  Point at;
+  bool flipped = false;
+};
+constexpr BubblePlace BubbleAt(int left, int top, int width) {
+  if (left - kBubble.w >= 0 || left + width + kBubble.w > kBoardWidth)
+    return {{left - kBubble.w, top}, false};
+  return {{left + width, top}, true};
+}
 
 // The top left of event picture `picture` (of `size`) beside the piece of
 // `character` on the cell of `position`: left of the cell, standing on the

@@ -245,6 +245,11 @@ class Host {
   // -- end of a game --
   // The ending picture of `character`, over the middle of the board view.
   virtual void ShowEnding(int /*character*/) {}
+  // The board of the screen the winner stands on, `background` behind the
+  // `cells`, with the pieces of `board` (its current player the winner):
+  // the end of a game the computer won, drawn over whatever was shown.
+  virtual void ShowWinnerOnBoard(std::string_view /*background*/, const ScreenCells& /*cells*/,
+                                 const BoardPieces& /*board*/) {}
 };
 
 inline void Waiting::await_suspend(std::coroutine_handle<> h) const { host->Suspended(h); }

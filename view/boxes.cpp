@@ -35,6 +35,8 @@ ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int 
 
 ButtonBox::~ButtonBox() { delete shield_; }
 
+QWidget* ButtonBox::shield() const { return shield_; }
+
 void ButtonBox::Open() {
   QWidget* window = parentWidget();
   if (!shield_) {
@@ -71,8 +73,12 @@ void ButtonBox::TakeFocus() {
 
 void ButtonBox::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
-  // Escape does not close the box, nor does it reach the window under it.
-  if (key == Qt::Key_Escape) return;
+  // Escape does not close the box; it goes on to the window, which leaves
+  // full screen with it (nothing else there takes Escape while a box asks).
+  if (key == Qt::Key_Escape) {
+    e->ignore();
+    return;
+  }
   const int n = key - Qt::Key_0;
   if (n >= 1 && n <= static_cast<int>(buttons.size())) {
     // A disabled button ignores its key as it ignores a click.

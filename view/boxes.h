@@ -35,6 +35,8 @@ class ButtonBox : public QFrame {
   void Open();
   void Close();
   bool isOpen() const { return open_; }
+  // The cover over the rest of the window while the box is open, or null.
+  QWidget* shield() const;
 
  signals:
   // button is 1-based, as the game numbers them.

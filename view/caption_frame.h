@@ -17,9 +17,21 @@ class CaptionFrame : public QGroupBox {
   int lineY() const;
   // Where the caption is drawn (empty without a caption).
   QRect captionRect() const;
+  // Fills the inside of the line (not the caption's half above it) with the
+  // palette's window colour: a highlight stays inside the frame. With the
+  // keyboard focus, the frame is marked as a focused button is.
+  void SetFillInside(bool fill) {
+    fillInside_ = fill;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  bool fillInside_ = false;
 };
 
 }  // namespace perna::view

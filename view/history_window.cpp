@@ -1,15 +1,128 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/history_window.h"
 
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QPen>
+#include <cmath>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "view/fonts.h"
 
 namespace perna::view {
+namespace {
 
-MessageHistoryWindow::MessageHistoryWindow(const QStringList& messages, QWidget* parent)
+// The rule with the turn's number above a turn's first row.
+int RuleHeight(const QFont& f) { return QFontMetrics(f).height() + 6; }
+
+class HistoryRow : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    p->save();
+    p->fillRect(o.rect, o.backgroundBrush.style() != Qt::NoBrush ? o.backgroundBrush
+                                                                   : o.palette.base());
+    QRect text = o.rect;
+    if (const int turn = index.data(MessageHistoryWindow::kTurnRole).toInt(); turn > 0) {
+      QFont small = o.font;
+      small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.8 : 9);
+      if (small.pixelSize() > 0) small.setPixelSize(small.pixelSize() * 4 / 5);
+      const int h = RuleHeight(small);
+      const QRect rule(o.rect.left(), o.rect.top(), o.rect.width(), h);
+      p->fillRect(rule, o.palette.window());
+      p->setFont(small);
+      p->setPen(o.palette.color(QPalette::PlaceholderText));
+      const QString caption = QStringLiteral("%1ターン目").arg(turn);
+      const int captionWidth = QFontMetrics(small).horizontalAdvance(caption);
+      p->drawText(rule.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+      p->setPen(QPen(o.palette.color(QPalette::Mid), 1));
+      const int y = rule.center().y();
+      p->drawLine(rule.left() + captionWidth + 12, y, rule.right() - 6, y);
+      text.setTop(text.top() + h);
+    }
+    QTextDocument doc;
+    doc.setDefaultFont(o.font);
+    doc.setDocumentMargin(3);
+    doc.setTextWidth(text.width());
+    doc.setHtml(MessageHistoryWindow::RowHtml(index.data(Qt::DisplayRole).toString()));
+    p->translate(text.topLeft());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, o.palette.color(QPalette::Text));
+    doc.documentLayout()->draw(p, context);
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    QTextDocument doc;
+    doc.setDefaultFont(o.font);
+    doc.setDocumentMargin(3);
+    const auto* view = qobject_cast<const QAbstractItemView*>(o.widget);
+    const int width = view ? view->viewport()->width() : 560;
+    doc.setTextWidth(width);
+    doc.setHtml(MessageHistoryWindow::RowHtml(index.data(Qt::DisplayRole).toString()));
+    int h = static_cast<int>(std::ceil(doc.size().height()));
+    if (index.data(MessageHistoryWindow::kTurnRole).toInt() > 0) {
+      QFont small = o.font;
+      if (small.pixelSize() > 0) small.setPixelSize(small.pixelSize() * 4 / 5);
+      else small.setPointSizeF(small.pointSizeF() * 0.8);
+      h += RuleHeight(small);
+    }
+    return {width, h};
+  }
+};
+
+}  // namespace
+
+QColor MessageHistoryWindow::NameColour(int character) {
+  return character == 0 ? QColor(0xb0, 0x3a, 0x2e) : QColor(0x1f, 0x6f, 0xb2);
+}
+
+QString MessageHistoryWindow::RowHtml(const QString& message) {
+  // The long names first, so "ヴォルカス" is one name and not "ヴォル" + "カス".
+  struct Name {
+    QString text;
+    int character;
+  };
+  const Name names[] = {{QStringLiteral("ヴォルカス"), 0},
+                        {QStringLiteral("ミトリアス"), 1},
+                        {QStringLiteral("ヴォル"), 0},
+                        {QStringLiteral("ミト"), 1}};
+  QString html;
+  for (int i = 0; i < message.size();) {
+    bool named = false;
+    for (const Name& n : names) {
+      if (message.mid(i, n.text.size()) != n.text) continue;
+      html += QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>")
+                  .arg(NameColour(n.character).name(), n.text);
+      i += static_cast<int>(n.text.size());
+      named = true;
+      break;
+    }
+    if (named) continue;
+    const QChar c = message[i++];
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\\')) {
+      html += QStringLiteral("<br>");
+    } else {
+      html += QString(c).toHtmlEscaped();
+    }
+  }
+  return html;
+}
+
+MessageHistoryWindow::MessageHistoryWindow(const QStringList& messages, QWidget* parent,
+                                           const QList<int>& turns)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("MessageHistory"));
@@ -21,7 +134,15 @@ MessageHistoryWindow::MessageHistoryWindow(const QStringList& messages, QWidget*
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list->setWordWrap(true);
-  for (QString m : messages) list->addItem(m.replace(QLatin1Char('\\'), QLatin1Char('\n')));
+  list->setItemDelegate(new HistoryRow(list));
+  int lastTurn = 0;
+  for (int i = 0; i < messages.size(); ++i) {
+    QString m = messages[i];
+    auto* item = new QListWidgetItem(m.replace(QLatin1Char('\\'), QLatin1Char('\n')), list);
+    const int turn = i < turns.size() ? turns[i] : 0;
+    if (turn > 0 && turn != lastTurn) item->setData(kTurnRole, turn);
+    lastTurn = turn;
+  }
   // The list keeps the focus so the arrow and page keys scroll it; B and
   // Esc are taken before its type-ahead search sees them.
   list->installEventFilter(this);
@@ -30,6 +151,13 @@ MessageHistoryWindow::MessageHistoryWindow(const QStringList& messages, QWidget*
   layout->addWidget(list);
   list->scrollToBottom();
   list->setFocus();
+}
+
+void MessageHistoryWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The rows' heights are known only once the list has its width.
+  list->scrollToBottom();
+  QTimer::singleShot(0, list, [l = list] { l->scrollToBottom(); });
 }
 
 bool MessageHistoryWindow::eventFilter(QObject* o, QEvent* e) {

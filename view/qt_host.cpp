@@ -2,6 +2,7 @@
 #include "view/qt_host.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "cards/catalogue.h"
 #include "state/geometry.h"
 #include "view/blit.h"
+#include "view/focus_mark.h"
 #include "view/fonts.h"
 #include "view/scale.h"
 
@@ -82,6 +84,9 @@ QtHost::QtHost(QString dataDir)
   // box that asks must leave the keys with the box.
   f.setFocusPolicy(Qt::TabFocus);
   f.installEventFilter(this);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  now = [started] { return started->elapsed(); };
   f.messageBar->installEventFilter(this);
   f.statusPanel->installEventFilter(this);
 }
@@ -307,8 +312,16 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress) {
     const auto button = static_cast<QMouseEvent*>(e)->button();
     if (o == window_->messageBar && button == Qt::LeftButton) {
-      DispatchInput([this] { game_->OnMessageBarClicked(); });
+      Hurry();
       return true;
+    }
+    if (openBox_ && o == openBox_->shield() && button == Qt::RightButton) {
+      const QPoint at = window_->messageBar->mapFromGlobal(
+          static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+      if (window_->messageBar->rect().contains(at)) {
+        OpenHistory(openBox_);
+        return true;
+      }
     }
     if (o == window_->messageBar && button == Qt::RightButton) {
       OpenHistory(window_.get());
@@ -323,6 +336,12 @@ bool QtHost::eventFilter(QObject* o, QEvent* e) {
     const auto* k = static_cast<QKeyEvent*>(e);
     if (o == window_.get() && (k->modifiers() & ~Qt::KeypadModifier) == 0)
       return MainWindowKey(k->key());
+    const bool pressKey = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                          k->key() == Qt::Key_Space;
+    const bool inBox = openBox_ && (o == openBox_ || o->parent() == openBox_);
+    // The key that hurried a message, pressed again or held, does not also
+    // press the box that its message led to.
+    if (inBox && pressKey && (k->isAutoRepeat() || JustHurried())) return true;
     // A box passes on the keys it does not use.
     if (o == openBox_ && k->key() == Qt::Key_B) {
       OpenHistory(openBox_);
@@ -345,9 +364,24 @@ bool QtHost::MainWindowKey(int key) {
         f.backToTitleButton->click();
         return true;
       }
-      [[fallthrough]];
+      // Enter presses the marked answer or card once the game waits for one.
+      if (WaitsFor(Wait::Question) && f.answerButtons[0]->isVisible()) {
+        QPushButton* b = f.answerButtons[std::max(markedAnswer_, 0)];
+        if (!JustHurried() && b->isEnabled()) b->click();
+        return true;
+      }
+      if (WaitsFor(Wait::CardChoice) && markedCard_ >= 0) {
+        if (!JustHurried()) f.handRow[markedCard_]->Click();
+        return true;
+      }
+      Hurry();
+      return true;
     case Qt::Key_Space:
-      DispatchInput([this] { game_->OnMessageBarClicked(); });
+      Hurry();
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      MoveMark(key == Qt::Key_Right);
       return true;
     case Qt::Key_B:
       OpenHistory(window_.get());
@@ -358,6 +392,11 @@ bool QtHost::MainWindowKey(int key) {
     case Qt::Key_Escape:
       if (f.cancelCardButton->isVisible() && f.cancelCardButton->isEnabled()) {
         f.cancelCardButton->click();
+        return true;
+      }
+      // A question whose second answer is a no: Escape says it.
+      if (f.answerButtons[1]->isVisible() && f.answerButtons[1]->isEnabled() && secondAnswerIsNo_) {
+        f.answerButtons[1]->click();
         return true;
       }
       return false;  // the window's own: leaving full screen
@@ -379,9 +418,71 @@ bool QtHost::MainWindowKey(int key) {
   return true;
 }
 
+void QtHost::Hurry() {
+  lastHurry_ = now();
+  DispatchInput([this] { game_->OnMessageBarClicked(); });
+}
+
+bool QtHost::JustHurried() const {
+  return lastHurry_ && now() - *lastHurry_ < kHurryGuardMs;
+}
+
+bool QtHost::WaitsFor(Wait what) const {
+  return !entries_.empty() && entries_.back().wait &&
+         entries_.back().wait->kind == WaitFor::Until && entries_.back().wait->what == what;
+}
+
+bool QtHost::CardUsable(int n) const {
+  const CardBox* card = window_->handRow[n];
+  return game_ && card->isVisible() && card->isEnabled() && game_->CardRaisedOnHover(n);
+}
+
+void QtHost::MarkCard(int n) {
+  if (markedCard_ >= 0) window_->handRow[markedCard_]->SetMarked(false);
+  markedCard_ = n;
+  if (n < 0) return;
+  window_->handRow[n]->SetMarked(true);
+  window_->handRow[n]->raise();
+}
+
+void QtHost::MarkAnswer(int n) {
+  markedAnswer_ = n;
+  for (int i = 0; i < 2; ++i) {
+    MarkAsFocused(window_->answerButtons[i], i == n);
+  }
+}
+
+void QtHost::MoveMark(bool right) {
+  MainWindow& f = *window_;
+  if (f.answerButtons[0]->isVisible()) {
+    // The answers lie left to right; a disabled one cannot be marked.
+    const int to = right ? 1 : 0;
+    if (f.answerButtons[to]->isEnabled()) MarkAnswer(to);
+    return;
+  }
+  if (markedCard_ < 0) return;
+  // Between the usable cards, stopping at the ends.
+  for (int n = markedCard_ + (right ? 1 : -1); n >= 0 && n < kHandSize; n += right ? 1 : -1) {
+    if (CardUsable(n)) {
+      MarkCard(n);
+      return;
+    }
+  }
+}
+
+void QtHost::MarkFirstUsableCard() {
+  for (int n = 0; n < kHandSize; ++n) {
+    if (CardUsable(n)) {
+      MarkCard(n);
+      return;
+    }
+  }
+  MarkCard(-1);
+}
+
 void QtHost::OpenHistory(QWidget* over) {
   if (historyWindow_ || quitting_) return;
-  auto* window = new MessageHistoryWindow(history_, over);
+  auto* window = new MessageHistoryWindow(history_, over, historyTurns_);
   window->setAttribute(Qt::WA_DeleteOnClose);
   historyWindow_ = window;
   // The game stands still while the person reads: its timers are held.
@@ -474,6 +575,7 @@ void QtHost::StopTimer(Timer t) {
 Waiting QtHost::WaitUntil(std::function<bool()> done, Wait what) {
   auto w = std::make_unique<WaitFor>();
   w->kind = WaitFor::Until;
+  w->what = what;
   w->done = std::move(done);
   if (quitting_ || Over(*w)) return Await(std::move(w));
   if (onWaitStarted) onWaitStarted(what);
@@ -517,10 +619,14 @@ Waiting QtHost::RunBox(const BoxState& state, const BoardPieces& board) {
   });
   PlaceBox(box.get(), b, board);
   box->installEventFilter(this);
+  // The host sees the buttons' keys first: a hurry's key must not press them.
+  for (QPushButton* button : box->buttons) button->installEventFilter(this);
   openBox_ = box.get();
   openBoxKind_ = b;
   openBoxState_ = &state;
   box->Open();
+  // A right-click on the message bar, under the cover, still opens the history.
+  if (QWidget* cover = box->shield()) cover->installEventFilter(this);
   w->box = std::move(box);
   if (onWaitStarted) onWaitStarted(b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
   return Await(std::move(w));
@@ -541,9 +647,10 @@ void QtHost::PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board) {
       if (!board.Shown(p)) continue;
       const QRect drawn = PieceRect(board.pieces[p], board.StillPose(p));
       keepClear.push_back(drawn);
-      if (p == board.current)
-        keepClear.emplace_back(drawn.left() - geometry::kBubble.w, drawn.top(), geometry::kBubble.w,
-                               geometry::kBubble.h);
+      if (p == board.current) {
+        const geometry::Point at = geometry::BubbleAt(drawn.left(), drawn.top(), drawn.width()).at;
+        keepClear.emplace_back(at.x, at.y, geometry::kBubble.w, geometry::kBubble.h);
+      }
     }
     const int xs[] = {16, 694, 104, 606, 192, 518, 280, 430, 355};
     at = QPoint(xs[0], 16);
@@ -642,6 +749,8 @@ void QtHost::PlaySound(std::string_view name) {
 void QtHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
   history_.append(Q(text));
+  // The turn it came in groups it in the history.
+  historyTurns_.append(game_ ? game_->s.turnNumber : 0);
   ImageBox* bar = window_->messageBar;
   bar->SetPicture(BlankSurface(bar->image.width(), bar->image.height()));
   bar->Refresh();
@@ -741,14 +850,32 @@ void QtHost::DrawPieceOnCell(const BoardPieces& board, int player, Pose pose, Bu
     TransparentBlt(view, left, top, at.width(), at.height(), PoseImage(ch, pose));
   }
   const Size bubbleSize = geometry::kBubble;
-  const int bx = left - bubbleSize.w;
-  const int by = top;
+  const Size poseSize = pose != PoseNone ? PoseSize(ch, pose) : Size{};
+  const geometry::BubblePlace place = geometry::BubbleAt(left, top, poseSize.w);
+  const int bx = place.at.x;
+  const int by = place.at.y;
   if (bubble == BubbleRestore) {
     CopyRect(view, bx, by, f.underBubble, 0, 0, bubbleSize.w, bubbleSize.h);
   } else if (bubble >= BubbleUrge && bubble <= BubbleSleepOrDelight) {
     f.underBubble = view.copy(bx, by, bubbleSize.w, bubbleSize.h);
-    PutSprite(view, bx, by, bubbleSize.w, bubbleSize.h, sheets_.bubbles[ch], bubble - 1);
+    PutBubble(view, bx, by, ch, bubble - 1, place.flipped);
   }
+}
+
+void QtHost::PutBubble(QImage& view, int x, int y, int character, int frame, bool flipped) {
+  const Size b = geometry::kBubble;
+  if (!flipped) {
+    PutSprite(view, x, y, b.w, b.h, sheets_.bubbles[character], frame);
+    return;
+  }
+  // Turned round, the tail points left to the piece; the words are set
+  // again the right way round over the body (its rows above the tail), one
+  // pixel on, where the turned body lies.
+  const QImage upright = sheets_.bubbles[character].copy(0, b.h * frame, b.w, b.h);
+  QImage turned = upright.mirrored(true, false);
+  constexpr int kBodyRows = 18;
+  TransparentBlt(turned, 1, 0, b.w - 1, kBodyRows, upright);
+  TransparentBlt(view, x, y, b.w, b.h, turned);
 }
 
 void QtHost::DrawPieceAt(int character, int x, int y, int pose, int bubble) {
@@ -756,8 +883,8 @@ void QtHost::DrawPieceAt(int character, int x, int y, int pose, int bubble) {
   const Size sz = PoseSize(character, pose);
   TransparentBlt(view, x, y, sz.w, sz.h, PoseImage(character, pose));
   if (bubble > 0) {
-    const Size b = geometry::kBubble;
-    PutSprite(view, x - b.w, y, b.w, b.h, sheets_.bubbles[character], bubble - 1);
+    const geometry::BubblePlace place = geometry::BubbleAt(x, y, sz.w);
+    PutBubble(view, place.at.x, place.at.y, character, bubble - 1, place.flipped);
   }
 }
 
@@ -875,6 +1002,14 @@ void QtHost::ShowHand(int /*player*/, const HandView& hand) {
     DrawCardFace(f.handRow[j], hand.cards[j]);
     f.handRow[j]->show();
   }
+  // A new hand during a choice: the mark on a card that can still be used.
+  if (markedCard_ >= 0) {
+    if (CardUsable(markedCard_)) {
+      MarkCard(markedCard_);
+    } else {
+      MarkFirstUsableCard();
+    }
+  }
 }
 
 QPushButton* QtHost::ButtonFor(Button b) const {
@@ -893,6 +1028,16 @@ QPushButton* QtHost::ButtonFor(Button b) const {
 
 void QtHost::SetButtonVisible(Button b, bool visible) {
   if (QPushButton* button = ButtonFor(b)) button->setVisible(visible);
+  // A choice opens with the keys' mark on its first usable card or answer.
+  if (b == Button::CancelCard) {
+    if (visible) {
+      MarkFirstUsableCard();
+    } else {
+      MarkCard(-1);
+    }
+  }
+  if (b == Button::Answer0 && visible) MarkAnswer(0);
+  if (b == Button::Answer0 && !visible) MarkAnswer(-1);
 }
 
 void QtHost::SetButtonEnabled(Button b, bool enabled) {
@@ -902,10 +1047,17 @@ void QtHost::SetButtonEnabled(Button b, bool enabled) {
 void QtHost::SetAnswerCaptions(std::string_view first, std::string_view second) {
   window_->answerButtons[0]->setText(Q(first));
   window_->answerButtons[1]->setText(Q(second));
+  secondAnswerIsNo_ = IsNoAnswer(Q(second));
+}
+
+bool IsNoAnswer(const QString& caption) {
+  // The game's second answers that decline: "使わない", "やめておく".
+  return caption.endsWith(QStringLiteral("ない")) || caption.startsWith(QStringLiteral("やめ"));
 }
 
 void QtHost::SetCardsEnabled(bool enabled) {
   for (int i = 0; i < kHandSize; ++i) window_->handRow[i]->setEnabled(enabled);
+  if (!enabled) MarkCard(-1);
 }
 
 // ------------------------------------------------------------ battle scene
@@ -947,6 +1099,20 @@ void QtHost::WipeRect(int x, int y, int w, int h) {
 void QtHost::DrawEffect(int layer, int x, int y) {
   const QImage& pic = window_->effectPictures[layer == 0 ? 0 : 1];
   TransparentBlt(window_->view(), x, y, pic.width(), pic.height(), pic);
+}
+
+void QtHost::ShowWinnerOnBoard(std::string_view background, const ScreenCells& cells,
+                               const BoardPieces& board) {
+  MainWindow& f = *window_;
+  f.eventPicture->hide();
+  f.foundCard->hide();
+  f.diceBox->hide();
+  LoadBackground(background);
+  ComposeScreen(cells);
+  for (int p : board.DrawingOrder()) {
+    if (board.Shown(p)) DrawPieceOnCell(board, p, board.StillPose(p), BubbleNone);
+  }
+  RefreshBoard();
 }
 
 void QtHost::ShowEnding(int character) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,10 @@ namespace perna::view {
 
 // The dat/ folder beside the executable, with a trailing '/'.
 QString DefaultDataDir();
+
+// A question's second answer that declines ("使わない", "やめておく"): Escape
+// chooses it.
+bool IsNoAnswer(const QString& caption);
 
 class QtHost final : public QObject, public Host {
   Q_OBJECT
@@ -89,6 +94,12 @@ class QtHost final : public QObject, public Host {
 
   // ---- observers (tests, tools) ----
   // A wait for a person or a timer begins (the box is about to show).
+  // Milliseconds on a steady clock; tests set their own.
+  std::function<qint64()> now;
+  // A press of Enter or Space this soon after a hurry does not press a box
+  // (or an answer, or a card) that the hurried message led to.
+  static constexpr qint64 kHurryGuardMs = 300;
+
   std::function<void(Wait)> onWaitStarted;
   // After the engine has run: a click or a tick passed to it, or a wait of
   // its that has ended.
@@ -141,6 +152,9 @@ class QtHost final : public QObject, public Host {
   // Character's piece in `pose` with its top left at (x, y), `bubble` (0
   // none) beside it.
   void DrawPieceAt(int character, int x, int y, int pose, int bubble);
+  // Bubble `frame` of `character` with its top left at (x, y); `flipped`
+  // turns its tail to the left (geometry::BubbleAt).
+  void PutBubble(QImage& view, int x, int y, int character, int frame, bool flipped);
   void DrawCardFace(CardBox* card, int item);
 
   // ---- Host ----
@@ -197,6 +211,8 @@ class QtHost final : public QObject, public Host {
   void DrawEffect(int layer, int x, int y) override;
 
   void ShowEnding(int character) override;
+  void ShowWinnerOnBoard(std::string_view background, const ScreenCells& cells,
+                         const BoardPieces& board) override;
 
  protected:
   // The main window's keys and the message bar's clicks (docs/view.md).
@@ -204,6 +220,17 @@ class QtHost final : public QObject, public Host {
 
  private:
   bool MainWindowKey(int key);
+  // Space, Enter or a click on the message bar: the message hurried.
+  void Hurry();
+  bool JustHurried() const;
+  // The engine's top entry waits for `what` (not for a message or a pause).
+  bool WaitsFor(Wait what) const;
+  // The keys' mark in a card choice (a hand slot or -1) and on the answers.
+  bool CardUsable(int n) const;
+  void MarkCard(int n);
+  void MarkFirstUsableCard();
+  void MarkAnswer(int n);
+  void MoveMark(bool right);
 
   // What an entry's frames wait for.
   struct WaitFor {
@@ -211,6 +238,7 @@ class QtHost final : public QObject, public Host {
     bool over = false;  // Time, Sleep, Steps: the time has passed
     int stepsLeft = 0;  // Steps
     const int16_t* stop = nullptr;
+    Wait what = Wait::CardChoice;  // Until
     std::function<bool()> done;  // Until, Box
     QTimer* clock = nullptr;     // Time, Sleep, Steps
     std::unique_ptr<ButtonBox> box;
@@ -288,6 +316,11 @@ class QtHost final : public QObject, public Host {
   QFont cardFont_;
   SoundPlayer sound_;
   QStringList history_;
+  QList<int> historyTurns_;  // the game's turn at each message of history_
+  std::optional<qint64> lastHurry_;  // now() at the last hurry
+  int markedCard_ = -1;
+  int markedAnswer_ = 0;
+  bool secondAnswerIsNo_ = false;
   QPointer<MessageHistoryWindow> historyWindow_;
 };
 

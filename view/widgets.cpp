@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 #include "view/fonts.h"
 #include "view/scale.h"
@@ -80,6 +81,21 @@ void CardBox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CardBox::mouseMoveEvent(QMouseEvent*) { emit hovered(index); }
+
+void CardBox::SetMarked(bool marked) {
+  if (marked == marked_) return;
+  marked_ = marked;
+  update();
+}
+
+void CardBox::paintEvent(QPaintEvent* e) {
+  ImageBox::paintEvent(e);
+  if (!marked_) return;
+  QPainter p(this);
+  const int w = 3 * scale;
+  p.setPen(QPen(QColor(0x24, 0x66, 0xc8), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+}
 
 StatusFrame::StatusFrame(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);

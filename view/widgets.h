@@ -66,6 +66,9 @@ class CardBox : public ImageBox {
   void Click() {
     if (isVisible() && isEnabled()) emit clicked(index);
   }
+  // The keys' mark: the card Enter would use, framed like a focused button.
+  void SetMarked(bool marked);
+  bool marked() const { return marked_; }
 
  signals:
   void clicked(int index);
@@ -75,9 +78,11 @@ class CardBox : public ImageBox {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   bool pressed_ = false;
+  bool marked_ = false;
 };
 
 // statusPanel: a black frame with a caption in its top border.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -66,6 +67,7 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   // A key typed just as a new window takes the focus can be lost to the
   // window manager on a loaded machine; a person would press it again, and
   // so does the test, once nothing has come of it for three seconds.
+  bool setupFocusOnOk = false;  // as the set-up screen had the keys
   QString lastWanted;
   QElapsedTimer sinceTyped;
   const auto want = [&](const QString& what, const QString& key) {
@@ -86,6 +88,8 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
     } else if (!p.main() && p.title().isVisible() && focus == p.title().modeButtons[0]) {
       want("1P", "Return");
     } else if (!p.main() && p.setup() && p.setup()->isActiveWindow()) {
+      // The screen opens with the focus on OK, where Enter goes.
+      if (lastWanted != "OK") setupFocusOnOk = focus == p.setup()->okButton;
       want("OK", "Return");  // the game starts
     } else if (step == Step::Quitting && p.saveScreen() && p.saveScreen()->isActiveWindow()) {
       want("BACK", "Escape");
@@ -123,6 +127,10 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   p.onModalShown = [&](QWidget* box) {
     if (box != p.saveScreen() || step != Step::Saving) return;
     ASSERT_TRUE(QTest::qWaitForWindowActive(box, 10000)) << "the slot screen never had the keys";
+    // The keys start on DATA1, marked.
+    QWidget* data1 = p.saveScreen()->slotFrames[0];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == data1; }, 3000))
+        << "the slot screen opened without the focus on DATA1";
     // Each key again if nothing came of it (see `want`).
     const auto typeUntil = [&](const QString& key, const std::function<bool()>& done) {
       for (int tries = 0; tries < 3 && !done(); ++tries) {
@@ -153,6 +161,7 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   EXPECT_EQ(status, 0) << typed.join(' ').toStdString();
   EXPECT_EQ(step, Step::Done);
   EXPECT_GE(rolledTurn, 1);
+  EXPECT_TRUE(setupFocusOnOk) << "the set-up screen opened without the focus on OK";
   ASSERT_TRUE(p.store().Exists(0));
   EXPECT_FALSE(p.store().Exists(1));
   EXPECT_FALSE(p.store().Exists(2));

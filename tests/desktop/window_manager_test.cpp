@@ -283,11 +283,15 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
         << "the screen does not show the menu where it is";
     EXPECT_EQ(QApplication::focusWidget(), menu.buttons[0]);
 
-    // Escape belongs to the asking menu: the screen stays full.
+    // Escape leaves full screen also while the menu asks; the menu still
+    // asks, with the keys. F11 fills the screen again.
     Xdotool({"key", "--clearmodifiers", "Escape"});
-    QTest::qWait(300);
-    EXPECT_TRUE(w.fullScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(800, 502); }));
+    EXPECT_FALSE(w.fullScreen());
     EXPECT_EQ(s.box.kind, Box::TurnMenu);
+    EXPECT_EQ(QApplication::focusWidget(), menu.buttons[0]);
+    Xdotool({"key", "--clearmodifiers", "F11"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.fullScreen() && w.size() == QSize(1920, 1080); }));
 
     // F11 again: the window as it was, where it was.
     Xdotool({"key", "--clearmodifiers", "F11"});

@@ -182,6 +182,51 @@ TEST_F(GameFixture, WinnerAndDrawMessages) {
   }
 }
 
+// A computer's win leaves no battle on the view: the host is asked for the
+// board of the goal with the winner's turn, after the chime and before the
+// goal's message; a person's win shows the ending picture instead.
+TEST_F(GameFixture, ComputerWinShowsTheWinnerOnTheBoardOfTheGoal) {
+  struct Case {
+    int winner;
+    int controller;
+    const char* asked;  // the host call, or nothing
+  };
+  const int goal = s.TrackLength() - 1;
+  const std::string back = g.BackgroundFor(goal);
+  const Case cases[] = {{0, Computer, "ShowWinnerOnBoard 0 "},
+                        {1, Computer, "ShowWinnerOnBoard 1 "},
+                        {1, Person, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.winner);
+    log.clear();
+    s.gameOver = false;
+    host.StopTimer(Timer::NextTurn);
+    s.players[c.winner].position = static_cast<int16_t>(goal);
+    s.players[1 - c.winner].position = static_cast<int16_t>(goal - 5);
+    s.players[c.winner].controller = static_cast<int16_t>(c.controller);
+    s.players[1 - c.winner].controller = Person;
+    s.battleCarriedOver = {1, 1};
+    s.currentPlayer = 0;
+    Finish(g.NextTurn());
+    ASSERT_TRUE(s.gameOver);
+    const auto at = [&](const std::string& prefix) {
+      for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+      }
+      return -1;
+    };
+    const int shown = at("ShowWinnerOnBoard");
+    if (!c.asked) {
+      EXPECT_EQ(shown, -1);
+      continue;
+    }
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(log[shown], c.asked + back);
+    EXPECT_LT(at("sound info"), shown);
+    EXPECT_LT(shown, at("msg " + s.characterNames[s.players[c.winner].character]));
+  }
+}
+
 TEST_F(GameFixture, TutorialOpeningLines) {
   s.tutorialOn = 1;
   s.battleCarriedOver = {1, 0};

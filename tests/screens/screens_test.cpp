@@ -235,6 +235,71 @@ TEST_F(Slots, SummariesCoversAndSelectionRules) {
   EXPECT_EQ(EncodeSaveRecord(loaded), EncodeSaveRecord(CaptureSavedGame(s)));
 }
 
+// A slot's hit points read as one line, "HP 116/170": on the screen no gap
+// wider than a space opens between "HP", the hit points, the slash and the
+// maximum, whatever their widths.
+TEST_F(Slots, HitPointsLineUp) {
+  struct Case {
+    int hp, maxHp;
+  };
+  const Case cases[] = {{116, 170}, {5, 150}, {99, 100}, {999, 999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hp << "/" << c.maxHp);
+    s.players[0].hp = static_cast<int16_t>(c.hp);
+    s.players[0].maxHp = static_cast<int16_t>(c.maxHp);
+    QString err;
+    ASSERT_TRUE(store.Save(0, CaptureSavedGame(s), &err)) << err.toStdString();
+    SlotScreen screen(SlotScreen::Mode::Load, store, s);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    QWidget* line = screen.player0HpLabels[0]->parentWidget();
+    const QRect band(0, screen.player0HpLabels[0]->y(), line->width(),
+                     screen.player0HpLabels[0]->height());
+    const QImage shot = line->grab(band).toImage();
+    const QRgb ground = shot.pixel(shot.width() - 1, 0);
+    std::vector<bool> ink(shot.width());
+    for (int x = 0; x < shot.width(); ++x) {
+      for (int y = 0; y < shot.height(); ++y) ink[x] = ink[x] || shot.pixel(x, y) != ground;
+    }
+    const int first = static_cast<int>(std::find(ink.begin(), ink.end(), true) - ink.begin());
+    const int last = static_cast<int>(ink.rend() - std::find(ink.rbegin(), ink.rend(), true)) - 1;
+    ASSERT_LT(first, last);
+    int gap = 0;
+    int widest = 0;
+    for (int x = first; x <= last; ++x) {
+      gap = ink[x] ? 0 : gap + 1;
+      widest = std::max(widest, gap);
+    }
+    const int space = QFontMetrics(screen.player0HpLabels[0]->font()).horizontalAdvance(' ');
+    EXPECT_LE(widest, space + 3) << "a hole in the line";  // a space and a glyph's bearing
+    EXPECT_EQ(screen.player0HpLabels[0]->text(), QString::number(c.hp));
+  }
+}
+
+// The chosen slot's highlight fills its frame and nothing above the frame's
+// line (where the caption sits on the screen's ground).
+TEST_F(Slots, HighlightStaysInsideTheFrame) {
+  QString err;
+  ASSERT_TRUE(store.Save(1, CaptureSavedGame(s), &err)) << err.toStdString();
+  for (int slot : {0, 1}) {  // an empty slot chosen and a saved one
+    SCOPED_TRACE(slot);
+    SlotScreen screen(SlotScreen::Mode::Load, store, s);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    screen.SlotClicked(slot);
+    auto* frame = static_cast<view::CaptionFrame*>(screen.slotFrames[slot]);
+    // The window as the screen shows it, cut to the frame.
+    const QImage shot = screen.grab(frame->geometry()).toImage();
+    const QRgb highlight = QApplication::palette().color(QPalette::Highlight).rgb();
+    const QRgb ground = screen.palette().color(QPalette::Window).rgb();
+    const int line = frame->lineY();
+    const int x = frame->width() - 20;  // right of the caption
+    for (int y = 0; y < line; ++y) EXPECT_EQ(shot.pixel(x, y), ground) << "above the line, y " << y;
+    EXPECT_EQ(shot.pixel(x, line + 6), highlight) << "inside";
+    EXPECT_NE(shot.pixel(frame->width() - 1, frame->height() / 2), highlight) << "on the line";
+  }
+}
+
 TEST_F(Slots, SaveModeWritesTheGameAndMayPickAnEmptySlot) {
   SlotScreen screen(SlotScreen::Mode::Save, store, s);
   screen.show();

@@ -123,6 +123,59 @@ TEST_F(BoardView, BubbleIsDrawnLeftOfThePieceAndErasedExactly) {
   ExpectView({{760 - 320 - 35 - 77, 3, WordColour(1, 7), "B's bubble 8"}});
 }
 
+// A bubble stays inside the board view: left of its piece, or right of it
+// (turned) where the left would leave the view.
+TEST(BubblePlace, StaysInsideTheBoardView) {
+  struct Case {
+    int left, top, width;
+    int x;
+    bool flipped;
+  };
+  const Case cases[] = {
+      {498, 68, 44, 421, false},  // A in the middle of the screen
+      {77, 68, 44, 0, false},     // just fits at the left edge
+      {76, 68, 44, 120, true},    // one pixel short: to the right
+      {18, 68, 44, 62, true},     // A on the leftmost cell
+      {5, 3, 70, 75, true},       // B on the leftmost cell
+      {0, 3, 70, 70, true},
+      {738, 68, 44, 661, false},  // the rightmost cell
+  };
+  for (const Case& c : cases) {
+    const geometry::BubblePlace p = geometry::BubbleAt(c.left, c.top, c.width);
+    EXPECT_EQ(p.at.x, c.x) << c.left;
+    EXPECT_EQ(p.at.y, c.top) << c.left;
+    EXPECT_EQ(p.flipped, c.flipped) << c.left;
+    EXPECT_GE(p.at.x, 0) << c.left;
+    EXPECT_LE(p.at.x + geometry::kBubble.w, geometry::kBoardWidth) << c.left;
+    // Beside the piece, never over it.
+    EXPECT_TRUE(p.at.x + geometry::kBubble.w <= c.left || p.at.x >= c.left + c.width) << c.left;
+  }
+}
+
+TEST_F(BoardView, BubbleOnTheLeftmostCellIsDrawnRightOfThePiece) {
+  for (int ch = 0; ch < 2; ++ch) {
+    SCOPED_TRACE(ch);
+    s.currentPlayer = static_cast<int16_t>(ch == 0 ? 1 - s.characterBPlayer : s.characterBPlayer);
+    s.players[s.currentPlayer].position = 9;  // the screen's leftmost cell
+    s.players[1 - s.currentPlayer].position = 5;
+    game->DrawBackground(s.currentPlayer);
+    const QImage before = mainWindow().view().copy();
+    const BoardPieces board = game->Pieces();
+    const PieceView& piece = board.pieces[board.current];
+    host->DrawPieceOnCell(board, board.current, PoseStanding, BubbleUrge);
+    const Size pose = kPoseSize[piece.character][PoseStanding];
+    const int left = geometry::PieceLeft(piece.position, pose);
+    const int top = geometry::PieceTop(piece.character, pose);
+    // The bubble's colour right of the piece, in its body's middle row.
+    EXPECT_EQ(View(left + pose.w + 38, top + 10), WordColour(piece.character, 0));
+    for (int y = 0; y < 300; ++y) {
+      EXPECT_NE(View(0, y), WordColour(piece.character, 0)) << "nothing of it at the edge, y " << y;
+    }
+    host->DrawPieceOnCell(board, board.current, PoseStanding, BubbleRestore);
+    EXPECT_EQ(mainWindow().view(), before) << "erased exactly";
+  }
+}
+
 TEST_F(BoardView, WalkStepRedrawsFromWork) {
   s.players[0].position = 3;
   s.players[1].position = 5;
@@ -299,6 +352,37 @@ TEST_F(BoardView, EndingIsScaledInto400x300) {
               {400, 0, Rgb(60, 0, 60), "picture half, scaled"},
               {599, 299, Rgb(60, 0, 60), "bottom right of the 400 x 300 area"},
               {600, 10, bg, "right of the area"}});
+}
+
+// The end of a game the computer won: the board of the goal with the
+// winner on it, drawn over whatever the last battle left, and the state (what
+// the game says the view shows) untouched.
+TEST_F(BoardView, WinnerAtTheGoalIsDrawnOverTheLastBattle) {
+  const int goal = s.TrackLength() - 1;
+  s.board[goal] = CellGoal;
+  for (int winner = 0; winner < 2; ++winner) {
+    SCOPED_TRACE(testing::Message() << "winner " << winner);
+    s.players[winner].position = static_cast<int16_t>(goal);
+    s.players[1 - winner].position = static_cast<int16_t>(goal - 4 - winner);
+    s.players[1].condition = CondAsleep;  // drawn resting
+    s.currentPlayer = static_cast<int16_t>(1 - winner);
+    s.currentBackground = "back1";
+    // The last battle on the view: both heroes, one of them cheering.
+    s.playerView[0] = {3, 600, 29, 2};
+    s.playerView[1] = {4, 690, 113, 0};
+    host->DrawBattleScene(game->Scene({0, 0}));
+    const QImage battle = mainWindow().view().copy();
+    const GameState before = s;
+    game->ShowWinnerAtGoal(winner);
+    const QImage shown = mainWindow().view().copy();
+    EXPECT_TRUE(s == before) << "only the host draws";
+    // The board as the game draws it on the winner's turn.
+    s.currentPlayer = static_cast<int16_t>(winner);
+    game->DrawBackground(winner);
+    EXPECT_EQ(shown, mainWindow().view());
+    EXPECT_NE(shown, battle);
+    s = before;
+  }
 }
 
 }  // namespace

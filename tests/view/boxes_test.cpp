@@ -138,7 +138,7 @@ TEST_F(Boxes, WhileABoxAsksTheRestOfTheWindowTakesNoClicksAndTheKeysStayInIt) {
   EXPECT_EQ(w.childAt(onCard), w.handRow[0]) << "after the menu the card takes clicks again";
 }
 
-TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsOnlyWhenNoBoxAsks) {
+TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsAlsoWhileABoxAsks) {
   MainWindow& w = mainWindow();
   bool remembered = false;
   w.onFullScreenChanged = [&](bool on) { remembered = on; };
@@ -155,9 +155,13 @@ TEST_F(Boxes, F11SwitchesFullScreenAndEscapeReturnsOnlyWhenNoBoxAsks) {
     // The menu lies over the board where the board is now.
     EXPECT_TRUE(w.boardView->geometry().contains(box->geometry()));
     QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
-    EXPECT_TRUE(w.fullScreen()) << "Escape is the asking box's";
+    EXPECT_FALSE(w.fullScreen()) << "Escape leaves full screen also while a box asks";
+    EXPECT_TRUE(box->isVisible()) << "and the box still asks";
+    EXPECT_EQ(w.focusWidget(), box->buttons[0]);
     QTest::keyClick(w.focusWidget(), Qt::Key_F11);
-    EXPECT_FALSE(w.fullScreen()) << "F11 works while a box asks";
+    EXPECT_TRUE(w.fullScreen()) << "F11 works while a box asks";
+    QTest::keyClick(w.focusWidget(), Qt::Key_F11);
+    EXPECT_FALSE(w.fullScreen());
     EXPECT_EQ(box->mapTo(&w, QPoint(0, 0)).y(), 16) << "the menu went along";
     QTest::keyClick(w.focusWidget(), Qt::Key_F11);
     EXPECT_TRUE(w.fullScreen());

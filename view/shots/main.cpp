@@ -253,6 +253,35 @@ void ShootAlchemy(Shooter& shoot, GameState& s) {
   }
 }
 
+// 7. The computer reaches the goal after a battle: the game ends on the
+// board of the goal with the winner on it, at x1 and x2.
+void ShootComputerWin(Shooter& shoot, GameState& s) {
+  QtHost& host = shoot.host;
+  Game& game = shoot.game;
+  const int goal = s.TrackLength() - 1;
+  const int computer = s.players[1].controller == Computer ? 1 : 0;
+  s.players[computer].position = static_cast<int16_t>(goal);
+  s.players[1 - computer].position = static_cast<int16_t>(goal - 3);
+  for (int p = goal - 9; p < goal; ++p) s.board[p] = CellEmpty;
+  s.board[goal] = CellGoal;
+  PlayerState& winner = s.players[computer];
+  winner.attack = 30;
+  winner.alchemy = 40;
+  winner.agility = 25;
+  game.ShowStatus(computer);
+  for (int scale : {1, 2}) {
+    view::WindowScale::Instance().SetFactor(scale);
+    // What the last battle left on the view, then the end of the game.
+    s.playerView[0] = {3, 600, 29, 2};
+    s.playerView[1] = {4, 690, 113, 0};
+    host.DrawBattleScene(game.Scene({0, 0}));
+    game.ShowWinnerAtGoal(computer);
+    Play(host, game.ShowMessage(s.characterNames[s.players[computer].character] + "がゴールしました", 1));
+    shoot.Save(scale == 1 ? QStringLiteral("ending_computer") : QStringLiteral("ending_computer_x2"));
+  }
+  view::WindowScale::Instance().SetFactor(1);
+}
+
 // 6. The status panel with three-digit and negative values.
 void ShootStatusPanel(Shooter& shoot, GameState& s) {
   PlayerState& a = s.players[0];
@@ -299,5 +328,6 @@ int main(int argc, char** argv) {
   ShootBattle(shoot, s);
   ShootAlchemy(shoot, s);
   ShootStatusPanel(shoot, s);
+  ShootComputerWin(shoot, s);
   return shoot.failures == 0 ? 0 : 1;
 }
