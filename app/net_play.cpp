@@ -10,6 +10,7 @@
 #include "state/game.h"
 #include "view/main_window.h"
 #include "view/qt_host.h"
+#include "view/window_scale.h"
 
 namespace perna {
 namespace {
@@ -198,6 +199,7 @@ void NetPlay::OnDropped() {
                               QStringLiteral("接続が切れました。再接続を待っています…"),
                               QMessageBox::NoButton, &host_.mainWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
+  view::MakeFixedBox(box);
   QPushButton* giveUp = box->addButton(QStringLiteral("あきらめる"), QMessageBox::RejectRole);
   box->setEscapeButton(giveUp);
   connect(box, &QMessageBox::finished, this, [this, box, giveUp] {

@@ -426,7 +426,7 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
   net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin);
   // Two windows of one game may share a desktop: each says whose it is.
   main_->host.mainWindow().setWindowTitle(
-      QStringLiteral("ペルナ スゴロク（ネット %1P）").arg(seat + 1));
+      QStringLiteral("ネット %1P").arg(seat + 1));
   view::QtHost& host = main_->host;
   host.personMayAnswer = [this] { return !net_ || net_->PersonMayAnswer(); };
   host.onWaitStarted = [this, observer = host.onWaitStarted](Wait wait) {
@@ -450,6 +450,7 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     auto* box =
         new QMessageBox(QMessageBox::Information, QString(), why, QMessageBox::Ok, &h.mainWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    view::MakeFixedBox(box);
     connect(box, &QMessageBox::finished, &h, [this] {
       if (main_) main_->host.RequestLeave();
     });
