@@ -58,46 +58,31 @@ std::optional<NetAddress> ParseNetAddress(const QString& typed, bool anyPort) {
   return out;
 }
 
-namespace {
-
-QPushButton* MakeNetButton(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-  auto* b = new QPushButton(text, parent);
-  b->setGeometry(x, y, w, h);
-  return b;
-}
-
-QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, h);
-  return l;
-}
-
-}  // namespace
-
 NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
   setWindowTitle(QStringLiteral("ネットで遊ぶ"));
   setFixedSize(312, 224);
   view::MarkFocusClearly(this);
-  heading = Text(this, {}, 8, 8, 297, 34);
+  heading = PlacedLabel(this, {}, 8, 8, 297, 34);
   heading->setWordWrap(true);
-  hostButton = MakeNetButton(this, QStringLiteral("ホスト"), 8, 48, 297, 25);
-  joinButton = MakeNetButton(this, QStringLiteral("参加"), 8, 80, 297, 25);
+  hostButton = PlacedButton(this, QStringLiteral("ホスト"), 8, 48, 297, 25);
+  joinButton = PlacedButton(this, QStringLiteral("参加"), 8, 80, 297, 25);
 
-  addressesLabel = Text(this, {}, 8, 48, 297, 68);
+  addressesLabel = PlacedLabel(this, {}, 8, 48, 297, 68);
   addressesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  codeLabel = Text(this, {}, 8, 120, 297, 30);
+  codeLabel = PlacedLabel(this, {}, 8, 120, 297, 30);
   codeLabel->setFont(GameFont(14, true));
   codeLabel->setAlignment(Qt::AlignCenter);
   codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  Text(this, QStringLiteral("ホストのアドレス"), 8, 48, 100, 21)->setObjectName("addressCaption");
+  PlacedLabel(this, QStringLiteral("ホストのアドレス"), 8, 48, 100, 21)
+      ->setObjectName("addressCaption");
   addressEdit = new QLineEdit(this);
   addressEdit->setGeometry(112, 48, 193, 21);
   addressEdit->setMaxLength(255);
   addressEdit->setPlaceholderText(QStringLiteral("192.168.0.2:%1").arg(kDefaultNetPort));
-  Text(this, QStringLiteral("参加コード"), 8, 76, 100, 21)->setObjectName("codeCaption");
+  PlacedLabel(this, QStringLiteral("参加コード"), 8, 76, 100, 21)->setObjectName("codeCaption");
   codeEdit = new QLineEdit(this);
   codeEdit->setGeometry(112, 76, 193, 21);
   codeEdit->setMaxLength(net::kCodeLength);
@@ -109,11 +94,11 @@ NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
     codeEdit->setText(t.toUpper());
     codeEdit->setCursorPosition(at);
   });
-  connectButton = MakeNetButton(this, QStringLiteral("参加"), 8, 104, 297, 25);
+  connectButton = PlacedButton(this, QStringLiteral("参加"), 8, 104, 297, 25);
 
-  statusLabel = Text(this, {}, 8, 156, 297, 30);
+  statusLabel = PlacedLabel(this, {}, 8, 156, 297, 30);
   statusLabel->setWordWrap(true);
-  backButton = MakeNetButton(this, QStringLiteral("BACK"), 8, 192, 297, 25);
+  backButton = PlacedButton(this, QStringLiteral("BACK"), 8, 192, 297, 25);
 
   connect(hostButton, &QPushButton::clicked, this, [this] {
     if (onHost) onHost();

@@ -29,6 +29,11 @@ class Game;
 
 QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック"
 
+// A button or a label at its place in the layout's pixels (the window's
+// scale lays it out again).
+QPushButton* PlacedButton(QWidget* parent, const QString& text, int x, int y, int w, int h);
+QLabel* PlacedLabel(QWidget* parent, const QString& text, int x, int y, int w, int h);
+
 // Shows a text in a modal message box titled `title` over `parent`, with "OK".
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title);
 // That box, made and not shown: a fixed box with an "OK" like the game's

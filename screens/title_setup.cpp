@@ -47,19 +47,19 @@ std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QStrin
   };
 }
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+QPushButton* PlacedButton(QWidget* parent, const QString& text, int x, int y, int w, int h) {
   auto* b = new QPushButton(text, parent);
   b->setGeometry(x, y, w, h);
   return b;
 }
 
-QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+QLabel* PlacedLabel(QWidget* parent, const QString& text, int x, int y, int w, int h) {
   auto* l = new QLabel(text, parent);
   l->setGeometry(x, y, w, h);
   return l;
 }
+
+namespace {
 
 // The built-in pictures with their colour key made transparent.
 QPixmap Sheet(const QString& name) {
@@ -75,20 +75,20 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(312, 192);
   view::MarkFocusClearly(this);
-  titlePicture = Label(this, {}, 8, 0, 300, 90);
+  titlePicture = PlacedLabel(this, {}, 8, 0, 300, 90);
   titlePicture->setPixmap(Sheet("title.png"));
-  newButton = MakeButton(this, "NEW", 8, 96, 297, 25);
-  loadButton = MakeButton(this, "LOAD", 8, 128, 297, 25);
-  endButton = MakeButton(this, "END", 8, 160, 297, 25);
+  newButton = PlacedButton(this, "NEW", 8, 96, 297, 25);
+  loadButton = PlacedButton(this, "LOAD", 8, 128, 297, 25);
+  endButton = PlacedButton(this, "END", 8, 160, 297, 25);
   // 1P, 2P, NET and BACK share NEW's row.
   const char* captions[3] = {"1P", "2P", "BACK"};
   const int columns[3] = {0, 1, 3};
   for (int i = 0; i < 3; ++i) {
-    modeButtons[i] = MakeButton(this, captions[i], 8 + 76 * columns[i], 96, 69, 25);
+    modeButtons[i] = PlacedButton(this, captions[i], 8 + 76 * columns[i], 96, 69, 25);
     modeButtons[i]->hide();
     connect(modeButtons[i], &QPushButton::clicked, this, [this, i] { ModeClicked(i); });
   }
-  netButton = MakeButton(this, "NET", 8 + 76 * 2, 96, 69, 25);
+  netButton = PlacedButton(this, "NET", 8 + 76 * 2, 96, 69, 25);
   netButton->hide();
   setTabOrder(modeButtons[1], netButton);
   setTabOrder(netButton, modeButtons[2]);
@@ -96,7 +96,7 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
     ModeClicked(2);
     if (onNet) onNet();
   });
-  continueButton = MakeButton(this, QStringLiteral("続きから"), 8, 128, 145, 25);
+  continueButton = PlacedButton(this, QStringLiteral("続きから"), 8, 128, 145, 25);
   continueButton->hide();
   setTabOrder(newButton, continueButton);
   setTabOrder(continueButton, loadButton);
@@ -167,12 +167,12 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("ペルナ スゴロク"));
   setFixedSize(kDesignSize);
   view::MarkFocusClearly(this);
-  Label(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297,
-        17);
+  PlacedLabel(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8,
+              297, 17);
   for (int c = 0; c < 2; ++c) BuildCharacterFrame(c);
   BuildMapAndGuide();
-  okButton = MakeButton(this, "OK", 8, 384, 297, 25);
-  backButton = MakeButton(this, "BACK", 8, 416, 297, 25);
+  okButton = PlacedButton(this, "OK", 8, 384, 297, 25);
+  backButton = PlacedButton(this, "BACK", 8, 416, 297, 25);
   connect(okButton, &QPushButton::clicked, this, [this] {
     if (onOk) onOk(Choice());
   });
@@ -193,9 +193,10 @@ void SetupScreen::BuildCharacterFrame(int c) {
                           QStringLiteral("練成力・瞬発力が低い")};
   auto* frame = new view::CaptionFrame(names[c], this);
   frame->setGeometry(8 + 152 * c, 32, 145, 273);
-  Label(frame, good[c], 8, 16, 121, 17);
-  Label(frame, bad[c], 8, 32, 129, 17);
-  QLabel* portrait = c == 0 ? Label(frame, {}, 48, 80, 44, 152) : Label(frame, {}, 40, 56, 70, 177);
+  PlacedLabel(frame, good[c], 8, 16, 121, 17);
+  PlacedLabel(frame, bad[c], 8, 32, 129, 17);
+  QLabel* portrait =
+      c == 0 ? PlacedLabel(frame, {}, 48, 80, 44, 152) : PlacedLabel(frame, {}, 40, 56, 70, 177);
   portrait->setPixmap(Sheet(c == 0 ? "heroA_00.png" : "heroB_00.png"));
   portrait->setToolTip(c == 0 ? QStringLiteral("素材カードがあれば無敵だぜ")
                               : QStringLiteral("体力には自信があるよ"));

@@ -260,6 +260,9 @@ TEST_F(HostFixture, AnotherVersionGarbageOrSilenceIsCutOff) {
   RawClient silent(host.port());
   EXPECT_TRUE(silent.WaitClosed());
   EXPECT_TRUE(joined.empty());
+  // The host kept serving through all of it: the right joiner gets in.
+  Joined j = Join(host.port(), "ABC234");
+  EXPECT_TRUE(j.welcome.has_value());
 }
 
 // ---- two windows, one game ----
