@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTableWidget>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -210,10 +210,10 @@ class KeysTest : public QObject {
     QTest::addColumn<QString>("result");
     QTest::newRow("1P enter at once") << 0 << QList<Qt::Key>{Qt::Key_Return} << "ok";
     QTest::newRow("2P enter at once") << 1 << QList<Qt::Key>{Qt::Key_Enter} << "ok";
-    QTest::newRow("tab to BACK, enter") << 0 << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return}
-                                        << "back";
-    QTest::newRow("tab to BACK, space") << 0 << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space}
-                                        << "back";
+    QTest::newRow("tab to BACK, enter")
+        << 0 << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << "back";
+    QTest::newRow("tab to BACK, space")
+        << 0 << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space} << "back";
   }
   void setupFocus() {
     QFETCH(int, mode);
@@ -263,19 +263,17 @@ class KeysTest : public QObject {
   void loadScreenKeys_data() {
     QTest::addColumn<QList<Qt::Key>>("keys");
     QTest::addColumn<QString>("result");  // "loaded N", "back", "empty N" or ""
-    QTest::newRow("enter on empty DATA1 chooses it")
-        << QList<Qt::Key>{Qt::Key_Return} << "";
+    QTest::newRow("enter on empty DATA1 chooses it") << QList<Qt::Key>{Qt::Key_Return} << "";
     QTest::newRow("enter twice on empty DATA1")
         << QList<Qt::Key>{Qt::Key_Return, Qt::Key_Return} << "empty 1";
     QTest::newRow("1 then enter") << QList<Qt::Key>{Qt::Key_1, Qt::Key_Enter} << "empty 1";
     QTest::newRow("3 then enter") << QList<Qt::Key>{Qt::Key_3, Qt::Key_Return} << "empty 3";
     QTest::newRow("down enter enter loads DATA2")
         << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Return, Qt::Key_Return} << "loaded 2";
-    QTest::newRow("2 then enter loads") << QList<Qt::Key>{Qt::Key_2, Qt::Key_Return}
-                                        << "loaded 2";
+    QTest::newRow("2 then enter loads") << QList<Qt::Key>{Qt::Key_2, Qt::Key_Return} << "loaded 2";
     QTest::newRow("down down up enter")
-        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return,
-                          Qt::Key_Return}
+        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down,   Qt::Key_Down,
+                          Qt::Key_Up,   Qt::Key_Return, Qt::Key_Return}
         << "loaded 2";
     QTest::newRow("2, tab to BACK, enter")
         << QList<Qt::Key>{Qt::Key_2, Qt::Key_Tab, Qt::Key_Return} << "back";
@@ -297,7 +295,9 @@ class KeysTest : public QObject {
     QVERIFY(store.Save(1, CaptureSavedGame(s), &error));
     SlotScreen screen(SlotScreen::Mode::Load, store, s);
     QString got;
-    screen.onLoad = [&](const SavedGame& g) { got = QStringLiteral("loaded %1").arg(g.turnNumber == 7 ? 2 : -1); };
+    screen.onLoad = [&](const SavedGame& g) {
+      got = QStringLiteral("loaded %1").arg(g.turnNumber == 7 ? 2 : -1);
+    };
     screen.onBack = [&] { got = "back"; };
     screen.showError = [&](const QString& text) {
       for (int n = 1; n <= 3; ++n) {
@@ -338,7 +338,8 @@ class KeysTest : public QObject {
     int rows = 0;
     QStringList missing;
     for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
-      if (line.startsWith(QStringLiteral("| where | key |")) || line.startsWith(QStringLiteral("| key | what |"))) {
+      if (line.startsWith(QStringLiteral("| where | key |")) ||
+          line.startsWith(QStringLiteral("| key | what |"))) {
         inTable = true;
         continue;
       }
@@ -354,7 +355,8 @@ class KeysTest : public QObject {
       for (auto m = key.globalMatch(keys); m.hasNext();) {
         QString k = m.next().captured();
         if (k == QStringLiteral("right-click")) k = QStringLiteral("右クリック");
-        if (!f1.contains(k)) missing << k + QStringLiteral(" (") + keys.trimmed() + QLatin1Char(')');
+        if (!f1.contains(k))
+          missing << k + QStringLiteral(" (") + keys.trimmed() + QLatin1Char(')');
       }
     }
     QVERIFY(rows > 20);
@@ -380,7 +382,8 @@ class KeysTest : public QObject {
       QVERIFY(QTest::qWaitFor([&] { return p.keysHelp() == nullptr; }, 5000));
     }
     view::WindowScale::Instance().SetFactor(1);
-    QVERIFY2(sizes[1] >= 2 * sizes[0] - 1, qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
+    QVERIFY2(sizes[1] >= 2 * sizes[0] - 1,
+             qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
     QVERIFY(widths[1] > widths[0] * 3 / 2);
   }
 
@@ -413,6 +416,12 @@ class MainWindowKeysTest : public QObject {
     }
     view::MainWindow& form() { return screen->host.mainWindow(); }
   };
+  // Player 0's hand: ten cards, usable ones and not, in a known order.
+  static void DealMixedHand(OpenGame& g) {
+    g.s.players[0].cardCount = 0;
+    for (int id : {Rock, Acorn, Fire, Water, Metal, Apple, Move1, GoldCoin, SilverCoin, Move6})
+      g.screen->game.AddCard(0, id);
+  }
 
  private slots:
   void cardChoice_data() {
@@ -434,9 +443,7 @@ class MainWindowKeysTest : public QObject {
     QFETCH(int, item);
     OpenGame g;
     GameState& s = g.s;
-    s.players[0].cardCount = 0;
-    for (int id : {Rock, Acorn, Fire, Water, Metal, Apple, Move1, GoldCoin, SilverCoin, Move6})
-      g.screen->game.AddCard(0, id);
+    DealMixedHand(g);
     g.screen->game.ShowHand(0);
     s.chooser = 0;
     s.cardMode = CardUseBoard;
@@ -455,21 +462,21 @@ class MainWindowKeysTest : public QObject {
     QTest::addColumn<int>("marked");  // the card marked before the last key, or -1
     QTest::addColumn<int>("choice");
     QTest::addColumn<int>("item");
-    QTest::newRow("enter: the first usable") << QList<Qt::Key>{Qt::Key_Return} << 1
-                                             << int(ChoiceDone) << int(Acorn);
+    QTest::newRow("enter: the first usable")
+        << QList<Qt::Key>{Qt::Key_Return} << 1 << int(ChoiceDone) << int(Acorn);
     QTest::newRow("right skips the materials")
         << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Return} << 5 << int(ChoiceDone) << int(Apple);
     QTest::newRow("left stops at the first")
         << QList<Qt::Key>{Qt::Key_Left, Qt::Key_Enter} << 1 << int(ChoiceDone) << int(Acorn);
     QTest::newRow("right stops at the last")
-        << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
-                          Qt::Key_Right, Qt::Key_Return}
+        << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                          Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}
         << 9 << int(ChoiceDone) << int(Move6);
     QTest::newRow("right right left")
         << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Return} << 5
         << int(ChoiceDone) << int(Apple);
-    QTest::newRow("escape cancels") << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Escape} << 5
-                                    << int(ChoiceCancelled) << -1;
+    QTest::newRow("escape cancels")
+        << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Escape} << 5 << int(ChoiceCancelled) << -1;
   }
   void cardChoiceByArrows() {
     QFETCH(QList<Qt::Key>, keys);
@@ -478,21 +485,19 @@ class MainWindowKeysTest : public QObject {
     QFETCH(int, item);
     OpenGame g;
     GameState& s = g.s;
-    s.players[0].cardCount = 0;
-    for (int id : {Rock, Acorn, Fire, Water, Metal, Apple, Move1, GoldCoin, SilverCoin, Move6})
-      g.screen->game.AddCard(0, id);
+    DealMixedHand(g);
     s.players[0].cards[6] = Rock;  // a second unusable card between the apple and the end
     g.screen->game.ShowHand(0);
     s.chosenItem = -1;
     std::optional<int> result;
     bool ended = false;
-    g.screen->host.Start(view::test::KeepResult(g.screen->game.OpenCardChoice(0, CardUseBoard), result),
-                         [&] { ended = true; });
+    g.screen->host.Start(
+        view::test::KeepResult(g.screen->game.OpenCardChoice(0, CardUseBoard), result),
+        [&] { ended = true; });
     QVERIFY(!ended);
     for (int i = 0; i < keys.size(); ++i) {
       if (i == keys.size() - 1) {
-        for (int n = 0; n < kHandSize; ++n)
-          QCOMPARE(g.form().handRow[n]->marked(), n == marked);
+        for (int n = 0; n < kHandSize; ++n) QCOMPARE(g.form().handRow[n]->marked(), n == marked);
       }
       QTest::keyClick(&g.form(), keys[i]);
     }
@@ -517,8 +522,8 @@ class MainWindowKeysTest : public QObject {
         << int(ChoiceCancelled);
     QTest::newRow("right left enter")
         << no << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Left, Qt::Key_Return} << int(ChoiceDone);
-    QTest::newRow("escape: 使わない") << no << QList<Qt::Key>{Qt::Key_Escape}
-                                     << int(ChoiceCancelled);
+    QTest::newRow("escape: 使わない")
+        << no << QList<Qt::Key>{Qt::Key_Escape} << int(ChoiceCancelled);
     QTest::newRow("escape: やめておく")
         << QStringLiteral("やめておく") << QList<Qt::Key>{Qt::Key_Escape} << int(ChoiceCancelled);
     QTest::newRow("escape is no answer to 'use'")
@@ -624,8 +629,9 @@ class MainWindowKeysTest : public QObject {
     box.kind = battle ? Box::BattleCommandBox : Box::TurnMenu;
     box.enabled = {true, true, true, true, true};
     g.screen->host.Start(view::test::AwaitBox(g.screen->host, box, g.screen->game.Pieces()));
-    view::ButtonBox* open = battle ? static_cast<view::ButtonBox*>(g.screen->host.battleCommandBox())
-                                   : g.screen->host.turnMenu();
+    view::ButtonBox* open = battle
+                                ? static_cast<view::ButtonBox*>(g.screen->host.battleCommandBox())
+                                : g.screen->host.turnMenu();
     QVERIFY(open && open->shield() && open->shield()->isVisible());
     QWidget* target = onTheBar ? g.form().messageBar : g.form().boardView;
     // Where the bar (or the board) is, the cover lies on top.
@@ -682,7 +688,8 @@ class MainWindowKeysTest : public QObject {
     const QString a = view::MessageHistoryWindow::NameColour(0).name();
     const QString b = view::MessageHistoryWindow::NameColour(1).name();
     const auto name = [](const QString& colour, const QString& text) {
-      return QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>").arg(colour, text);
+      return QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>")
+          .arg(colour, text);
     };
     QTest::newRow("speakers") << QStringLiteral("ミト「はい」\nヴォル「おう」")
                               << name(b, QStringLiteral("ミト")) + QStringLiteral("「はい」<br>") +
@@ -690,11 +697,11 @@ class MainWindowKeysTest : public QObject {
     QTest::newRow("a whole name") << QStringLiteral("ヴォルカスがゴールしました")
                                   << name(a, QStringLiteral("ヴォルカス")) +
                                          QStringLiteral("がゴールしました");
-    QTest::newRow("both full names") << QStringLiteral("ミトリアスとヴォルカス")
-                                     << name(b, QStringLiteral("ミトリアス")) + QStringLiteral("と") +
-                                            name(a, QStringLiteral("ヴォルカス"));
-    QTest::newRow("markup is text") << QStringLiteral("<b>&")
-                                    << QStringLiteral("&lt;b&gt;&amp;");
+    QTest::newRow("both full names")
+        << QStringLiteral("ミトリアスとヴォルカス")
+        << name(b, QStringLiteral("ミトリアス")) + QStringLiteral("と") +
+               name(a, QStringLiteral("ヴォルカス"));
+    QTest::newRow("markup is text") << QStringLiteral("<b>&") << QStringLiteral("&lt;b&gt;&amp;");
   }
   void historyRowNamesInColour() {
     QFETCH(QString, message);
