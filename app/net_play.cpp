@@ -53,10 +53,7 @@ void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
       QTimer::singleShot(0, this, [this] { OnDropped(); });
       return;
     }
-    net::Failure f{net::Failure::Kind::Closed, reason, detail};
-    if (how == net::LinkEnd::ByPeer) f.kind = net::Failure::Kind::Refused;
-    if (how == net::LinkEnd::Garbled) f.kind = net::Failure::Kind::Garbled;
-    const QString why = net::Describe(f);
+    const QString why = net::Describe(net::FailureOf(how, reason, detail));
     QTimer::singleShot(0, this, [this, why] { Stop(net::Reason::Broken, why); });
   };
 }

@@ -55,6 +55,14 @@ QString Describe(const Failure& f) {
   return QStringLiteral("接続が切れました");
 }
 
+Failure FailureOf(LinkEnd how, Reason reason, const QString& detail) {
+  Failure f{Failure::Kind::Closed, reason, detail};
+  if (how == LinkEnd::ByPeer) f.kind = Failure::Kind::Refused;
+  if (how == LinkEnd::Garbled) f.kind = Failure::Kind::Garbled;
+  if (how == LinkEnd::Silent) f.kind = Failure::Kind::Silent;
+  return f;
+}
+
 // ---- hosting ----
 
 NetHost::NetHost(const Welcome& welcome, std::string code, QObject* parent)
@@ -215,10 +223,7 @@ void NetJoin::Start(const QString& host, quint16 port, const std::string& code) 
     if (onJoined) onJoined(std::move(link), *w);
   };
   link_->onEnded = [this](LinkEnd how, Reason reason, const QString& detail) {
-    Failure f{Failure::Kind::Closed, reason, detail};
-    if (how == LinkEnd::ByPeer) f.kind = Failure::Kind::Refused;
-    if (how == LinkEnd::Garbled) f.kind = Failure::Kind::Garbled;
-    if (how == LinkEnd::Silent) f.kind = Failure::Kind::Silent;
+    const Failure f = FailureOf(how, reason, detail);
     QTimer::singleShot(0, this, [this, f] { Fail(f); });
   };
   connect(socket, &QTcpSocket::connected, this, [this, code] {

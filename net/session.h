@@ -32,6 +32,8 @@ struct Failure {
 
 // What a person reads for a failure (Japanese, the game's own wording).
 QString Describe(const Failure& f);
+// The failure a link's end is, as its onEnded reports it.
+Failure FailureOf(LinkEnd how, Reason reason, const QString& detail);
 
 class NetHost : public QObject {
   Q_OBJECT
