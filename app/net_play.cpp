@@ -21,7 +21,7 @@ const QString kNotAllowed = QStringLiteral("相手から、このゲームでは
 
 NetPlay::NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat,
                  NetRejoin rejoin)
-    : game_(game), host_(host), local_(localSeat), rejoin_(std::move(rejoin)) {
+    : game_(game), host_(host), book_(localSeat), rejoin_(std::move(rejoin)) {
   Attach(std::move(link));
 }
 
@@ -36,18 +36,15 @@ NetPlay::~NetPlay() {
 
 void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
   link_ = std::move(link);
-  // What goes out from here on travels on this link; what went before may
-  // have been lost with an earlier one.
-  sentInputsBefore_ = sentInputs_.size();
-  sentDigestsBefore_ = sentDigests_.size();
   // Each side says how far it heard the other, and how much it has of its
   // own; each then sends what the other lacks.
-  link_->Send(net::Resume{
-      static_cast<int>(receivedInputs_.size()), static_cast<int>(receivedDigests_.size()),
-      static_cast<int>(sentInputs_.size()), static_cast<int>(sentDigests_.size())});
+  link_->Send(book_.LinkMade());
   link_->SetHandler([this](const net::Message& m) { OnMessage(m); });
   link_->onEnded = [this](net::LinkEnd how, net::Reason reason, const QString& detail) {
     if (how == net::LinkEnd::ByUs) return;
+    // A game that has ended needs the link no more: the other side leaving
+    // its ending is no news.
+    if (game_.s.gameOver) return;
     // Not from inside the link's own read.
     if (how == net::LinkEnd::Closed || how == net::LinkEnd::Silent) {
       QTimer::singleShot(0, this, [this] { OnDropped(); });
@@ -61,9 +58,9 @@ void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
 bool NetPlay::PersonMayAnswer() const {
   // Not while the person's own earlier answers are played back, or still to
   // come back.
-  if (stopped_ || !own_.empty() || sentInputs_.size() < expectedOwn_) return false;
+  if (stopped_ || !book_.MayAnswer()) return false;
   const std::optional<PendingDecision> d = game_.Pending();
-  return !d || d->player == local_;
+  return !d || d->player == book_.localSeat();
 }
 
 void NetPlay::Accepted(const Input& in) {
@@ -73,8 +70,8 @@ void NetPlay::Accepted(const Input& in) {
     return;
   }
   // Kept for a reconnection; sent now if the link is up.
-  sentInputs_.push_back(net::Move{in});
-  if (linked()) link_->Send(sentInputs_.back());
+  const net::Move out = book_.OwnInput(in);
+  if (linked()) link_->Send(out);
 }
 
 void NetPlay::Leave() {
@@ -85,11 +82,10 @@ void NetPlay::Leave() {
 
 void NetPlay::TurnEnded(int turn, uint32_t digest) {
   if (stopped_) return;
-  ours_[turn] = digest;
-  sentDigests_.push_back(net::Digest{turn, digest});
-  if (linked()) link_->Send(sentDigests_.back());
-  for (const net::Digest& d : receivedDigests_) {
-    if (d.turn != turn || d.digest == digest) continue;
+  bool agrees = true;
+  const net::Digest out = book_.TurnEnded(turn, digest, agrees);
+  if (linked()) link_->Send(out);
+  if (!agrees) {
     QTimer::singleShot(
         0, this, [this] { Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました")); });
   }
@@ -102,86 +98,35 @@ void NetPlay::WaitStarted(Wait) {
   // A wait for the other person that lasts is said in the message bar.
   const int asked = ++waitsStarted_;
   QTimer::singleShot(kWaitingNoteMs, this, [this, asked] {
-    if (stopped_ || reconnecting_ || asked != waitsStarted_ || !remote_.empty()) return;
+    if (stopped_ || reconnecting_ || asked != waitsStarted_ ||
+        book_.NextFor(1 - book_.localSeat())) {
+      return;
+    }
     const std::optional<PendingDecision> d = game_.Pending();
-    if (d && d->player != local_) host_.ShowNotice("相手を待っています…");
+    if (d && d->player != book_.localSeat()) host_.ShowNotice("相手を待っています…");
   });
 }
 
 void NetPlay::OnMessage(const net::Message& m) {
   if (stopped_) return;
-  if (const auto* move = std::get_if<net::Move>(&m)) {
-    // A peer acts for its own brother only, and never quits by an input.
-    if (move->input.player != 1 - local_ || move->input.kind == Input::Kind::Quit) {
-      Stop(net::Reason::Broken, kNotAllowed);
-      return;
-    }
-    receivedInputs_.push_back(move->input);
-    remote_.push_back(move->input);
-    GiveRemoteInputs();
+  const bool wasCatchingUp = book_.catchingUp();
+  std::vector<net::Message> reply;
+  const net::PeerBook::Verdict verdict = book_.Heard(m, reply);
+  if (verdict == net::PeerBook::Verdict::NotAllowed) {
+    Stop(net::Reason::Broken, kNotAllowed);
     return;
   }
-  if (const auto* echo = std::get_if<net::Echo>(&m)) {
-    // Given back: this side's own, which it lost, up to what the peer heard.
-    if (echo->input.player != local_ || echo->input.kind == Input::Kind::Quit ||
-        sentInputs_.size() + own_.size() >= expectedOwn_) {
-      Stop(net::Reason::Broken, kNotAllowed);
-      return;
-    }
-    own_.push_back(echo->input);
-    CatchUp(true);
-    GiveRemoteInputs();
+  if (verdict == net::PeerBook::Verdict::OutOfStep) {
+    Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました"));
     return;
   }
-  if (const auto* d = std::get_if<net::Digest>(&m)) {
-    // One digest a game turn, in order.
-    if (!receivedDigests_.empty() && d->turn <= receivedDigests_.back().turn) {
-      Stop(net::Reason::Broken, kNotAllowed);
-      return;
-    }
-    receivedDigests_.push_back(*d);
-    const auto it = ours_.find(d->turn);
-    if (it != ours_.end() && it->second != d->digest) {
-      Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました"));
-    }
-    return;
-  }
-  if (const auto* r = std::get_if<net::Resume>(&m)) {
-    OnResume(*r);
-    return;
-  }
-  // Hello and Welcome belong to the handshake.
-  Stop(net::Reason::Broken, kNotAllowed);
+  for (const net::Message& out : reply) link_->Send(out);
+  CatchUpChanged(wasCatchingUp);
+  GiveRemoteInputs();
 }
 
-void NetPlay::OnResume(const net::Resume& r) {
-  const auto heard = static_cast<size_t>(r.heardInputs);
-  const auto heardDigests = static_cast<size_t>(r.heardDigests);
-  // What the peer has not heard of ours, again in order. It may have heard
-  // more than this side still has: then this window was started again, and
-  // the peer gives those back.
-  // The peer says this first on a link, so it had heard nothing of this
-  // link yet: what was sent on it since is on its way.
-  for (size_t i = heard; i < sentInputsBefore_; ++i, ++resent_) link_->Send(sentInputs_[i]);
-  for (size_t i = heardDigests; i < sentDigestsBefore_; ++i, ++resent_) {
-    link_->Send(sentDigests_[i]);
-  }
-  expectedOwn_ = std::max(sentInputs_.size(), heard);
-  // The peer lost some of its own inputs (its window was started again):
-  // they go back to it, and its digests will come again as it catches up.
-  const auto own = static_cast<size_t>(r.ownInputs);
-  for (size_t i = own; i < receivedInputs_.size(); ++i, ++resent_) {
-    link_->Send(net::Echo{receivedInputs_[i]});
-  }
-  const auto ownDigests = static_cast<size_t>(r.ownDigests);
-  if (ownDigests < receivedDigests_.size()) receivedDigests_.resize(ownDigests);
-  if (heard > sentInputs_.size()) CatchUp(true);
-}
-
-void NetPlay::CatchUp(bool on) {
-  if (catchingUp_ == on) return;
-  catchingUp_ = on;
-  if (onCatchingUp) onCatchingUp(on);
+void NetPlay::CatchUpChanged(bool was) {
+  if (book_.catchingUp() != was && onCatchingUp) onCatchingUp(book_.catchingUp());
 }
 
 void NetPlay::OnDropped() {
@@ -267,16 +212,14 @@ void NetPlay::GiveRemoteInputs() {
   if (stopped_ || giving_) return;
   const std::optional<PendingDecision> d = game_.Pending();
   // Only when the game asks the player the input is for; until then it waits.
-  const bool theirs = d && d->player != local_ && !remote_.empty();
-  const bool mine = d && d->player == local_ && !own_.empty();
-  if (!theirs && !mine) return;
+  if (!d || !book_.NextFor(d->player)) return;
   host_.Run([this] {
     if (stopped_) return;
     const std::optional<PendingDecision> now = game_.Pending();
     if (!now) return;
-    std::deque<Input>& queue = now->player == local_ ? own_ : remote_;
-    if (queue.empty()) return;
-    const Input in = queue.front();
+    const Input* next = book_.NextFor(now->player);
+    if (!next) return;
+    const Input in = *next;
     giving_ = true;
     const bool applied = game_.Decide(in);
     giving_ = false;
@@ -285,13 +228,12 @@ void NetPlay::GiveRemoteInputs() {
       QTimer::singleShot(0, this, [this] { Stop(net::Reason::Broken, kNotAllowed); });
       return;
     }
-    queue.pop_front();
-    // The person's own, given back: the peer has heard it already.
-    if (&queue == &own_) sentInputs_.push_back(net::Move{in});
+    const bool wasCatchingUp = book_.catchingUp();
+    book_.Given(now->player);
     ++waitsStarted_;
-    if (own_.empty() && remote_.empty() && sentInputs_.size() >= expectedOwn_) CatchUp(false);
+    CatchUpChanged(wasCatchingUp);
     // A save or a settings change leaves the turn menu open for the next.
-    if (!remote_.empty() || !own_.empty()) {
+    if (book_.NextFor(0) || book_.NextFor(1)) {
       QTimer::singleShot(0, this, [this] { GiveRemoteInputs(); });
     }
   });

@@ -12,12 +12,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <vector>
 
+#include "net/peer_book.h"
 #include "net/peer_link.h"
 #include "net/session.h"
 #include "state/codes.h"
@@ -51,7 +49,7 @@ class NetPlay : public QObject {
           NetRejoin rejoin);
   ~NetPlay() override;
 
-  int localSeat() const { return local_; }
+  int localSeat() const { return book_.localSeat(); }
   // Whether this side's person may answer what the game asks now: never the
   // other person's decisions.
   bool PersonMayAnswer() const;
@@ -69,10 +67,10 @@ class NetPlay : public QObject {
   QMessageBox* droppedBox() const { return droppedBox_; }
   // Inputs and digests sent again after a reconnection (the peer had not
   // heard them), and the peer's own inputs given back to it.
-  int resent() const { return resent_; }
+  int resent() const { return book_.resent(); }
   // Catching up: the game plays inputs it was given back (this window was
   // started again), or a backlog of the peer's, as fast as it can.
-  bool catchingUp() const { return catchingUp_; }
+  bool catchingUp() const { return book_.catchingUp(); }
   // Called as catching up starts and ends (the program plays the game at
   // once and silently meanwhile).
   std::function<void(bool)> onCatchingUp;
@@ -91,30 +89,19 @@ class NetPlay : public QObject {
   void CallAgain();
   void Reconnected(std::unique_ptr<net::PeerLink> link);
   void GiveRemoteInputs();
-  void OnResume(const net::Resume& r);
   void Stop(net::Reason tellPeer, const QString& why);
+  // Tells the program when catching up starts or ends.
+  void CatchUpChanged(bool was);
 
   Game& game_;
   view::QtHost& host_;
   std::unique_ptr<net::PeerLink> link_;
-  int local_;
+  net::PeerBook book_;
   NetRejoin rejoin_;
-  std::deque<Input> remote_;  // the peer's inputs not yet given
-  std::deque<Input> own_;     // this side's own inputs given back, not yet given
-  bool giving_ = false;       // an input of the peer's is being applied
+  bool giving_ = false;  // an input of the peer's is being applied
   bool stopped_ = false;
   int waitsStarted_ = 0;  // the note below is for the last wait only
   static constexpr int kWaitingNoteMs = 500;
-  std::map<int, uint32_t> ours_;  // digests by game turn
-  // Everything sent, and everything of the peer's heard, for a reconnection.
-  std::vector<net::Message> sentInputs_, sentDigests_;
-  std::vector<Input> receivedInputs_;
-  std::vector<net::Digest> receivedDigests_;
-  bool catchingUp_ = false;
-  size_t expectedOwn_ = 0;  // this side's own inputs the peer has heard
-  size_t sentInputsBefore_ = 0, sentDigestsBefore_ = 0;  // sent before this link
-  void CatchUp(bool on);
-  int resent_ = 0;
   bool reconnecting_ = false;
   std::unique_ptr<net::NetHost> listener_;
   std::unique_ptr<net::NetJoin> caller_;

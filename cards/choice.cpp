@@ -95,6 +95,7 @@ Task<int> Game::AskQuestion(std::string_view first, std::string_view second, int
                             std::string_view question) {
   const bool computer = s.players[s.currentPlayer].controller == Computer;
   host.SetAnswerCaptions(first, second);
+  usualAnswer = comAnswer;
   if (computer) {
     host.SetButtonEnabled(Button::Answer0, false);
     host.SetButtonEnabled(Button::Answer1, false);

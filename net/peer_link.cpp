@@ -64,37 +64,28 @@ void PeerLink::SetHandler(std::function<void(const Message&)> handler) {
 
 void PeerLink::ReadFrames() {
   if (!socket_ || ended_) return;
-  in_ += socket_->readAll();
+  const QByteArray bytes = socket_->readAll();
+  in_.Feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   silence_.start();
   // Nobody to take a message (one owner handing the link to the next):
   // they wait, in order.
-  while (!ended_ && onMessage && in_.size() >= 4) {
-    const auto* b = reinterpret_cast<const unsigned char*>(in_.constData());
-    const uint32_t n =
-        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-    if (n == 0 || n > kMaxFrame) {
-      End(LinkEnd::Garbled, Reason::Broken, QStringLiteral("a frame of %1 bytes").arg(n));
-      return;
-    }
-    if (static_cast<uint32_t>(in_.size()) < 4 + n) {
-      return;
-    }
-    const std::string line(in_.constData() + 4, n);
-    in_.remove(0, static_cast<qsizetype>(4 + n));
+  while (!ended_ && onMessage) {
+    Message msg;
     std::string why;
-    const std::optional<Message> m = Parse(line, why);
-    if (!m) {
+    const FrameReader::Status got = in_.Next(msg, why);
+    if (got == FrameReader::Status::NeedMore) return;
+    if (got == FrameReader::Status::Garbled) {
       End(LinkEnd::Garbled, Reason::Broken, QString::fromStdString(why));
       return;
     }
-    if (std::holds_alternative<Ping>(*m)) continue;
-    if (const auto* bye = std::get_if<Refuse>(&*m)) {
+    if (std::holds_alternative<Ping>(msg)) continue;
+    if (const auto* bye = std::get_if<Refuse>(&msg)) {
       End(LinkEnd::ByPeer, bye->reason, QString::fromLatin1(ReasonName(bye->reason)));
       return;
     }
     // A message may end the link, or the game that owns it.
     QPointer<PeerLink> self(this);
-    if (onMessage) onMessage(*m);
+    if (onMessage) onMessage(msg);
     if (!self) return;
   }
 }

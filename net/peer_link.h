@@ -15,15 +15,6 @@
 
 namespace perna::net {
 
-// How a link ended.
-enum class LinkEnd {
-  Closed,   // the peer closed it, or the connection broke
-  Silent,   // nothing heard for the silence limit
-  Garbled,  // a frame too long, or a line that is not a message
-  ByPeer,   // the peer said why (BYE)
-  ByUs,     // Close() on this side
-};
-
 class PeerLink : public QObject {
   Q_OBJECT
  public:
@@ -56,7 +47,7 @@ class PeerLink : public QObject {
   void Write(const Message& m);
 
   QPointer<QTcpSocket> socket_;
-  QByteArray in_;
+  FrameReader in_;
   QTimer ping_;
   QTimer silence_;
   bool ended_ = false;

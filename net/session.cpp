@@ -66,7 +66,8 @@ Failure FailureOf(LinkEnd how, Reason reason, const QString& detail) {
 // ---- hosting ----
 
 NetHost::NetHost(const Welcome& welcome, std::string code, QObject* parent)
-    : QObject(parent), welcome_(welcome), code_(std::move(code)) {
+    : QObject(parent), welcome_(welcome), gate_(std::move(code)) {
+  clock_.start();
   connect(&server_, &QTcpServer::newConnection, this, &NetHost::OnConnection);
 }
 
@@ -110,15 +111,6 @@ void NetHost::Cancel() {
   waiting_.clear();
 }
 
-qint64 NetHost::WaitFor(const QString& who) const {
-  const auto it = tries_.constFind(who);
-  if (it == tries_.constEnd() || it->wrong < kFreeTries) return 0;
-  // Doubles with every wrong try past the free ones, up to a minute.
-  const int extra = std::min(it->wrong - kFreeTries, 6);
-  const qint64 wait = qint64{1000} << extra;
-  return std::max<qint64>(0, wait - it->since.elapsed());
-}
-
 void NetHost::OnConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
     auto link = std::make_unique<PeerLink>(socket);
@@ -152,19 +144,8 @@ void NetHost::OnHello(PeerLink* link, const Hello& h) {
     if (onTurnedAway) onTurnedAway(who, r);
     link->Close(r);
   };
-  if (h.protocol != kProtocolVersion || h.gameVersion != kVersion) {
-    turnAway(Reason::Version);
-    return;
-  }
-  if (WaitFor(who) > 0) {
-    turnAway(Reason::TooManyTries);
-    return;
-  }
-  if (h.code != code_) {
-    Tries& t = tries_[who];
-    ++t.wrong;
-    t.since.start();
-    turnAway(Reason::Code);
+  if (const std::optional<Reason> refused = gate_.Check(who.toStdString(), h, clock_.elapsed())) {
+    turnAway(*refused);
     return;
   }
   if (!server_.isListening()) {

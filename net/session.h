@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "net/join_gate.h"
 #include "net/peer_link.h"
 #include "net/wire.h"
 
@@ -50,11 +50,10 @@ class NetHost : public QObject {
   quint16 port() const;
   // The addresses a joiner on another computer may type.
   QStringList Addresses() const;
-  const std::string& code() const { return code_; }
+  const std::string& code() const { return gate_.code(); }
   void Cancel();
 
-  // Wrong codes from one address: after this many, that address waits.
-  static constexpr int kFreeTries = 3;
+  static constexpr int kFreeTries = JoinGate::kFreeTries;
   // How long a link may take to say HELLO.
   int helloTimeoutMs = 10000;
 
@@ -67,19 +66,13 @@ class NetHost : public QObject {
   void OnConnection();
   void OnHello(PeerLink* link, const Hello& h);
   void Drop(PeerLink* link);
-  // How long `who` must wait before its next try counts, in ms (0: none).
-  qint64 WaitFor(const QString& who) const;
 
   Welcome welcome_;
-  std::string code_;
+  JoinGate gate_;
+  QElapsedTimer clock_;
   QTcpServer server_;
   quint16 port_ = 0;
   std::vector<std::unique_ptr<PeerLink>> waiting_;
-  struct Tries {
-    int wrong = 0;
-    QElapsedTimer since;
-  };
-  QHash<QString, Tries> tries_;
 };
 
 class NetJoin : public QObject {

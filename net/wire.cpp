@@ -112,6 +112,28 @@ std::string Frame(const Message& m) {
   return out + line;
 }
 
+FrameReader::Status FrameReader::Next(Message& out, std::string& why) {
+  if (in_.size() - at_ < 4) return Status::NeedMore;
+  const auto* b = reinterpret_cast<const unsigned char*>(in_.data() + at_);
+  const uint32_t n = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+  if (n == 0 || n > kMaxFrame) {
+    why = "a frame of " + std::to_string(n) + " bytes";
+    return Status::Garbled;
+  }
+  if (in_.size() - at_ < 4 + n) return Status::NeedMore;
+  const std::string_view line(in_.data() + at_ + 4, n);
+  std::optional<Message> m = Parse(line, why);
+  at_ += 4 + n;
+  // What was read goes once it is most of the buffer.
+  if (at_ > 4096 && at_ * 2 > in_.size()) {
+    in_.erase(0, at_);
+    at_ = 0;
+  }
+  if (!m) return Status::Garbled;
+  out = std::move(*m);
+  return Status::Got;
+}
+
 std::optional<Message> Parse(std::string_view line, std::string& why) {
   const auto fail = [&why](std::string text) -> std::optional<Message> {
     why = std::move(text);
@@ -138,9 +160,9 @@ std::optional<Message> Parse(std::string_view line, std::string& why) {
   if (kind == "WELCOME") {
     Welcome m;
     if (w.size() != 6 || !Number<uint64_t>(w[1], 0, UINT64_MAX, m.seed) ||
-        !Number(w[2], 1, 3, m.mapScale) || !Flag(w[3], m.character0IsPlayer0) ||
+        !Number(w[2], 2, 4, m.mapScale) || !Flag(w[3], m.character0IsPlayer0) ||
         !Flag(w[4], m.tutorial) || !Number(w[5], 0, 1, m.hostSeat)) {
-      return fail("a WELCOME is: seed, map 1-3, brothers 0/1, tutorial 0/1, host's seat 0/1");
+      return fail("a WELCOME is: seed, map 2-4, brothers 0/1, tutorial 0/1, host's seat 0/1");
     }
     return m;
   }

@@ -23,6 +23,8 @@ inline constexpr uint32_t kMaxFrame = 256;
 // Join codes: six characters with no look-alikes (no 0/O, 1/I/L).
 inline constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
 inline constexpr int kCodeLength = 6;
+// Where a host listens unless told otherwise.
+inline constexpr uint16_t kDefaultPort = 24877;
 
 // The joiner's first message.
 struct Hello {
@@ -34,7 +36,7 @@ struct Hello {
 // The host's answer to a good Hello: the game both sides then set up.
 struct Welcome {
   uint64_t seed = 0;
-  int mapScale = 3;
+  int mapScale = 3;  // 2 short, 3 normal, 4 long (80, 120, 160 cells)
   bool character0IsPlayer0 = true;
   bool tutorial = false;
   int hostSeat = 0;  // the player the host plays; the joiner plays the other
@@ -88,6 +90,31 @@ std::optional<Message> Parse(std::string_view line, std::string& why);
 
 // The frame of a message: its length (big-endian) and its line.
 std::string Frame(const Message& m);
+
+// How a link ended.
+enum class LinkEnd {
+  Closed,   // the peer closed it, or the connection broke
+  Silent,   // nothing heard for the silence limit
+  Garbled,  // a frame too long, or a line that is not a message
+  ByPeer,   // the peer said why (BYE)
+  ByUs,     // this side closed it
+};
+
+// Cuts a stream of bytes into messages. A frame that is empty or longer
+// than kMaxFrame, or a line that is not a message, is Garbled: the stream
+// cannot be trusted after it.
+class FrameReader {
+ public:
+  enum class Status { Got, NeedMore, Garbled };
+  void Feed(std::string_view bytes) { in_.append(bytes); }
+  // The next message whole in what was fed, if any; with Garbled, `why`.
+  Status Next(Message& out, std::string& why);
+  size_t buffered() const { return in_.size() - at_; }
+
+ private:
+  std::string in_;
+  size_t at_ = 0;  // what was read of in_
+};
 
 std::string_view ReasonName(Reason r);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/net_screen.h"
 
-#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "net/socket_link.h"
 #include "net/wire.h"
 #include "screens/screens.h"
 #include "view/focus_mark.h"
@@ -17,45 +17,10 @@
 namespace perna {
 
 std::optional<NetAddress> ParseNetAddress(const QString& typed, bool anyPort) {
-  const QString text = typed.trimmed();
-  if (text.isEmpty() || text.size() > 255) return std::nullopt;
-  NetAddress out;
-  QString host = text;
-  QString port;
-  bool portGiven = false;
-  if (text.startsWith(QLatin1Char('['))) {
-    // [v6]:port
-    const qsizetype close = text.indexOf(QLatin1Char(']'));
-    if (close < 0) return std::nullopt;
-    host = text.mid(1, close - 1);
-    const QString rest = text.mid(close + 1);
-    if (!rest.isEmpty()) {
-      if (!rest.startsWith(QLatin1Char(':'))) return std::nullopt;
-      port = rest.mid(1);
-      portGiven = true;
-    }
-    if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
-  } else if (text.count(QLatin1Char(':')) == 1) {
-    host = text.section(QLatin1Char(':'), 0, 0);
-    port = text.section(QLatin1Char(':'), 1);
-    portGiven = true;
-  } else if (text.count(QLatin1Char(':')) > 1) {
-    // A bare IPv6 address: the default port.
-    if (QHostAddress(text).protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
-  }
-  // A name or an address: letters, digits, dots, hyphens (and colons in v6).
-  static const QRegularExpression kHost(QStringLiteral("^[A-Za-z0-9.:%-]+$"));
-  if (host.isEmpty() || !kHost.match(host).hasMatch()) return std::nullopt;
-  if (portGiven) {
-    bool ok = false;
-    const uint n = port.toUInt(&ok);
-    if (!ok || (n == 0 && !anyPort) || n > 65535 || port.startsWith(QLatin1Char('+'))) {
-      return std::nullopt;
-    }
-    out.port = static_cast<quint16>(n);
-  }
-  out.host = host;
-  return out;
+  const std::optional<net::HostPort> a =
+      net::SplitHostPort(typed.trimmed().toStdString(), kDefaultNetPort);
+  if (!a || (a->port == 0 && !anyPort)) return std::nullopt;
+  return NetAddress{QString::fromStdString(a->host), a->port};
 }
 
 NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {

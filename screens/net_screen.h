@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "net/wire.h"
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -16,7 +18,7 @@ class QPushButton;
 namespace perna {
 
 // The port a host listens on unless told otherwise.
-inline constexpr quint16 kDefaultNetPort = 24877;
+inline constexpr quint16 kDefaultNetPort = net::kDefaultPort;
 
 // "host", "host:port", "[v6]:port" or a bare IPv6 address, as a person types
 // it; nothing for anything else. Port 0 (any free port) only where

@@ -22,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "perna_version.h"
 #include "mind/lookahead.h"
+#include "perna_version.h"
+#include "sim/net_peer.h"
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "state/invariants.h"
@@ -49,10 +50,15 @@ struct Options {
   std::string replayFile;
   std::string positionsFile;
   int jobs = 0;  // 0: every core
+  // A network game: this side hosts (player 0) or joins (player 1).
+  bool hosting = false;
+  bool joining = false;
+  net::HostPort address;
+  std::string code;
 };
 
 // Options that --draws and --replay decide themselves.
-enum FixedBy : int { kByDraws = 1, kByReplay = 2 };
+enum FixedBy : int { kByDraws = 1, kByReplay = 2, kByJoin = 4, kByNet = 8 };
 
 // One command-line option. A new option is one more row of kOptions below;
 // the parser and the usage text both come from the table.
@@ -83,6 +89,23 @@ T ParseNumber(std::string_view flag, std::string_view text, T lo, T hi) {
   return n;
 }
 
+// --host's [ADDRESS:]PORT (port 0: any free one; no address: every one) or
+// --join's ADDRESS[:PORT].
+net::HostPort NetAddress(std::string_view flag, std::string_view text, bool hosting) {
+  std::optional<net::HostPort> a;
+  if (hosting && !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
+    a = net::HostPort{"", ParseNumber<uint16_t>(flag, text, 0, 65535)};
+  } else {
+    a = net::SplitHostPort(text, hosting ? 0 : net::kDefaultPort);
+  }
+  if (!a || (!hosting && a->port == 0)) {
+    throw UsageError(std::string(flag) + " takes " +
+                     (hosting ? "[ADDRESS:]PORT" : "ADDRESS[:PORT]") + ", not \"" +
+                     std::string(text) + "\"");
+  }
+  return *a;
+}
+
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> kOptions = {
       {"--games", "N", "games to play (1 to 1000000000; default 100)",
@@ -94,7 +117,7 @@ const std::vector<OptionRow>& OptionTable() {
        [](Options& o, std::string_view v) {
          o.seed = ParseNumber<uint64_t>("--seed", v, 0, std::numeric_limits<uint64_t>::max());
        },
-       kByDraws | kByReplay},
+       kByDraws | kByReplay | kByJoin},
       {"--map", "short|normal|long", "map length: 80, 120 or 160 cells (default normal)",
        [](Options& o, std::string_view v) {
          static const std::pair<const char*, int> kMaps[] = {
@@ -108,7 +131,7 @@ const std::vector<OptionRow>& OptionTable() {
          }
          throw UsageError("--map takes short, normal or long, not \"" + std::string(v) + "\"");
        },
-       kByReplay},
+       kByReplay | kByJoin},
       {"--player0", "com|strong|random",
        "player 0 played by the computer (ふつう), the stronger computer (つよい), or a person "
        "choosing at random (default com)",
@@ -120,7 +143,7 @@ const std::vector<OptionRow>& OptionTable() {
          o.player0Random = v == "random";
          o.strong[0] = v == "strong";
        },
-       kByDraws | kByReplay},
+       kByDraws | kByReplay | kByJoin},
       {"--player1", "com|strong",
        "player 1 played by the computer (ふつう) or the stronger computer (つよい) (default com)",
        [](Options& o, std::string_view v) {
@@ -137,7 +160,7 @@ const std::vector<OptionRow>& OptionTable() {
          o.maxTurns = ParseNumber<int>("--max-turns", v, 1, 32767);
        }},
       {"--tutorial", nullptr, "the guide lines on, as with the set-up screen's check box",
-       [](Options& o, std::string_view) { o.tutorial = true; }, kByReplay},
+       [](Options& o, std::string_view) { o.tutorial = true; }, kByReplay | kByJoin},
       {"--trace", nullptr, "print every message and sound instead of the report",
        [](Options& o, std::string_view) { o.trace = true; }},
       {"--fast", nullptr,
@@ -146,7 +169,7 @@ const std::vector<OptionRow>& OptionTable() {
       {"--check", nullptr, "check the game's invariants after every turn and battle action",
        [](Options& o, std::string_view) { o.check = true; }},
       {"--draws", "FILE", "replay one game from the random draws in FILE (player 0 the computer)",
-       [](Options& o, std::string_view v) { o.drawsFile = std::string(v); }, kByReplay},
+       [](Options& o, std::string_view v) { o.drawsFile = std::string(v); }, kByReplay | kByNet},
       {"--record", "FILE", "write the game record of the one game played (needs --games 1)",
        [](Options& o, std::string_view v) { o.recordFile = std::string(v); }, kByDraws | kByReplay},
       {"--replay", "FILE", "replay the game record in FILE, from this program or the window",
@@ -154,9 +177,35 @@ const std::vector<OptionRow>& OptionTable() {
       {"--positions", "FILE",
        "write every game turn's position features and the game's winner to FILE, for "
        "fitting the stronger computer's evaluation (perna_fit_evaluation)",
-       [](Options& o, std::string_view v) { o.positionsFile = std::string(v); }},
+       [](Options& o, std::string_view v) { o.positionsFile = std::string(v); }, kByNet},
       {"--jobs", "N", "games played at once, 1 to 256 (default: one per core)",
-       [](Options& o, std::string_view v) { o.jobs = ParseNumber<int>("--jobs", v, 1, 256); }},
+       [](Options& o, std::string_view v) { o.jobs = ParseNumber<int>("--jobs", v, 1, 256); },
+       kByNet},
+      {"--host", "[ADDRESS:]PORT",
+       "host the games on the network and play player 0; a joiner plays player 1 (needs "
+       "--code)",
+       [](Options& o, std::string_view v) {
+         o.hosting = true;
+         o.address = NetAddress("--host", v, true);
+       },
+       kByReplay | kByDraws},
+      {"--join", "ADDRESS[:PORT]",
+       "join the games hosted at ADDRESS (port 24877 by default) and play player 1 (needs "
+       "--code)",
+       [](Options& o, std::string_view v) {
+         o.joining = true;
+         o.address = NetAddress("--join", v, false);
+       },
+       kByReplay | kByDraws},
+      {"--code", "CODE", "the join code: six of ABCDEFGHJKMNPQRSTUVWXYZ23456789",
+       [](Options& o, std::string_view v) {
+         if (!net::IsJoinCode(v)) {
+           throw UsageError("--code takes six of ABCDEFGHJKMNPQRSTUVWXYZ23456789, not \"" +
+                            std::string(v) + "\"");
+         }
+         o.code = std::string(v);
+       },
+       kByReplay | kByDraws},
   };
   return kOptions;
 }
@@ -183,6 +232,9 @@ std::string UsageText() {
       << "--replay with none of --games, --seed, --map, --player0, --player1, --tutorial, "
          "--draws,\n"
       << "--record.\n"
+      << "--host and --join play one game at a time with the other side, each game on a new\n"
+      << "link; both sides give the same --games. --join takes no --seed, --map, --player0 or\n"
+      << "--tutorial (the host sets the games up).\n"
       << "Exit status: 0 done, 1 a game failed or a record does not fit its game,\n"
       << "2 a mistake on the command line.\n";
   return out.str();
@@ -231,6 +283,29 @@ Options Parse(int argc, char** argv) {
           name);
     }
   }
+  if (o.hosting && o.joining) throw UsageError("--host and --join cannot be combined");
+  const bool net = o.hosting || o.joining;
+  if (net && o.code.empty()) {
+    throw UsageError(std::string(o.hosting ? "--host" : "--join") + " needs --code");
+  }
+  if (!net && !o.code.empty()) throw UsageError("--code goes with --host or --join");
+  for (const auto& [name, fixedBy] : given) {
+    if (net && (fixedBy & kByNet)) {
+      throw UsageError(
+          "a network game is played one at a time, so --host and --join cannot "
+          "be combined with " +
+          name);
+    }
+    if (o.joining && (fixedBy & kByJoin)) {
+      throw UsageError("--join plays the games the host sets up, so it cannot be combined with " +
+                       name);
+    }
+    if (o.hosting && name == "--player1") {
+      throw UsageError(
+          "--host plays player 0 and the joiner player 1, so it cannot be combined "
+          "with --player1");
+    }
+  }
   if (!o.recordFile.empty() && o.games != 1) {
     throw UsageError("--record writes the record of one game, so it needs --games 1");
   }
@@ -239,6 +314,7 @@ Options Parse(int argc, char** argv) {
     o.player0Random = false;
     o.strong = {};
   }
+  if (net) o.jobs = 1;
   if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   return o;
 }
@@ -544,6 +620,94 @@ GameResult PlayOne(const Run& run, long long i) {
   return out;
 }
 
+// Game i of a network run, on a link of its own (the host listens again on
+// the same port for each game). The joiner takes the game the host sets up.
+GameResult PlayNetOne(Options& o, long long i) {
+  GameResult out;
+  NetPeerOptions no;
+  no.hosting = o.hosting;
+  no.address = o.address.host;
+  no.port = o.address.port;
+  no.code = o.code;
+  no.welcome =
+      net::Welcome{GameSeed(o.seed, static_cast<uint64_t>(i)), o.mapScale, true, o.tutorial, 0};
+  no.onListening = [&o, i](uint16_t port) {
+    // Port 0 took a free one: every later game listens there too.
+    o.address.port = port;
+    if (i == 0) std::cerr << "perna-sim: hosting on port " << port << ", code " << o.code << "\n";
+  };
+  GameState s;
+  InitFixedTables(s);
+  HeadlessHost host(s);
+  Totals& t = out.t;
+  try {
+    NetPeerLink link(no);
+    const net::Welcome w = link.Open();
+    if (o.joining && i == 0) {
+      // The report names the host's map, and the seed of the first game.
+      o.mapScale = w.mapScale;
+      o.mapName = MapName(w.mapScale);
+      o.seed = w.seed;
+    }
+    Mt19937Rng rng(w.seed);
+    Game g(s, host, rng);
+    host.Attach(&g);
+    const NewGameSetup setup{w.character0IsPlayer0, false, false, w.mapScale, w.tutorial};
+    g.SetUpNewGame(setup);
+    RecordWriter writer;
+    if (!o.recordFile.empty()) {
+      if (!writer.Open(o.recordFile, NewGameRecord(w.seed, setup, s))) {
+        throw std::runtime_error("cannot write the record " + o.recordFile);
+      }
+      g.onInput = [&writer](const Input& in) { writer.Add(in); };
+      g.onTurnEnded = [&writer](int turn, uint32_t digest) { writer.AddTurn(turn, digest); };
+    }
+    const int seat = o.hosting ? w.hostSeat : 1 - w.hostSeat;
+    const PeerMind mind = o.strong[seat]                 ? PeerMind::Strong
+                          : seat == 0 && o.player0Random ? PeerMind::Random
+                                                         : PeerMind::Usual;
+    NetPeer peer(g, link, seat, mind, GameSeed(w.seed ^ (0x5EEDULL + seat), 0));
+    host.SetPolicy(&peer);
+    std::ostringstream trace;
+    InvariantChecker checker;
+    Watch(o, i, host, trace, checker, g);
+    CountBoard(s, t);
+    try {
+      const bool finished = host.PlayGame(o.maxTurns);
+      CountEnd(s, host.now(), finished, t);
+      peer.Finish(finished);
+    } catch (...) {
+      out.trace = trace.str();
+      throw;
+    }
+    out.trace = trace.str();
+    if (!o.recordFile.empty() && !writer.Close()) {
+      out.error = "cannot write the record " + o.recordFile + " whole (is the disk full?)";
+    }
+    if (out.error.empty()) Add(t.c, g.counters);
+  } catch (const std::exception& e) {
+    out.error = "network game " + std::to_string(i) + " (turn " + std::to_string(s.turnNumber) +
+                "): " + e.what();
+  }
+  return out;
+}
+
+// A network run: one game after another, each with the other side. The
+// joiner's options take the host's map and first seed, for the report.
+bool PlayNetRun(Options& o, Totals& t) {
+  for (long long i = 0; i < o.games; ++i) {
+    const GameResult r = PlayNetOne(o, i);
+    std::cout << r.trace;
+    if (!r.error.empty()) {
+      std::cout.flush();
+      std::cerr << "perna-sim: " << r.error << "\n";
+      return false;
+    }
+    Merge(t, r.t);
+  }
+  return true;
+}
+
 // Reads --draws and --replay into the run; the record's map and seed become
 // the run's. Returns false, having said why, when a file cannot be used.
 bool LoadRunFiles(Options& o, Run& run, std::optional<GameRecord>& record) {
@@ -630,8 +794,9 @@ void PrintReport(const Run& run, const Totals& t, long long ms) {
             << " \"battles\": {\"fought\": " << c.battlesFought << ", \"won\": " << c.battlesWon
             << ", \"wiped\": " << c.battlesWiped << ", \"interrupted\": " << c.battlesInterrupted
             << ", \"joint\": " << c.battlesJoint << ", \"boss_won\": " << c.bossesWon << "},\n"
-            << (o.strong[0] || o.strong[1] ||
-                        (run.replay && (run.replay->strong[0] || run.replay->strong[1]))
+            << ((o.strong[0] || o.strong[1] ||
+                 (run.replay && (run.replay->strong[0] || run.replay->strong[1]))) &&
+                        !o.hosting && !o.joining
                     ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
                     : std::string())
             << " \"elapsed_ms\": " << ms << "}\n";
@@ -664,7 +829,7 @@ int main(int argc, char** argv) {
     run.positions = &positions;
   }
   Totals t;
-  if (!PlayAll(run, t)) return 1;
+  if (o.hosting || o.joining ? !PlayNetRun(o, t) : !PlayAll(run, t)) return 1;
   if (run.positions && !positions.flush()) {
     std::cerr << "perna-sim: cannot write " << o.positionsFile << "\n";
     return 1;

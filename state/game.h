@@ -97,6 +97,9 @@ class Game {
   int fieldEvent = 0;
   int foundItem = -1;
   int battleVisit = 0;
+  // The answer the computer gives the open question, for a person too (a
+  // headless player that plays a person the computer's way).
+  int usualAnswer = 0;
 
   // What the game carries from one step to the next besides its state; a
   // copy made between two steps (at the start of a game turn) takes it along.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -49,8 +50,8 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
   settings.mode = 3;
   const Message cases[] = {
       net::Hello{1, "1.2.0", "ABC234"},
-      net::Welcome{18446744073709551615ULL, 1, false, true, 1},
-      net::Welcome{0, 3, true, false, 0},
+      net::Welcome{18446744073709551615ULL, 4, false, true, 1},
+      net::Welcome{0, 2, true, false, 0},
       net::Refuse{net::Reason::OutOfStep},
       net::Refuse{net::Reason::TooManyTries},
       net::Move{card},
@@ -85,7 +86,8 @@ TEST(Wire, AnythingElseIsRefused) {
       "HELLO 0 1.2.0 ABC234",
       "HELLO 1 1.2.0/../x ABC234",
       "HELLO 1 1.2.0 ABC234 X",
-      "WELCOME 1 4 1 0 0",
+      "WELCOME 1 1 1 0 0",
+      "WELCOME 1 5 1 0 0",
       "WELCOME 1 3 2 0 0",
       "WELCOME -1 3 1 0 0",
       "WELCOME 18446744073709551616 3 1 0 0",
@@ -159,7 +161,7 @@ Joined Join(quint16 port, const std::string& code) {
 }
 
 struct HostFixture : ::testing::Test {
-  net::Welcome welcome{987654321, 1, true, false, 0};
+  net::Welcome welcome{987654321, 2, true, false, 0};
   net::NetHost host{welcome, "ABC234"};
   std::vector<std::unique_ptr<net::PeerLink>> joined;
   std::vector<net::Reason> turnedAway;
@@ -367,7 +369,7 @@ std::string Body(const std::string& record) {
 struct TwoSides {
   Side hostSide{11};
   std::unique_ptr<Side> joinSide = std::make_unique<Side>(22);
-  net::Welcome welcome{20261214, 1, true, false, 0};
+  net::Welcome welcome{20261214, 2, true, false, 0};
   std::unique_ptr<net::NetHost> host;
 
   // Both windows start the same game.
@@ -510,19 +512,55 @@ TEST(NetGame, AJoinerStartedAgainCatchesUpAndFinishesTheSameGame) {
   bool caughtUp = false;
   bool wasCatchingUp = false;
   t.Join(*t.joinSide);
-  ASSERT_NE(t.joinSide->program.netPlay(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        NetPlay* n = t.joinSide->program.netPlay();
-        wasCatchingUp = wasCatchingUp || (n && n->catchingUp());
-        caughtUp = wasCatchingUp && n && !n->catchingUp();
-        return caughtUp;
-      },
-      60000));
+  NetPlay* n = t.joinSide->program.netPlay();
+  ASSERT_NE(n, nullptr);
+  // Heard as it happens: catching up may start and end between two looks.
+  n->onCatchingUp = [&, program = n->onCatchingUp](bool on) {
+    if (program) program(on);
+    wasCatchingUp = wasCatchingUp || on;
+    caughtUp = wasCatchingUp && !on;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caughtUp; }, 60000));
   EXPECT_FALSE(t.hostSide.program.netPlay()->reconnecting());
   t.PlayToTheEnd();
   EXPECT_EQ(Body(t.hostSide.Record()), uninterrupted);
   EXPECT_EQ(Body(t.joinSide->Record()), uninterrupted);
+}
+
+TEST(NetGame, AWindowPlaysAHeadlessPeerToTheEnd) {
+  Side side{33};
+  const net::Welcome welcome{424242, 2, true, false, 0};
+  net::NetHost host(welcome, "ABC234");
+  QString error;
+  ASSERT_TRUE(host.Listen(QHostAddress::LocalHost, 0, error));
+  host.onJoined = [&](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
+    side.program.StartNetGame(
+        std::move(l), w, true,
+        NetRejoin{true, QHostAddress::LocalHost, {}, host.port(), "ABC234", w});
+  };
+  // perna-sim plays player 1 the computer's way, as a person over the link.
+  QTemporaryDir dir;
+  const QString record = dir.path() + "/sim.rec";
+  QProcess sim;
+  sim.start(PERNA_SIM, {"--join", QStringLiteral("127.0.0.1:%1").arg(host.port()), "--code",
+                        "ABC234", "--games", "1", "--record", record});
+  ASSERT_TRUE(sim.waitForStarted(10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return side.program.main() && side.program.state().gameOver; },
+                              120000));
+  // The window's event loop runs meanwhile: it still has its last digest to send.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state() == QProcess::NotRunning; }, 60000))
+      << sim.readAllStandardError().toStdString();
+  EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  EXPECT_TRUE(side.program.lastNotice().isEmpty()) << side.program.lastNotice().toStdString();
+  EXPECT_GT(side.answered, 5);
+  QFile f(record);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::string theirs = f.readAll().toStdString();
+  ASSERT_FALSE(Body(theirs).empty());
+  EXPECT_EQ(Body(side.Record()), Body(theirs));
+  // Its report is of the one game, played to its end.
+  const QByteArray report = sim.readAllStandardOutput();
+  EXPECT_TRUE(report.contains("\"unfinished\": 0")) << report.toStdString();
 }
 
 TEST(NetGame, GivingUpOnADroppedLinkKeepsTheRecordAndLeadsToTheTitle) {
@@ -559,7 +597,7 @@ struct AgainstAPeer : ::testing::Test {
   void SetUp() override {
     // This side's person does nothing: the test decides when the game moves.
     side.program.onMainScreenCreated = [] {};
-    host = std::make_unique<net::NetHost>(net::Welcome{77, 1, true, false, 1}, "ABC234");
+    host = std::make_unique<net::NetHost>(net::Welcome{77, 2, true, false, 1}, "ABC234");
     QString error;
     ASSERT_TRUE(host->Listen(QHostAddress::LocalHost, 0, error));
     host->onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "net/peer_book.h"
+
+#include <algorithm>
+
+namespace perna::net {
+
+Resume PeerBook::LinkMade() {
+  sentInputsBefore_ = sentInputs_.size();
+  sentDigestsBefore_ = sentDigests_.size();
+  return Resume{static_cast<int>(receivedInputs_.size()), static_cast<int>(receivedDigests_.size()),
+                static_cast<int>(sentInputs_.size()), static_cast<int>(sentDigests_.size())};
+}
+
+Move PeerBook::OwnInput(const Input& in) {
+  sentInputs_.push_back(Move{in});
+  return sentInputs_.back();
+}
+
+bool PeerBook::Differs(const Digest& theirs) const {
+  const auto it = std::lower_bound(sentDigests_.begin(), sentDigests_.end(), theirs.turn,
+                                   [](const Digest& d, int turn) { return d.turn < turn; });
+  return it != sentDigests_.end() && it->turn == theirs.turn && it->digest != theirs.digest;
+}
+
+Digest PeerBook::TurnEnded(int turn, uint32_t digest, bool& agrees) {
+  sentDigests_.push_back(Digest{turn, digest});
+  agrees = std::none_of(receivedDigests_.begin(), receivedDigests_.end(),
+                        [&](const Digest& d) { return d.turn == turn && d.digest != digest; });
+  return sentDigests_.back();
+}
+
+PeerBook::Verdict PeerBook::Heard(const Message& m, std::vector<Message>& reply) {
+  if (const auto* move = std::get_if<Move>(&m)) {
+    // A peer acts for its own brother only, and never quits by an input.
+    if (move->input.player != 1 - local_ || move->input.kind == Input::Kind::Quit) {
+      return Verdict::NotAllowed;
+    }
+    receivedInputs_.push_back(move->input);
+    remote_.push_back(move->input);
+    return Verdict::Fine;
+  }
+  if (const auto* echo = std::get_if<Echo>(&m)) {
+    // Given back: this side's own, which it lost, up to what the peer heard.
+    if (echo->input.player != local_ || echo->input.kind == Input::Kind::Quit ||
+        sentInputs_.size() + own_.size() >= expectedOwn_) {
+      return Verdict::NotAllowed;
+    }
+    own_.push_back(echo->input);
+    catchingUp_ = true;
+    return Verdict::Fine;
+  }
+  if (const auto* d = std::get_if<Digest>(&m)) {
+    // One digest a game turn, in order.
+    if (!receivedDigests_.empty() && d->turn <= receivedDigests_.back().turn) {
+      return Verdict::NotAllowed;
+    }
+    receivedDigests_.push_back(*d);
+    return Differs(*d) ? Verdict::OutOfStep : Verdict::Fine;
+  }
+  if (const auto* r = std::get_if<Resume>(&m)) {
+    const auto heard = static_cast<size_t>(r->heardInputs);
+    const auto heardDigests = static_cast<size_t>(r->heardDigests);
+    // What the peer has not heard of ours, again in order. The peer says
+    // RESUME first on a link, so what was sent on this one is on its way.
+    for (size_t i = heard; i < sentInputsBefore_; ++i, ++resent_) reply.push_back(sentInputs_[i]);
+    for (size_t i = heardDigests; i < sentDigestsBefore_; ++i, ++resent_) {
+      reply.push_back(sentDigests_[i]);
+    }
+    // It may have heard more than this side still has: then this side's
+    // program started again, and the peer gives those back.
+    expectedOwn_ = std::max(sentInputs_.size(), heard);
+    if (heard > sentInputs_.size()) catchingUp_ = true;
+    // The peer lost some of its own inputs: they go back to it, and its
+    // digests will come again as it catches up.
+    for (auto i = static_cast<size_t>(r->ownInputs); i < receivedInputs_.size(); ++i, ++resent_) {
+      reply.push_back(Echo{receivedInputs_[i]});
+    }
+    const auto ownDigests = static_cast<size_t>(r->ownDigests);
+    if (ownDigests < receivedDigests_.size()) receivedDigests_.resize(ownDigests);
+    return Verdict::Fine;
+  }
+  if (std::holds_alternative<Ping>(m)) return Verdict::Fine;
+  // The handshake's messages, and BYE, have no place in play.
+  return Verdict::NotAllowed;
+}
+
+const Input* PeerBook::NextFor(int player) const {
+  const std::deque<Input>& queue = player == local_ ? own_ : remote_;
+  return queue.empty() ? nullptr : &queue.front();
+}
+
+void PeerBook::Given(int player) {
+  if (player == local_) {
+    if (own_.empty()) return;
+    // The person's own, given back: the peer has heard it already.
+    sentInputs_.push_back(Move{own_.front()});
+    own_.pop_front();
+  } else {
+    if (remote_.empty()) return;
+    remote_.pop_front();
+  }
+  if (own_.empty() && remote_.empty() && sentInputs_.size() >= expectedOwn_) catchingUp_ = false;
+}
+
+}  // namespace perna::net

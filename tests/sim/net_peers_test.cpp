@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two perna-sim processes play over the loopback (127.0.0.1 only): the same
+// games on both sides, records that replay, a joiner killed and started
+// again, and a host that turns away what is wrong and still takes the
+// right joiner.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/wire.h"
+#include "perna_version.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCode = "K7MQ3X";
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A perna-sim run in the background, its output in files.
+struct Sim {
+  pid_t pid = -1;
+  fs::path out, err;
+  int status = -1;
+
+  Sim(const fs::path& dir, const std::string& name, std::vector<std::string> args)
+      : out(dir / (name + ".out")), err(dir / (name + ".err")) {
+    std::vector<char*> argv;
+    std::string program = PERNA_SIM;
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid, PERNA_SIM, &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~Sim() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // Waits for the run to end, at most `seconds`; its exit status, or -1.
+  int Wait(int seconds) {
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    while (pid > 0 && Clock::now() < until) {
+      int raw = 0;
+      if (waitpid(pid, &raw, WNOHANG) == pid) {
+        pid = -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+  }
+  std::string Out() const { return Slurp(out); }
+  std::string Err() const { return Slurp(err); }
+};
+
+// The port a hosting run says it listens on, once it says it.
+int PortOf(const Sim& host) {
+  const std::regex said("hosting on port ([0-9]+)");
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < until) {
+    std::smatch m;
+    const std::string err = host.Err();
+    if (std::regex_search(err, m, said)) return std::stoi(m[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+// The report without what may differ between the two sides: the time it
+// took, and the seed (the joiner names the first game's).
+std::string Comparable(std::string report) {
+  report = std::regex_replace(report, std::regex(R"("elapsed_ms": [0-9]+)"), "");
+  return std::regex_replace(report, std::regex(R"("seed": [0-9]+)"), "");
+}
+
+// A record's inputs and digests, without its header.
+std::string Body(const std::string& record) {
+  std::istringstream in(record);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') out += line + "\n";
+  }
+  return out;
+}
+
+struct NetPeers : testing::Test {
+  fs::path dir =
+      fs::temp_directory_path() / ("perna_net_peers_" + std::to_string(getpid()) + "_" +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::unique_ptr<Sim> Host(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--host", "127.0.0.1:0", "--code", kCode});
+    return std::make_unique<Sim>(dir, "host", std::move(args));
+  }
+  std::unique_ptr<Sim> Join(int port, std::vector<std::string> args,
+                            const std::string& name = "join") {
+    args.insert(args.begin(), {"--join", "127.0.0.1:" + std::to_string(port), "--code", kCode});
+    return std::make_unique<Sim>(dir, name, std::move(args));
+  }
+};
+
+class OnEveryMap : public NetPeers, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OnEveryMap, TwoPeersPlayAHundredGamesAlikeAndTheirRecordsReplay) {
+  const std::string map = GetParam();
+  {
+    auto host = Host({"--games", "100", "--seed", "5", "--map", map, "--player0", "random"});
+    const int port = PortOf(*host);
+    ASSERT_GT(port, 0) << host->Err();
+    auto join = Join(port, {"--games", "100"});
+    ASSERT_EQ(join->Wait(600), 0) << join->Err();
+    ASSERT_EQ(host->Wait(60), 0) << host->Err();
+    const std::string a = host->Out(), b = join->Out();
+    ASSERT_NE(a.find("\"games\": 100"), std::string::npos) << a;
+    EXPECT_NE(a.find("\"map\": \"" + map + "\""), std::string::npos) << a;
+    EXPECT_NE(a.find("\"unfinished\": 0"), std::string::npos) << a;
+    EXPECT_EQ(Comparable(a), Comparable(b));
+  }
+  // One game with both records: the same inputs and digests, and each
+  // replays by itself to that game.
+  auto host = Host({"--games", "1", "--seed", "9", "--map", map, "--player0", "random", "--record",
+                    (dir / "host.rec").string()});
+  const int port = PortOf(*host);
+  ASSERT_GT(port, 0) << host->Err();
+  auto join = Join(port, {"--games", "1", "--record", (dir / "join.rec").string()});
+  ASSERT_EQ(join->Wait(120), 0) << join->Err();
+  ASSERT_EQ(host->Wait(60), 0) << host->Err();
+  const std::string ra = Slurp(dir / "host.rec"), rb = Slurp(dir / "join.rec");
+  ASSERT_FALSE(Body(ra).empty());
+  EXPECT_EQ(ra, rb);
+  for (const char* rec : {"host.rec", "join.rec"}) {
+    Sim replay(dir, "replay", {"--replay", (dir / rec).string()});
+    ASSERT_EQ(replay.Wait(60), 0) << replay.Err();
+    EXPECT_EQ(Comparable(replay.Out()), Comparable(host->Out())) << rec;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, OnEveryMap, testing::Values("short", "normal", "long"));
+
+TEST_F(NetPeers, AJoinerKilledMidGameAndStartedAgainFinishesTheSameGame) {
+  // Uninterrupted: the game the pair plays.
+  std::string whole;
+  {
+    auto host = Host({"--seed", "3", "--games", "1", "--map", "short"});
+    auto join = Join(PortOf(*host), {"--games", "1", "--player1", "strong", "--record",
+                                     (dir / "whole.rec").string()});
+    ASSERT_EQ(join->Wait(300), 0) << join->Err();
+    ASSERT_EQ(host->Wait(60), 0) << host->Err();
+    whole = Body(Slurp(dir / "whole.rec"));
+  }
+  auto host = Host(
+      {"--seed", "3", "--games", "1", "--map", "short", "--record", (dir / "host.rec").string()});
+  const int port = PortOf(*host);
+  ASSERT_GT(port, 0);
+  {
+    // つよい thinks long enough to be caught mid-game.
+    auto first = Join(
+        port, {"--games", "1", "--player1", "strong", "--record", (dir / "first.rec").string()},
+        "first");
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && Body(Slurp(dir / "first.rec")).size() < 200) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(first->Wait(0), -1) << "the game ended before it could be stopped";
+  }  // killed
+  auto again =
+      Join(port, {"--games", "1", "--player1", "strong", "--record", (dir / "again.rec").string()},
+           "again");
+  ASSERT_EQ(again->Wait(300), 0) << again->Err() << host->Err();
+  ASSERT_EQ(host->Wait(60), 0) << host->Err();
+  EXPECT_EQ(Body(Slurp(dir / "again.rec")), whole);
+  EXPECT_EQ(Body(Slurp(dir / "host.rec")), whole);
+}
+
+// A client on the loopback that says what it likes.
+struct RawClient {
+  int fd = -1;
+  explicit RawClient(int port) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~RawClient() {
+    if (fd >= 0) close(fd);
+  }
+  void Send(const std::string& bytes) const {
+    if (fd >= 0) (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  // What the host answers before it closes (at most a few seconds).
+  std::string Answer() const {
+    std::string got;
+    timeval limit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char buf[512];
+    for (ssize_t n; fd >= 0 && (n = recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, size_t(n));
+    return got;
+  }
+};
+
+TEST_F(NetPeers, TheHostTurnsAwayWhatIsWrongAndStillTakesTheRightJoiner) {
+  auto host = Host({"--games", "1", "--map", "short"});
+  const int port = PortOf(*host);
+  ASSERT_GT(port, 0) << host->Err();
+  namespace net = perna::net;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* answer;  // the host's reply ("": it cuts the link without a word)
+  };
+  const std::string bigFrame = std::string("\x00\x00\x10\x00", 4) + std::string(4096, 'A');
+  const Case cases[] = {
+      {"random bytes", "\x13\x37garbage\xff\xfe\x01", ""},
+      {"an oversized frame", bigFrame, ""},
+      {"a line that is no message", std::string("\x00\x00\x00\x05HELLO", 9), ""},
+      {"another message first", net::Frame(net::Resume{}), "BYE broken"},
+      {"a wrong code", net::Frame(net::Hello{net::kProtocolVersion, perna::kVersion, "ZZZZZZ"}),
+       "BYE code"},
+      {"another version", net::Frame(net::Hello{net::kProtocolVersion, "0.0.1", kCode}),
+       "BYE version"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(port);
+    ASSERT_GE(client.fd, 0) << c.what;
+    client.Send(c.bytes);
+    const std::string answer = client.Answer();
+    if (*c.answer == '\0') {
+      EXPECT_EQ(answer, "") << c.what;
+    } else {
+      EXPECT_NE(answer.find(c.answer), std::string::npos) << c.what << ": " << answer;
+    }
+  }
+  auto join = Join(port, {"--games", "1"});
+  EXPECT_EQ(join->Wait(120), 0) << join->Err();
+  EXPECT_EQ(host->Wait(60), 0) << host->Err();
+  EXPECT_NE(host->Out().find("\"games\": 1"), std::string::npos);
+}
+
+TEST_F(NetPeers, AJoinerThatSendsTheHostsDecisionIsStopped) {
+  auto host = Host({"--games", "1", "--map", "short"});
+  const int port = PortOf(*host);
+  ASSERT_GT(port, 0) << host->Err();
+  namespace net = perna::net;
+  RawClient client(port);
+  client.Send(net::Frame(net::Hello{net::kProtocolVersion, perna::kVersion, kCode}));
+  client.Send(net::Frame(net::Resume{}));
+  // Player 0 is the host's: the dice at the first turn menu, from the joiner.
+  client.Send(net::Frame(net::Move{perna::Input{perna::Input::Kind::Menu, 1, 0, 1, 0}}));
+  const std::string answer = client.Answer();
+  EXPECT_NE(answer.find("WELCOME"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("BYE broken"), std::string::npos) << answer;
+  EXPECT_EQ(host->Wait(60), 1);
+  EXPECT_NE(host->Err().find("does not allow"), std::string::npos) << host->Err();
+}
+
+TEST_F(NetPeers, CommandLineMistakesAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--host", "0", "--join", "127.0.0.1", "--code", kCode}, "cannot be combined"},
+      {{"--host", "0"}, "needs --code"},
+      {{"--code", kCode}, "goes with --host or --join"},
+      {{"--host", "0", "--code", "ABC1O0"}, "--code takes"},
+      {{"--join", "127.0.0.1:0", "--code", kCode}, "--join takes"},
+      {{"--host", "99999", "--code", kCode}, "--host takes"},
+      {{"--join", "127.0.0.1", "--code", kCode, "--seed", "4"}, "--join plays the games"},
+      {{"--join", "127.0.0.1", "--code", kCode, "--player0", "random"}, "--join plays the games"},
+      {{"--host", "0", "--code", kCode, "--player1", "strong"}, "--host plays player 0"},
+      {{"--host", "0", "--code", kCode, "--jobs", "2"}, "one at a time"},
+      {{"--host", "0", "--code", kCode, "--replay", "x.rec"}, "--replay"},
+  };
+  for (const auto& c : cases) {
+    Sim run(dir, "usage", c.args);
+    EXPECT_EQ(run.Wait(30), 2) << c.args[0] << " " << c.said;
+    EXPECT_NE(run.Err().find(c.said), std::string::npos) << run.Err();
+  }
+}
+
+}  // namespace
