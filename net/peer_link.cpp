@@ -97,9 +97,13 @@ void PeerLink::End(LinkEnd how, Reason reason, const QString& detail) {
   silence_.stop();
   if (socket_) {
     socket_->disconnect(this);
-    if (how == LinkEnd::Garbled)
+    if (how == LinkEnd::Garbled) {
+      // Said, so the other side stops rather than waits for a new link.
+      const std::string bye = Frame(Refuse{Reason::Broken});
+      socket_->write(bye.data(), static_cast<qint64>(bye.size()));
+      socket_->flush();
       socket_->abort();
-    else
+    } else
       socket_->disconnectFromHost();
   }
   // The report may delete this link: nothing touches it afterwards.

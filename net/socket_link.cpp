@@ -101,6 +101,8 @@ std::optional<Message> SocketLink::Receive(int maxWaitMs) {
     std::string why;
     switch (reader_.Next(m, why)) {
       case FrameReader::Status::Garbled:
+        // Said, so the other side stops rather than waits for a new link.
+        Send(Refuse{Reason::Broken});
         End(LinkEnd::Garbled, Reason::Broken, why);
         return std::nullopt;
       case FrameReader::Status::Got:

@@ -133,9 +133,23 @@ void NetPeerLink::Remake() {
     link_ = Accept();
     return;
   }
+  // The host may take a moment to listen again: call until it answers.
   const net::Welcome before = o_.welcome;
-  const net::Welcome w = Open();
-  if (!(w == before)) throw NetStopped("the host plays another game now");
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(o_.waitMs);
+  for (;;) {
+    try {
+      NetPeerOptions again = o_;
+      again.waitMs = std::max(MsLeft(until), 1);
+      NetPeerLink call(again);
+      const net::Welcome w = call.Open();
+      if (!(w == before)) throw NetStopped("the host plays another game now");
+      link_ = std::move(call.link_);
+      return;
+    } catch (const NetStopped&) {
+      if (Clock::now() >= until) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 // ---- the game ----

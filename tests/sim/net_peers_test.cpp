@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -248,13 +250,13 @@ TEST_F(NetPeers, TheHostTurnsAwayWhatIsWrongAndStillTakesTheRightJoiner) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* answer;  // the host's reply ("": it cuts the link without a word)
+    const char* answer;  // in the host's reply before it closes
   };
   const std::string bigFrame = std::string("\x00\x00\x10\x00", 4) + std::string(4096, 'A');
   const Case cases[] = {
-      {"random bytes", "\x13\x37garbage\xff\xfe\x01", ""},
-      {"an oversized frame", bigFrame, ""},
-      {"a line that is no message", std::string("\x00\x00\x00\x05HELLO", 9), ""},
+      {"random bytes", "\x13\x37garbage\xff\xfe\x01", "BYE broken"},
+      {"an oversized frame", bigFrame, "BYE broken"},
+      {"a line that is no message", std::string("\x00\x00\x00\x05HELLO", 9), "BYE broken"},
       {"another message first", net::Frame(net::Resume{}), "BYE broken"},
       {"a wrong code", net::Frame(net::Hello{net::kProtocolVersion, perna::kVersion, "ZZZZZZ"}),
        "BYE code"},
@@ -266,11 +268,7 @@ TEST_F(NetPeers, TheHostTurnsAwayWhatIsWrongAndStillTakesTheRightJoiner) {
     ASSERT_GE(client.fd, 0) << c.what;
     client.Send(c.bytes);
     const std::string answer = client.Answer();
-    if (*c.answer == '\0') {
-      EXPECT_EQ(answer, "") << c.what;
-    } else {
-      EXPECT_NE(answer.find(c.answer), std::string::npos) << c.what << ": " << answer;
-    }
+    EXPECT_NE(answer.find(c.answer), std::string::npos) << c.what << ": " << answer;
   }
   auto join = Join(port, {"--games", "1"});
   EXPECT_EQ(join->Wait(120), 0) << join->Err();
@@ -294,6 +292,164 @@ TEST_F(NetPeers, AJoinerThatSendsTheHostsDecisionIsStopped) {
   EXPECT_EQ(host->Wait(60), 1);
   EXPECT_NE(host->Err().find("does not allow"), std::string::npos) << host->Err();
 }
+
+// Sits between a joiner and the host on the loopback and spoils the host's
+// side of the first link as told, once past `after` bytes; later links are
+// passed on as they are.
+class Proxy {
+ public:
+  enum class Fault { None, Delay, Drop, Truncate, Corrupt };
+  Proxy(int hostPort, Fault fault, size_t after)
+      : hostPort_(hostPort), fault_(fault), after_(after) {
+    listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback(0);
+    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listen_, 4);
+    socklen_t len = sizeof a;
+    getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Proxy() {
+    stop_ = true;
+    thread_.join();
+    close(listen_);
+  }
+  int port = 0;
+  std::atomic<bool> spoiled{false};
+
+ private:
+  static sockaddr_in Loopback(int p) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(p));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  // The host, which may be about to listen again: a few tries.
+  int CallHost() const {
+    for (int i = 0; i < 50 && !stop_; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a = Loopback(hostPort_);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+      close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  void Run() {
+    bool first = true;
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      const int joiner = accept(listen_, nullptr, nullptr);
+      const int host = CallHost();
+      if (joiner >= 0 && host >= 0) Relay(joiner, host, first ? fault_ : Fault::None);
+      first = false;
+      if (joiner >= 0) close(joiner);
+      if (host >= 0) close(host);
+    }
+  }
+  // Both ways until either side closes; the host's bytes spoiled as told.
+  void Relay(int joiner, int host, Fault fault) {
+    size_t fromHost = 0;
+    while (!stop_) {
+      pollfd p[2] = {{joiner, POLLIN, 0}, {host, POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      for (int side = 0; side < 2; ++side) {
+        if (!(p[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buf[4096];
+        const ssize_t n = recv(p[side].fd, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        std::string bytes(buf, static_cast<size_t>(n));
+        const int to = side == 0 ? host : joiner;
+        if (side == 1) {
+          fromHost += bytes.size();
+          if (fault == Fault::Delay) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          if (fromHost > after_ && fault != Fault::None && fault != Fault::Delay) {
+            spoiled = true;
+            if (fault == Fault::Drop) return;
+            if (fault == Fault::Truncate) {
+              bytes.resize(bytes.size() / 2 + 1);
+              (void)!send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+              return;
+            }
+            // Corrupt: a frame header no one would send.
+            bytes = std::string("\xff\xff\xff\xff", 4) + bytes;
+            fault = Fault::None;
+          }
+        }
+        (void)!send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      }
+    }
+  }
+
+  int hostPort_;
+  Fault fault_;
+  size_t after_;
+  int listen_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct Spoiled {
+  const char* name;
+  Proxy::Fault fault;
+  bool goesOn;  // the same game, or both sides stop saying why
+};
+
+class ThroughAProxy : public NetPeers, public testing::WithParamInterface<Spoiled> {};
+
+TEST_P(ThroughAProxy, TheGameGoesOnIdenticallyOrStopsSayingWhy) {
+  const std::vector<std::string> game = {"--games", "1",     "--seed",    "21",
+                                         "--map",   "short", "--player0", "random"};
+  // The game as a clean link plays it.
+  std::string whole;
+  {
+    std::vector<std::string> args = game;
+    args.insert(args.end(), {"--record", (dir / "whole.rec").string()});
+    auto host = Host(args);
+    auto join = Join(PortOf(*host), {"--games", "1"});
+    ASSERT_EQ(join->Wait(120), 0) << join->Err();
+    ASSERT_EQ(host->Wait(60), 0) << host->Err();
+    whole = Body(Slurp(dir / "whole.rec"));
+  }
+  std::vector<std::string> args = game;
+  args.insert(args.end(), {"--record", (dir / "host.rec").string()});
+  auto host = Host(args);
+  const int hostPort = PortOf(*host);
+  ASSERT_GT(hostPort, 0);
+  Proxy proxy(hostPort, GetParam().fault, 600);
+  auto join = Join(proxy.port, {"--games", "1", "--record", (dir / "join.rec").string()});
+  const int joined = join->Wait(120);
+  const int hosted = host->Wait(60);
+  if (GetParam().fault != Proxy::Fault::Delay) EXPECT_TRUE(proxy.spoiled);
+  if (GetParam().goesOn) {
+    ASSERT_EQ(joined, 0) << join->Err();
+    ASSERT_EQ(hosted, 0) << host->Err();
+    EXPECT_EQ(Body(Slurp(dir / "host.rec")), whole);
+    EXPECT_EQ(Body(Slurp(dir / "join.rec")), whole);
+  } else {
+    EXPECT_EQ(joined, 1);
+    EXPECT_EQ(hosted, 1);
+    // The side that read the garbage says so; the other that it was told.
+    EXPECT_NE(join->Err().find("not a message"), std::string::npos) << join->Err();
+    EXPECT_NE(host->Err().find("the other side ended the link"), std::string::npos) << host->Err();
+    // What each side has is a beginning of the game.
+    const std::string kept = Body(Slurp(dir / "join.rec"));
+    EXPECT_FALSE(kept.empty());
+    EXPECT_EQ(whole.compare(0, kept.size(), kept), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ThroughAProxy,
+                         testing::Values(Spoiled{"Delayed", Proxy::Fault::Delay, true},
+                                         Spoiled{"Dropped", Proxy::Fault::Drop, true},
+                                         Spoiled{"Truncated", Proxy::Fault::Truncate, true},
+                                         Spoiled{"Corrupted", Proxy::Fault::Corrupt, false}),
+                         [](const testing::TestParamInfo<Spoiled>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(NetPeers, CommandLineMistakesAreUsageErrors) {
   const struct {
