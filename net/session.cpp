@@ -203,11 +203,15 @@ void NetJoin::Start(const QString& host, quint16 port, const std::string& code) 
     link->SetKeepAlive(2000, 10000);
     if (onJoined) onJoined(std::move(link), *w);
   };
+  connected_ = false;
   link_->onEnded = [this](LinkEnd how, Reason reason, const QString& detail) {
-    const Failure f = FailureOf(how, reason, detail);
+    Failure f = FailureOf(how, reason, detail);
+    // Never connected: nobody listens there, or the address leads nowhere.
+    if (!connected_ && how == LinkEnd::Closed) f.kind = Failure::Kind::Connect;
     QTimer::singleShot(0, this, [this, f] { Fail(f); });
   };
   connect(socket, &QTcpSocket::connected, this, [this, code] {
+    connected_ = true;
     link_->Send(Hello{kProtocolVersion, kVersion, code});
   });
   timeout_.start(connectTimeoutMs);

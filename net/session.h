@@ -93,6 +93,7 @@ class NetJoin : public QObject {
  private:
   void Fail(Failure f);
   std::unique_ptr<PeerLink> link_;
+  bool connected_ = false;
   QTimer timeout_;
 };
 

@@ -819,8 +819,7 @@ TEST(NetScreen, JoiningSaysWhatIsWrongBeforeTryingAndWhenNobodyAnswers) {
   join->codeEdit->setText(QStringLiteral("ABC234"));
   QTest::mouseClick(join->connectButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return join->connectButton->isEnabled(); }, kWaitMs));
-  EXPECT_TRUE(join->statusLabel->text().startsWith(QStringLiteral("接続が切れました")) ||
-              join->statusLabel->text().startsWith(QStringLiteral("相手につながりませんでした")))
+  EXPECT_TRUE(join->statusLabel->text().startsWith(QStringLiteral("相手につながりませんでした")))
       << join->statusLabel->text().toStdString();
   // キャンセル, then BACK: the title again.
   QTest::mouseClick(join->backButton, Qt::LeftButton);
