@@ -2,6 +2,8 @@
 // ペルナ スゴロク: the game's entry point.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCommandLineParser>
+#include <QFile>
 #include <QHostAddress>
 #include <QIcon>
 #include <QMessageBox>
@@ -127,106 +129,137 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
-// Qt's own options, which it also takes with two dashes ("--platform xcb").
-bool QtOption(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"platform",
-                                                "platformpluginpath",
-                                                "platformtheme",
-                                                "plugin",
-                                                "qwindowgeometry",
-                                                "qwindowicon",
-                                                "qwindowtitle",
-                                                "reverse",
-                                                "session",
-                                                "display",
-                                                "name",
-                                                "style",
-                                                "stylesheet",
-                                                "widgetcount",
-                                                "geometry",
-                                                "title",
-                                                "icon",
-                                                "nograb",
-                                                "dograb",
-                                                "sync"};
-  for (std::string_view n : kNames) {
-    if (name == n) return true;
+// Qt's own options, which QApplication reads itself, with one dash or two
+// ("-platform xcb", "--platform xcb"). Read here as switches: a value is a
+// word without dashes, which the game leaves to Qt.
+constexpr const char* kQtOptions[] = {"platform",
+                                      "platformpluginpath",
+                                      "platformtheme",
+                                      "plugin",
+                                      "qwindowgeometry",
+                                      "qwindowicon",
+                                      "qwindowtitle",
+                                      "reverse",
+                                      "session",
+                                      "display",
+                                      "name",
+                                      "style",
+                                      "stylesheet",
+                                      "widgetcount",
+                                      "geometry",
+                                      "title",
+                                      "icon",
+                                      "nograb",
+                                      "dograb",
+                                      "sync"};
+
+// What went wrong when the parser could not read the line, or an empty
+// string for what is left to Qt: an unknown word with one dash may be one of
+// its options.
+std::string ParseMistake(const QCommandLineParser& parser, const QStringList& arguments,
+                         const QList<QCommandLineOption>& withValues) {
+  const QStringList unknown = parser.unknownOptionNames();
+  for (const QString& a : arguments.mid(1)) {
+    if (a == QLatin1String("--")) break;
+    if (a.startsWith(QLatin1String("--")) &&
+        unknown.contains(a.mid(2).section(QLatin1Char('='), 0, 0)))
+      return "unknown option \"" + a.toStdString() + "\"";
   }
-  return false;
+  for (const QCommandLineOption& option : withValues) {
+    const QString name = option.names().constFirst();
+    if (parser.optionNames().count(name) > parser.values(name).size())
+      return "--" + name.toStdString() + " needs a value";
+  }
+  // A switch given a value ("--fast=1"), said in the parser's words.
+  return unknown.isEmpty() ? parser.errorText().toStdString() : std::string();
 }
 
 // Answers --version and --help before Qt starts, so neither needs a display,
 // and reads the game's own options. Returns the exit status, or -1 to go on
 // and start the game.
 int AnswerCommandLine(int argc, char** argv, Request& request) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    const bool takesValue =
-        a == "--seed" || a == "--replay" || a == "--host" || a == "--join" || a == "--code";
-    if (takesValue && i + 1 >= argc) {
-      return UsageError(std::string(a) + " needs a value");
-    }
-    if (a == "--seed") {
-      const std::string_view v = argv[++i];
-      uint64_t seed = 0;
-      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
-      if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
-        return UsageError("--seed takes a whole number from 0 to 18446744073709551615, not \"" +
-                          std::string(v) + "\"");
-      }
-      request.seed = seed;
-    }
-    if (a == "--replay") {
-      request.replay = argv[++i];
-      if (request.replay.empty()) return UsageError("--replay needs a file name, not an empty one");
-    }
-    if (a == "--fast") request.fast = true;
-    if (a == "--host") {
-      const QString v = QString::fromLocal8Bit(argv[++i]);
-      // A port alone listens on every address; an address must be this
-      // computer's own, written as an address.
-      bool portOnly = false;
-      const uint port = v.toUInt(&portOnly);
-      std::optional<perna::NetAddress> at;
-      if (portOnly && port <= 65535) {
-        at = perna::NetAddress{QString(), static_cast<quint16>(port)};
-      } else if (v.contains(QLatin1Char(':'))) {
-        at = perna::ParseNetAddress(v, true);
-        if (at && QHostAddress(at->host).isNull()) at.reset();
-      }
-      if (!at) {
-        return UsageError(
-            "--host takes PORT or ADDRESS:PORT (an IP address of this computer), "
-            "not \"" +
-            v.toStdString() + "\"");
-      }
-      request.host = at;
-    }
-    if (a == "--join") {
-      const QString v = QString::fromLocal8Bit(argv[++i]);
-      request.join = perna::ParseNetAddress(v);
-      if (!request.join) {
-        return UsageError("--join takes ADDRESS or ADDRESS:PORT, not \"" + v.toStdString() + "\"");
-      }
-    }
-    if (a == "--code") {
-      request.code = QString::fromLocal8Bit(argv[++i]).toUpper().toStdString();
-      if (!perna::net::IsJoinCode(request.code)) {
-        return UsageError("--code takes the 6-letter code the host's screen shows");
-      }
-    }
-    if (a == "--version") {
-      std::printf("perna-sugoroku %s\n", perna::kVersion);
-      return 0;
-    }
-    if (a == "--help") {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const QCommandLineOption seed(QStringLiteral("seed"), {}, QStringLiteral("S"));
+  const QCommandLineOption replay(QStringLiteral("replay"), {}, QStringLiteral("FILE"));
+  const QCommandLineOption fast(QStringLiteral("fast"));
+  const QCommandLineOption host(QStringLiteral("host"), {}, QStringLiteral("[ADDRESS:]PORT"));
+  const QCommandLineOption join(QStringLiteral("join"), {}, QStringLiteral("ADDRESS[:PORT]"));
+  const QCommandLineOption code(QStringLiteral("code"), {}, QStringLiteral("CODE"));
+  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption help(QStringLiteral("help"));
+  QCommandLineParser parser;
+  // Qt's options are words with one dash.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.addOptions({seed, replay, fast, host, join, code, version, help});
+  for (const char* name : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  if (!parser.parse(arguments)) {
+    const std::string mistake = ParseMistake(parser, arguments, {seed, replay, host, join, code});
+    if (!mistake.empty()) return UsageError(mistake);
+  }
+  // The first of --help and --version answers.
+  for (const QString& name : parser.optionNames()) {
+    if (help.names().contains(name)) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (!takesValue && a != "--fast" && a.substr(0, 2) == "--" && !QtOption(a.substr(2))) {
-      return UsageError("unknown option \"" + std::string(a) + "\"");
+    if (version.names().contains(name)) {
+      std::printf("perna-sugoroku %s\n", perna::kVersion);
+      return 0;
     }
   }
+  // Each value as given; the last one counts.
+  for (const QString& v : parser.values(seed)) {
+    const std::string text = v.toStdString();
+    uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+      return UsageError("--seed takes a whole number from 0 to 18446744073709551615, not \"" +
+                        text + "\"");
+    }
+    request.seed = n;
+  }
+  for (const QString& v : parser.values(replay)) {
+    if (v.isEmpty()) return UsageError("--replay needs a file name, not an empty one");
+    request.replay = QFile::encodeName(v).toStdString();
+  }
+  for (const QString& v : parser.values(host)) {
+    // A port alone listens on every address; an address must be this
+    // computer's own, written as an address.
+    bool portOnly = false;
+    const uint port = v.toUInt(&portOnly);
+    std::optional<perna::NetAddress> at;
+    if (portOnly && port <= 65535) {
+      at = perna::NetAddress{QString(), static_cast<quint16>(port)};
+    } else if (v.contains(QLatin1Char(':'))) {
+      at = perna::ParseNetAddress(v, true);
+      if (at && QHostAddress(at->host).isNull()) at.reset();
+    }
+    if (!at) {
+      return UsageError(
+          "--host takes PORT or ADDRESS:PORT (an IP address of this computer), "
+          "not \"" +
+          v.toStdString() + "\"");
+    }
+    request.host = at;
+  }
+  for (const QString& v : parser.values(join)) {
+    request.join = perna::ParseNetAddress(v);
+    if (!request.join) {
+      return UsageError("--join takes ADDRESS or ADDRESS:PORT, not \"" + v.toStdString() + "\"");
+    }
+  }
+  for (const QString& v : parser.values(code)) {
+    request.code = v.toUpper().toStdString();
+    if (!perna::net::IsJoinCode(request.code)) {
+      return UsageError("--code takes the 6-letter code the host's screen shows");
+    }
+  }
+  request.fast = parser.isSet(fast);
   if (request.fast && request.replay.empty()) {
     return UsageError("--fast is the pace of a replay: it needs --replay FILE");
   }

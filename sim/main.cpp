@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // perna-sim: plays whole games without a window and reports what happened.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,8 +14,11 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,6 +36,7 @@
 namespace {
 
 using namespace perna;
+using Json = nlohmann::ordered_json;
 
 struct Options {
   long long games = 100;
@@ -61,7 +66,8 @@ struct Options {
 enum FixedBy : int { kByDraws = 1, kByReplay = 2, kByJoin = 4, kByNet = 8 };
 
 // One command-line option. A new option is one more row of kOptions below;
-// the parser and the usage text both come from the table.
+// CommandLine gives every row to CLI11, which reads the line and makes the
+// usage text from them.
 struct OptionRow {
   const char* name;
   const char* value;  // the value's name in the usage, or nullptr for a switch
@@ -70,9 +76,10 @@ struct OptionRow {
   int fixedBy = 0;  // FixedBy bits: these options decide this one
 };
 
-// A mistake on the command line: exit 2 with the usage.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A mistake on the command line: exit 2 with the usage. Thrown by a row
+// while CLI11 reads the line, it leaves App::parse as it is.
+struct UsageError : CLI::ParseError {
+  explicit UsageError(const std::string& what) : CLI::ParseError(what, 2) {}
 };
 
 // `text` as a whole decimal number in [lo, hi], or a UsageError naming `flag`.
@@ -210,114 +217,165 @@ const std::vector<OptionRow>& OptionTable() {
   return kOptions;
 }
 
-std::string UsageText() {
-  std::ostringstream out;
-  out << "usage: perna-sim [option...]\n"
-      << "Plays whole games of ペルナ スゴロク without a window and prints a JSON report.\n\n";
-  const auto line = [&out](const std::string& left, const char* help) {
-    out << "  " << left;
-    if (left.size() < 26)
-      out << std::string(26 - left.size(), ' ');
-    else
-      out << "\n" << std::string(28, ' ');
-    out << help << "\n";
-  };
-  for (const OptionRow& option : OptionTable()) {
-    line(std::string(option.name) + (option.value ? std::string(" ") + option.value : ""),
-         option.help);
+// The usage as it has always looked: each option with its value's name, its
+// help from column 28 (under a long name, on a line of its own), then the
+// footer.
+class UsageLayout : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    std::ostringstream out;
+    out << "usage: " << app->get_name() << " [option...]\n" << app->get_description() << "\n\n";
+    for (const CLI::Option* option : app->get_options()) {
+      std::string left = option->get_name();
+      if (!option->get_type_name().empty()) left += " " + option->get_type_name();
+      out << "  " << left;
+      if (left.size() < 26)
+        out << std::string(26 - left.size(), ' ');
+      else
+        out << "\n" << std::string(28, ' ');
+      out << option->get_description() << "\n";
+    }
+    out << "\n" << app->get_footer();
+    return out.str();
   }
-  line("--version", "print the version and exit");
-  line("--help", "print this help and exit");
-  out << "\n--draws cannot be combined with --games, --seed, --player0, --player1 or --record;\n"
-      << "--replay with none of --games, --seed, --map, --player0, --player1, --tutorial, "
-         "--draws,\n"
-      << "--record.\n"
-      << "--host and --join play one game at a time with the other side, each game on a new\n"
-      << "link; both sides give the same --games. --join takes no --seed, --map, --player0 or\n"
-      << "--tutorial (the host sets the games up).\n"
-      << "Exit status: 0 done, 1 a game failed or a record does not fit its game,\n"
-      << "2 a mistake on the command line.\n";
-  return out.str();
-}
+};
 
-Options Parse(int argc, char** argv) {
-  Options o;
-  std::vector<std::pair<std::string, int>> given;  // options given, with their FixedBy bits
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help") {
-      std::cout << UsageText();
-      std::exit(0);
+// perna-sim's command line, read by CLI11 from the rows of OptionTable().
+// Each row checks its value the moment CLI11 meets it, so the first mistake
+// written is the one named, and --help or --version answers at once.
+class CommandLine {
+ public:
+  CommandLine() {
+    app_.set_help_flag();  // CLI11's own -h,--help: ours answers at once
+    app_.allow_extras();   // named by RefuseUnknown, in the order written
+    app_.formatter(std::make_shared<UsageLayout>());
+    app_.footer(
+        "--draws cannot be combined with --games, --seed, --player0, --player1 or --record;\n"
+        "--replay with none of --games, --seed, --map, --player0, --player1, --tutorial, "
+        "--draws,\n"
+        "--record.\n"
+        "--host and --join play one game at a time with the other side, each game on a new\n"
+        "link; both sides give the same --games. --join takes no --seed, --map, --player0 or\n"
+        "--tutorial (the host sets the games up).\n"
+        "Exit status: 0 done, 1 a game failed or a record does not fit its game,\n"
+        "2 a mistake on the command line.\n");
+    for (const OptionRow& row : OptionTable()) {
+      CLI::Option* option = nullptr;
+      if (row.value) {
+        option = app_.add_option_function<std::string>(
+            row.name, [this, &row](const std::string& v) { Take(row, v); }, row.help);
+        option->type_name(row.value);
+      } else {
+        option = app_.add_flag_callback(
+            row.name, [this, &row] { Take(row, {}); }, row.help);
+      }
+      option->trigger_on_parse();
     }
-    if (a == "--version") {
-      std::cout << "perna-sim " << kVersion << "\n";
-      std::exit(0);
+    const auto version = [this] {
+      RefuseUnknown();
+      throw CLI::CallForVersion(std::string("perna-sim ") + kVersion, 0);
+    };
+    const auto help = [this] {
+      RefuseUnknown();
+      throw CLI::CallForHelp();
+    };
+    app_.add_flag_callback("--version", version, "print the version and exit")->trigger_on_parse();
+    app_.add_flag_callback("--help", help, "print this help and exit")->trigger_on_parse();
+  }
+
+  // The options of the line; a mistake throws UsageError (or CLI11's own
+  // ParseError), --help and --version throw CLI::Success.
+  Options Parse(int argc, char** argv) {
+    try {
+      app_.parse(argc, argv);
+    } catch (const CLI::ArgumentMismatch&) {
+      // Only the option that ends the line can lack its value.
+      throw UsageError(std::string(argv[argc - 1]) + " needs a value");
     }
-    const auto& table = OptionTable();
-    const auto option =
-        std::find_if(table.begin(), table.end(), [&](const OptionRow& s) { return a == s.name; });
-    if (option == table.end()) throw UsageError("unknown argument \"" + std::string(a) + "\"");
-    std::string_view value;
-    if (option->value) {
-      if (i + 1 >= argc) throw UsageError(std::string(a) + " needs a value");
-      value = argv[++i];
-      // An empty file name would read as no option at all.
-      if (value.empty() && std::string_view(option->value) == "FILE") {
-        throw UsageError(std::string(a) + " needs a file name, not an empty one");
+    RefuseUnknown();
+    Options& o = o_;
+    for (const auto& [name, fixedBy] : given_) {
+      if (!o.replayFile.empty() && (fixedBy & kByReplay)) {
+        throw UsageError(
+            "--replay plays the one game its record describes, so it cannot be "
+            "combined with " +
+            name);
+      }
+      if (!o.drawsFile.empty() && (fixedBy & kByDraws)) {
+        throw UsageError(
+            "--draws replays one game with the computer as player 0, so it cannot be "
+            "combined with " +
+            name);
       }
     }
-    option->set(o, value);
-    given.emplace_back(std::string(a), option->fixedBy);
-  }
-  for (const auto& [name, fixedBy] : given) {
-    if (!o.replayFile.empty() && (fixedBy & kByReplay)) {
-      throw UsageError(
-          "--replay plays the one game its record describes, so it cannot be "
-          "combined with " +
-          name);
+    if (o.hosting && o.joining) throw UsageError("--host and --join cannot be combined");
+    const bool net = o.hosting || o.joining;
+    if (net && o.code.empty()) {
+      throw UsageError(std::string(o.hosting ? "--host" : "--join") + " needs --code");
     }
-    if (!o.drawsFile.empty() && (fixedBy & kByDraws)) {
-      throw UsageError(
-          "--draws replays one game with the computer as player 0, so it cannot be "
-          "combined with " +
-          name);
+    if (!net && !o.code.empty()) throw UsageError("--code goes with --host or --join");
+    for (const auto& [name, fixedBy] : given_) {
+      if (net && (fixedBy & kByNet)) {
+        throw UsageError(
+            "a network game is played one at a time, so --host and --join cannot "
+            "be combined with " +
+            name);
+      }
+      if (o.joining && (fixedBy & kByJoin)) {
+        throw UsageError("--join plays the games the host sets up, so it cannot be combined with " +
+                         name);
+      }
+      if (o.hosting && name == "--player1") {
+        throw UsageError(
+            "--host plays player 0 and the joiner player 1, so it cannot be combined "
+            "with --player1");
+      }
+    }
+    if (!o.recordFile.empty() && o.games != 1) {
+      throw UsageError("--record writes the record of one game, so it needs --games 1");
+    }
+    if (!o.drawsFile.empty() || !o.replayFile.empty()) {
+      o.games = 1;
+      o.player0Random = false;
+      o.strong = {};
+    }
+    if (net) o.jobs = 1;
+    if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return o;
+  }
+
+  // The exit status of a ParseError from Parse: --help and --version print
+  // on standard output and end the run well; a mistake is said with the usage.
+  int Exit(const CLI::ParseError& e) const {
+    if (e.get_exit_code() == 0) return app_.exit(e);
+    std::cerr << "perna-sim: " << e.what() << "\n\n" << app_.help();
+    return 2;
+  }
+
+ private:
+  // CLI11 sets aside what it does not know and reads on; the first such
+  // argument is the mistake to name if it comes before another.
+  void RefuseUnknown() const {
+    if (!app_.remaining().empty()) {
+      throw UsageError("unknown argument \"" + app_.remaining().front() + "\"");
     }
   }
-  if (o.hosting && o.joining) throw UsageError("--host and --join cannot be combined");
-  const bool net = o.hosting || o.joining;
-  if (net && o.code.empty()) {
-    throw UsageError(std::string(o.hosting ? "--host" : "--join") + " needs --code");
-  }
-  if (!net && !o.code.empty()) throw UsageError("--code goes with --host or --join");
-  for (const auto& [name, fixedBy] : given) {
-    if (net && (fixedBy & kByNet)) {
-      throw UsageError(
-          "a network game is played one at a time, so --host and --join cannot "
-          "be combined with " +
-          name);
+
+  void Take(const OptionRow& row, std::string_view value) {
+    RefuseUnknown();
+    // An empty file name would read as no option at all.
+    if (row.value && value.empty() && std::string_view(row.value) == "FILE") {
+      throw UsageError(std::string(row.name) + " needs a file name, not an empty one");
     }
-    if (o.joining && (fixedBy & kByJoin)) {
-      throw UsageError("--join plays the games the host sets up, so it cannot be combined with " +
-                       name);
-    }
-    if (o.hosting && name == "--player1") {
-      throw UsageError(
-          "--host plays player 0 and the joiner player 1, so it cannot be combined "
-          "with --player1");
-    }
+    row.set(o_, value);
+    given_.emplace_back(row.name, row.fixedBy);
   }
-  if (!o.recordFile.empty() && o.games != 1) {
-    throw UsageError("--record writes the record of one game, so it needs --games 1");
-  }
-  if (!o.drawsFile.empty() || !o.replayFile.empty()) {
-    o.games = 1;
-    o.player0Random = false;
-    o.strong = {};
-  }
-  if (net) o.jobs = 1;
-  if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  return o;
-}
+
+  CLI::App app_{"Plays whole games of ペルナ スゴロク without a window and prints a JSON report.",
+                "perna-sim"};
+  Options o_;
+  std::vector<std::pair<std::string, int>> given_;  // options given, with their FixedBy bits
+};
 
 struct Totals {
   long long wins[2] = {0, 0};
@@ -331,8 +389,9 @@ struct Totals {
   Counters c;
   std::vector<double> decisionMs;  // the stronger computer's decisions
 };
+
 // {"mean": m, "p99": p, "max": x} of the decision times, in ms.
-std::string DecisionJson(std::vector<double> v) {
+Json DecisionJson(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   double sum = 0;
   for (double x : v) sum += x;
@@ -341,9 +400,7 @@ std::string DecisionJson(std::vector<double> v) {
   const double p99 =
       v.empty() ? 0.0 : v[static_cast<size_t>(std::ceil(0.99 * double(v.size()))) - 1];
   const double max = v.empty() ? 0.0 : v.back();
-  char out[128];
-  std::snprintf(out, sizeof out, "{\"mean\": %.3f, \"p99\": %.3f, \"max\": %.3f}", mean, p99, max);
-  return out;
+  return {{"mean", mean}, {"p99", p99}, {"max", max}};
 }
 
 void CountBoard(const GameState& s, Totals& t) {
@@ -387,24 +444,8 @@ void Add(Counters& a, const Counters& b) {
   a.bossesWon += b.bossesWon;
 }
 
-template <typename T, size_t N>
-std::string List(const T (&v)[N]) {
-  std::string out = "[";
-  for (size_t i = 0; i < N; ++i) out += (i ? ", " : "") + std::to_string(v[i]);
-  return out + "]";
-}
-template <typename A>
-std::string ListA(const A& v) {
-  std::string out = "[";
-  for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::to_string(v[i]);
-  return out + "]";
-}
-
-std::string CellsJson(const long long (&c)[5]) {
-  std::ostringstream o;
-  o << "{\"item\": " << c[0] << ", \"enemy\": " << c[1] << ", \"statup\": " << c[2]
-    << ", \"statdown\": " << c[3] << ", \"empty\": " << c[4] << "}";
-  return o.str();
+Json CellsJson(const long long (&c)[5]) {
+  return {{"item", c[0]}, {"enemy", c[1]}, {"statup", c[2]}, {"statdown", c[3]}, {"empty", c[4]}};
 }
 
 void Merge(Totals& a, const Totals& b) {
@@ -769,37 +810,92 @@ bool PlayAll(const Run& run, Totals& t) {
   return true;
 }
 
-void PrintReport(const Run& run, const Totals& t, long long ms) {
+Json Report(const Run& run, const Totals& t, long long ms) {
   const Options& o = run.o;
   const Counters& c = t.c;
-  char mean[32];
-  std::snprintf(mean, sizeof mean, "%.2f", o.games ? double(t.turnsSum) / double(o.games) : 0.0);
-  char clockMean[32];
-  char clockMax[32];
-  std::snprintf(clockMean, sizeof clockMean, "%.1f",
-                o.games ? double(t.clockSumMs) / 1000.0 / double(o.games) : 0.0);
-  std::snprintf(clockMax, sizeof clockMax, "%.1f", double(t.clockMaxMs) / 1000.0);
-  std::cout << "{\"games\": " << o.games << ", \"seed\": " << o.seed << ", \"map\": \"" << o.mapName
-            << "\",\n"
-            << " \"wins\": " << List(t.wins) << ", \"draws\": " << t.draws
-            << ", \"unfinished\": " << t.unfinished << ",\n"
-            << " \"turns\": {\"mean\": " << mean << ", \"max\": " << t.turnsMax << "},\n"
-            << " \"game_clock_s\": {\"mean\": " << clockMean << ", \"max\": " << clockMax << "},\n"
-            << " \"dice_faces\": " << ListA(c.diceFaces) << ",\n"
-            << " \"board_cells\": {\"ordinary\": " << CellsJson(t.cells[0]) << ",\n"
-            << "                \"entry\":    " << CellsJson(t.cells[1]) << "},\n"
-            << " \"item_cell_draws\": " << ListA(c.itemCellDraws) << ",\n"
-            << " \"events\": {\"character0\": " << ListA(c.events[0])
-            << ", \"character1\": " << ListA(c.events[1]) << "},\n"
-            << " \"battles\": {\"fought\": " << c.battlesFought << ", \"won\": " << c.battlesWon
-            << ", \"wiped\": " << c.battlesWiped << ", \"interrupted\": " << c.battlesInterrupted
-            << ", \"joint\": " << c.battlesJoint << ", \"boss_won\": " << c.bossesWon << "},\n"
-            << ((o.strong[0] || o.strong[1] ||
-                 (run.replay && (run.replay->strong[0] || run.replay->strong[1]))) &&
-                        !o.hosting && !o.joining
-                    ? " \"strong_decision_ms\": " + DecisionJson(t.decisionMs) + ",\n"
-                    : std::string())
-            << " \"elapsed_ms\": " << ms << "}\n";
+  const double games = double(std::max(o.games, 1LL));
+  Json report = {
+      {"games", o.games},
+      {"seed", o.seed},
+      {"map", o.mapName},
+      {"wins", t.wins},
+      {"draws", t.draws},
+      {"unfinished", t.unfinished},
+      {"turns", {{"mean", double(t.turnsSum) / games}, {"max", t.turnsMax}}},
+      {"game_clock_s",
+       {{"mean", double(t.clockSumMs) / 1000.0 / games}, {"max", double(t.clockMaxMs) / 1000.0}}},
+      {"dice_faces", c.diceFaces},
+      {"board_cells", {{"ordinary", CellsJson(t.cells[0])}, {"entry", CellsJson(t.cells[1])}}},
+      {"item_cell_draws", c.itemCellDraws},
+      {"events", {{"character0", c.events[0]}, {"character1", c.events[1]}}},
+      {"battles",
+       {{"fought", c.battlesFought},
+        {"won", c.battlesWon},
+        {"wiped", c.battlesWiped},
+        {"interrupted", c.battlesInterrupted},
+        {"joint", c.battlesJoint},
+        {"boss_won", c.bossesWon}}},
+  };
+  // A network peer's minds are not the game's: their thinking is not timed.
+  if ((o.strong[0] || o.strong[1] ||
+       (run.replay && (run.replay->strong[0] || run.replay->strong[1]))) &&
+      !o.hosting && !o.joining) {
+    report["strong_decision_ms"] = DecisionJson(t.decisionMs);
+  }
+  report["elapsed_ms"] = ms;
+  return report;
+}
+
+// `v` on one line, with ", " and ": " between its items and fractions with
+// `decimals` decimals (or as the library writes them, if negative); but an
+// object of objects puts each member on a line of its own, under the brace
+// at `column`, the names padded to one width.
+std::string ReportText(const Json& v, int decimals, size_t column) {
+  if (v.is_number_float() && decimals >= 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v.get<double>());
+    return text;
+  }
+  if (v.is_array()) {
+    std::string out = "[";
+    for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + ReportText(v[i], decimals, 0);
+    return out + "]";
+  }
+  if (!v.is_object()) return v.dump();
+  const bool stacked =
+      !v.empty() && std::all_of(v.begin(), v.end(), [](const Json& m) { return m.is_object(); });
+  size_t width = 0;
+  if (stacked) {
+    for (const auto& [key, member] : v.items()) width = std::max(width, Json(key).dump().size());
+  }
+  std::string out = "{";
+  for (const auto& [key, member] : v.items()) {
+    if (out.size() > 1) out += stacked ? ",\n" + std::string(column, ' ') : ", ";
+    std::string name = Json(key).dump() + ":";
+    if (stacked) name.resize(width + 1, ' ');
+    out += name + " " + ReportText(member, decimals, 0);
+  }
+  return out + "}";
+}
+
+// The report as it has always been printed, which readers compare line by
+// line: the short members share the first two lines, every other member
+// starts a line; the mean turns have two decimals, game times one, the
+// stronger computer's thinking times three.
+void PrintReport(const Json& report) {
+  static const std::set<std::string> kSharesLine = {"seed", "map", "draws", "unfinished"};
+  static const std::map<std::string, int> kDecimals = {
+      {"turns", 2}, {"game_clock_s", 1}, {"strong_decision_ms", 3}};
+  std::string text = "{";
+  for (const auto& [key, value] : report.items()) {
+    if (text.size() > 1) text += kSharesLine.contains(key) ? ", " : ",\n ";
+    text += Json(key).dump() + ": ";
+    const size_t lineStart = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
+    const size_t column = text.size() - lineStart;
+    const auto decimals = kDecimals.find(key);
+    text += ReportText(value, decimals == kDecimals.end() ? -1 : decimals->second, column);
+  }
+  std::cout << text << "}\n";
 }
 
 }  // namespace
@@ -809,11 +905,11 @@ int main(int argc, char** argv) {
   // signal ending the run with half a line written.
   std::signal(SIGXFSZ, SIG_IGN);
   Options o;
+  CommandLine commandLine;
   try {
-    o = Parse(argc, argv);
-  } catch (const UsageError& e) {
-    std::cerr << "perna-sim: " << e.what() << "\n\n" << UsageText();
-    return 2;
+    o = commandLine.Parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return commandLine.Exit(e);
   }
   const auto start = std::chrono::steady_clock::now();
   Run run{o, nullptr, {}};
@@ -837,6 +933,6 @@ int main(int argc, char** argv) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
-  if (!o.trace) PrintReport(run, t, ms);
+  if (!o.trace) PrintReport(Report(run, t, ms));
   return 0;
 }

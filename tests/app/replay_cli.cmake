@@ -20,7 +20,13 @@ foreach(_case "1|line 1: a record of format version 9|--replay!${WORK}/wrong_ver
               "1|is a directory, not a record file|--replay!${WORK}"
               "2|--replay needs a file name|--replay!"
               "2|unknown option \"--bogus\"|--bogus"
-              "2|--fast is the pace of a replay|--fast")
+              "2|--fast is the pace of a replay|--fast"
+              "2|--seed needs a value|--seed"
+              "2|--seed takes a whole number from 0 to 18446744073709551615, not \"-1\"|--seed!-1"
+              "2|--seed takes a whole number|--seed!7!--seed!x"
+              "2|unknown option \"--bogus=3\"|-platform!offscreen!--reverse!--bogus=3"
+              "2|--join and --code go together|--join!127.0.0.1"
+              "2|one at a time|--host!5000!--replay!${WORK}/wrong_version.txt")
   string(REPLACE "|" ";" _parts "${_case}")
   list(GET _parts 0 _status)
   list(GET _parts 1 _expected)

@@ -12,14 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "perna_version.h"
 #include "mind/lookahead.h"
+#include "perna_version.h"
 
 namespace {
 
@@ -90,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--seed", "99999999999999999999"}, "--seed"}, BadArgs{{"--seed", "-1"}, "--seed"},
         BadArgs{{"--seed", "1e3"}, "--seed"}, BadArgs{{"--seed", "12abc"}, "--seed"},
         BadArgs{{"--seed", ""}, "--seed"}, BadArgs{{"--seed", " 7"}, "--seed"},
+        // Decimal only: no base prefix, no sign, whichever way the value is written.
+        BadArgs{{"--seed", "0x10"}, "--seed takes a whole number"},
+        BadArgs{{"--games", "+5"}, "--games takes a whole number"},
+        BadArgs{{"--games=0"}, "--games takes a whole number from 1 to 1000000000, not \"0\""},
         // Turns fit the game's 16-bit turn counter; at least one.
         BadArgs{{"--max-turns", "2147483648"}, "--max-turns"},
         BadArgs{{"--max-turns", "32768"}, "--max-turns"},
@@ -119,8 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--replay", ""}, "--replay needs a file name"},
         BadArgs{{"--games", "1", "--record", ""}, "--record needs a file name"},
         BadArgs{{"--jobs", "0"}, "--jobs"}, BadArgs{{"--jobs", "257"}, "--jobs"},
+        BadArgs{{"--draws", "d.txt", "--replay", "r.txt"},
+                "--replay plays the one game its record describes, so it cannot be combined "
+                "with --draws"},
         // Anything else.
-        BadArgs{{"--gmaes", "5"}, "--gmaes"}, BadArgs{{"games"}, "games"}),
+        BadArgs{{"--gmaes", "5"}, "--gmaes"}, BadArgs{{"games"}, "games"},
+        BadArgs{{"--"}, "unknown argument \"--\""},
+        // The first mistake written is the one named, and a mistake before
+        // --help or --version is not passed over.
+        BadArgs{{"--map", "medium", "--games", "x"}, "--map takes"},
+        BadArgs{{"--gmaes", "--games", "x"}, "unknown argument \"--gmaes\""},
+        BadArgs{{"--games", "x", "--gmaes"}, "--games takes"},
+        BadArgs{{"--bogus", "--version"}, "unknown argument \"--bogus\""},
+        BadArgs{{"--games", "x", "--help"}, "--games takes"}),
     [](const testing::TestParamInfo<BadArgs>& p) {
       std::string name = std::to_string(p.index);
       for (const std::string& a : p.param.args) {
@@ -146,6 +163,17 @@ TEST(SimCommandLine, VersionIsTheProjectVersion) {
   const SimRun r = RunSim({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("perna-sim ") + perna::kVersion + "\n");
+}
+
+// --help and --version answer where they stand: what follows is not read.
+TEST(SimCommandLine, HelpAndVersionAnswerBeforeWhatFollows) {
+  const SimRun help = RunSim({"--help", "--games", "x", "--bogus"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out, RunSim({"--help"}).out);
+  const SimRun version = RunSim({"--version", "--draws", "d.txt", "--games", "3"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, std::string("perna-sim ") + perna::kVersion + "\n");
 }
 
 TEST(SimCommandLine, LargestSeedIsPlayedAndReportedWhole) {
@@ -269,6 +297,88 @@ TEST(SimJobs, ReportIsTheSameWhateverTheNumberOfWorkers) {
   const SimRun t2 = RunSim({"--games", "6", "--map", "short", "--trace", "--jobs", "2"});
   EXPECT_EQ(t1.out, t2.out);
   EXPECT_NE(t1.out.find("# game 5\n"), std::string::npos);
+}
+
+// The report is one JSON object, its members in the documented order, each
+// group on a line of its own and fractions with their fixed decimals; and
+// its counts agree: every game ends one way, every board has its number of
+// counted cells, every list its length.
+TEST(SimReport, IsOneJsonObjectWhoseCountsAgree) {
+  struct Case {
+    std::vector<std::string> args;
+    long long games;
+    int mapScale;
+    int maxTurns;
+    bool strong;
+  };
+  const Case cases[] = {
+      {{"--games", "40", "--map", "short", "--seed", "3"}, 40, 2, 2000, false},
+      {{"--games", "5", "--map", "long", "--max-turns", "30", "--player1", "strong"},
+       5,
+       4,
+       30,
+       true},
+  };
+  for (const Case& c : cases) {
+    const SimRun r = RunSim(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    const auto report = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : report.items()) keys.push_back(key);
+    std::vector<std::string> expected = {
+        "games",           "seed",   "map",          "wins",       "draws",
+        "unfinished",      "turns",  "game_clock_s", "dice_faces", "board_cells",
+        "item_cell_draws", "events", "battles"};
+    if (c.strong) expected.push_back("strong_decision_ms");
+    expected.push_back("elapsed_ms");
+    EXPECT_EQ(keys, expected) << r.out;
+    for (const std::string& key : expected) {
+      if (key == "games" || key == "seed" || key == "map" || key == "draws" || key == "unfinished")
+        continue;
+      EXPECT_NE(r.out.find("\n \"" + key + "\": "), std::string::npos) << key << " starts a line";
+    }
+
+    EXPECT_EQ(report["games"].get<long long>(), c.games);
+    EXPECT_EQ(report["wins"][0].get<long long>() + report["wins"][1].get<long long>() +
+                  report["draws"].get<long long>() + report["unfinished"].get<long long>(),
+              c.games);
+    EXPECT_LE(report["turns"]["max"].get<long long>(), c.maxTurns);
+    EXPECT_LE(report["turns"]["mean"].get<double>(), report["turns"]["max"].get<double>());
+    // Every cell but the start, the goal and the three strong-enemy cells;
+    // the first cells of the forest, the mountain and the cave apart.
+    const auto sum = [](const nlohmann::ordered_json& cells) {
+      long long n = 0;
+      for (const auto& [kind, count] : cells.items()) n += count.get<long long>();
+      return n;
+    };
+    EXPECT_EQ(sum(report["board_cells"]["entry"]), 3 * c.games);
+    EXPECT_EQ(sum(report["board_cells"]["ordinary"]), (40LL * c.mapScale - 8) * c.games);
+    EXPECT_EQ(report["dice_faces"].size(), 6u);
+    EXPECT_EQ(report["item_cell_draws"].size(), 14u);
+    EXPECT_EQ(report["events"]["character0"].size(), 13u);
+    EXPECT_EQ(report["events"]["character1"].size(), 13u);
+
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"("turns": \{"mean": \d+\.\d\d, )"))) << r.out;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex(R"("game_clock_s": \{"mean": \d+\.\d, "max": \d+\.\d\})")))
+        << r.out;
+    if (c.strong) {
+      EXPECT_TRUE(std::regex_search(
+          r.out, std::regex(R"("strong_decision_ms": \{"mean": \d+\.\d{3}, "p99": \d+\.\d{3}, )"
+                            R"("max": \d+\.\d{3}\})")))
+          << r.out;
+    }
+  }
+}
+
+// A value may follow an "=": the same run as with it as the next argument.
+TEST(SimCommandLine, ValueMayFollowAnEqualsSign) {
+  const SimRun spaced = RunSim({"--games", "3", "--map", "short", "--seed", "4"});
+  const SimRun joined = RunSim({"--games=3", "--map=short", "--seed=4"});
+  ASSERT_EQ(spaced.status, 0) << spaced.err;
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(WithoutElapsed(joined.out), WithoutElapsed(spaced.out));
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -443,8 +553,8 @@ TEST(SimReplay, EveryLostOrChangedLineIsNamedUnlessTheGameIsTheSame) {
   const SimRun original = RunSim({"--replay", scratch.File("base.txt"), "--trace"});
   ASSERT_EQ(original.status, 0) << original.err;
   const auto check = [&](std::vector<std::string> edited, size_t at, const std::string& what) {
-    const SimRun r = RunSim({"--replay", scratch.File("edited.txt", Join(edited, edited.size(), "")),
-                             "--trace"});
+    const SimRun r = RunSim(
+        {"--replay", scratch.File("edited.txt", Join(edited, edited.size(), "")), "--trace"});
     if (r.status == 0) {
       EXPECT_EQ(r.out, original.out) << what << ": replayed another game without a word";
       return;
@@ -475,7 +585,8 @@ TEST(SimReplay, EveryLostOrChangedLineIsNamedUnlessTheGameIsTheSame) {
     edited = lines;
     edited[i] = w[0];
     for (size_t k = 1; k < w.size(); ++k) edited[i] += " " + w[k];
-    check(edited, i, "line " + std::to_string(i + 1) + " \"" + lines[i] + "\" made \"" + edited[i] + "\"");
+    check(edited, i,
+          "line " + std::to_string(i + 1) + " \"" + lines[i] + "\" made \"" + edited[i] + "\"");
   }
   EXPECT_GT(inputs, 30);
 }
