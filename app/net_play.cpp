@@ -80,6 +80,11 @@ void NetPlay::Leave() {
   if (linked()) link_->Close(net::Reason::Quit);
 }
 
+void NetPlay::Saving(int slot) {
+  // Before the save input itself, so it is known when that is played.
+  if (!stopped_ && linked()) link_->Send(net::Saved{slot});
+}
+
 void NetPlay::TurnEnded(int turn, uint32_t digest) {
   if (stopped_) return;
   bool agrees = true;
@@ -227,6 +232,10 @@ void NetPlay::GiveRemoteInputs() {
       // Not one of the options: refused, never acted on.
       QTimer::singleShot(0, this, [this] { Stop(net::Reason::Broken, kNotAllowed); });
       return;
+    }
+    if (in.kind == Input::Kind::Save && now->player != book_.localSeat()) {
+      const std::optional<int> slot = book_.TakeSaveSlot();
+      if (slot && onPeerSaved) onPeerSaved(*slot);
     }
     const bool wasCatchingUp = book_.catchingUp();
     book_.Given(now->player);

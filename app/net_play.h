@@ -59,6 +59,12 @@ class NetPlay : public QObject {
   void WaitStarted(Wait w);
   // The person here quits: the other side is told.
   void Leave();
+  // The person here is saving the game in save slot `slot`: the other side
+  // saves it in its slot of that number too.
+  void Saving(int slot);
+  // The other side's person saved the game in save slot `slot`, as its save
+  // input was just played here: this side saves the same game there.
+  std::function<void(int slot)> onPeerSaved;
   bool linked() const { return link_ && link_->open(); }
   // Waiting for the other side to come back.
   bool reconnecting() const { return reconnecting_; }

@@ -425,8 +425,7 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
   const int seat = hosting ? w.hostSeat : 1 - w.hostSeat;
   net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin);
   // Two windows of one game may share a desktop: each says whose it is.
-  main_->host.mainWindow().setWindowTitle(
-      QStringLiteral("ネット %1P").arg(seat + 1));
+  main_->host.mainWindow().setWindowTitle(QStringLiteral("ネット %1P").arg(seat + 1));
   view::QtHost& host = main_->host;
   host.personMayAnswer = [this] { return !net_ || net_->PersonMayAnswer(); };
   host.onWaitStarted = [this, observer = host.onWaitStarted](Wait wait) {
@@ -438,6 +437,24 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     if (!main_) return;
     main_->host.SetTimeScale(on ? 0 : timeScale);
     main_->host.SetMuted(on || muted);
+  };
+  // The other person saved: the same game goes into this side's slot of the
+  // same number.
+  net_->onPeerSaved = [this](int slot) {
+    if (!main_) return;
+    QString error;
+    if (store_.Save(slot, CaptureSavedGame(state_), &error)) {
+      state_.saveSlotUsed[static_cast<size_t>(slot)] = 1;
+      main_->host.ShowNotice(
+          QStringLiteral("相手がセーブしました。こちらでもスロット%1に保存しました")
+              .arg(slot + 1)
+              .toStdString());
+    } else {
+      main_->host.ShowNotice(
+          QStringLiteral("相手がセーブしましたが、こちらでは保存できませんでした（%1）")
+              .arg(error)
+              .toStdString());
+    }
   };
   net_->onStopped = [this](const QString& why) {
     if (!main_) return;
@@ -690,7 +707,10 @@ void Program::OnLoad(const SavedGame& g) {
 void Program::OpenSaveScreen() {
   auto* box = new SlotScreen(SlotScreen::Mode::Save, store_, state_, &main_->host.mainWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->onSaved = [this] { main_->game.GameSaved(); };
+  box->onSaved = [this, box] {
+    if (net_) net_->Saving(box->selectedSlot());
+    main_->game.GameSaved();
+  };
   saveScreen_ = box;
   box->open();
   if (onModalShown) QTimer::singleShot(0, box, [this, box] { onModalShown(box); });

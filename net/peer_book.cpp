@@ -80,9 +80,21 @@ PeerBook::Verdict PeerBook::Heard(const Message& m, std::vector<Message>& reply)
     if (ownDigests < receivedDigests_.size()) receivedDigests_.resize(ownDigests);
     return Verdict::Fine;
   }
+  if (const auto* saved = std::get_if<Saved>(&m)) {
+    // One at a time, each before its save input.
+    if (saveSlot_) return Verdict::NotAllowed;
+    saveSlot_ = saved->slot;
+    return Verdict::Fine;
+  }
   if (std::holds_alternative<Ping>(m)) return Verdict::Fine;
   // The handshake's messages, and BYE, have no place in play.
   return Verdict::NotAllowed;
+}
+
+std::optional<int> PeerBook::TakeSaveSlot() {
+  const std::optional<int> slot = saveSlot_;
+  saveSlot_.reset();
+  return slot;
 }
 
 const Input* PeerBook::NextFor(int player) const {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "net/wire.h"
@@ -48,6 +49,10 @@ class PeerBook {
   // Whether this side's person may answer: not while their own earlier
   // answers are still being given back.
   bool MayAnswer() const { return own_.empty() && sentInputs_.size() >= expectedOwn_; }
+  // The peer's save input was just played: the slot its person chose, if it
+  // said (a SAVED lost with a link is not sent again).
+  std::optional<int> TakeSaveSlot();
+
   // Playing inputs this side lost (its program started again) or a backlog
   // of the peer's after a resume, as fast as the game can.
   bool catchingUp() const { return catchingUp_; }
@@ -73,6 +78,7 @@ class PeerBook {
   size_t sentInputsBefore_ = 0, sentDigestsBefore_ = 0;  // sent before this link
   bool catchingUp_ = false;
   int resent_ = 0;
+  std::optional<int> saveSlot_;  // said by the peer, its save input still to come
 };
 
 }  // namespace perna::net

@@ -87,6 +87,7 @@ struct Formatter {
            std::to_string(r.ownInputs) + " " + std::to_string(r.ownDigests);
   }
   std::string operator()(const Echo& e) const { return "ECHO " + FormatInput(e.input); }
+  std::string operator()(const Saved& m) const { return "SAVED " + std::to_string(m.slot); }
 };
 
 }  // namespace
@@ -193,6 +194,11 @@ std::optional<Message> Parse(std::string_view line, std::string& why) {
     return d;
   }
   if (kind == "PING" && w.size() == 1) return Ping{};
+  if (kind == "SAVED") {
+    Saved m;
+    if (w.size() != 2 || !Number(w[1], 0, 2, m.slot)) return fail("a SAVED is: a save slot 0-2");
+    return m;
+  }
   if (kind == "RESUME") {
     Resume r;
     if (w.size() != 5 || !Number(w[1], 0, kMaxResumeCount, r.heardInputs) ||

@@ -78,10 +78,17 @@ struct Echo {
   Input input;
   friend bool operator==(const Echo&, const Echo&) = default;
 };
+// The sender's person is about to save the game in save slot `slot` (0-2):
+// the receiver saves the same game in its slot of that number as the
+// sender's save input is played.
+struct Saved {
+  int slot = 0;
+  friend bool operator==(const Saved&, const Saved&) = default;
+};
 // More inputs or digests than any game has.
 inline constexpr int kMaxResumeCount = 1000000;
 
-using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping, Resume, Echo>;
+using Message = std::variant<Hello, Welcome, Refuse, Move, Digest, Ping, Resume, Echo, Saved>;
 
 std::string Format(const Message& m);
 // Reads a line as Format writes it, and nothing else: the right words, in

@@ -205,6 +205,8 @@ bool NetPeer::Act(Game& g, Wait) {
         throw NetStopped("the other side sent what the game does not allow at turn " +
                          std::to_string(g.s.turnNumber) + ": " + FormatInput(in));
       }
+      // Without a window there are no save slots: the peer's save is only played.
+      if (in.kind == Input::Kind::Save) (void)book_.TakeSaveSlot();
       book_.Given(d->player);
       return true;
     }

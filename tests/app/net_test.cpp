@@ -60,6 +60,7 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
       net::Ping{},
       net::Resume{12, 4, 0, 1000000},
       net::Echo{card},
+      net::Saved{2},
   };
   for (const Message& m : cases) {
     const std::string line = net::Format(m);
@@ -86,6 +87,9 @@ TEST(Wire, AnythingElseIsRefused) {
       "HELLO 0 1.2.0 ABC234",
       "HELLO 1 1.2.0/../x ABC234",
       "HELLO 1 1.2.0 ABC234 X",
+      "SAVED 3",
+      "SAVED",
+      "SAVED 01",
       "WELCOME 1 1 1 0 0",
       "WELCOME 1 5 1 0 0",
       "WELCOME 1 3 2 0 0",
@@ -280,11 +284,22 @@ struct Side {
   int answered = 0;
   int othersBoxesSeen = 0;       // the other person's boxes shown here
   int othersButtonsEnabled = 0;  // ... with a button a person here could press
+  // At the next turn menu of its own this person saves instead, in DATA2.
+  bool saveAtNextMenu = false;
+  std::optional<SavedGame> saved;  // the game as it was saved here
 
   explicit Side(unsigned seed) : program(PERNA_TEST_DAT_DIR, dir.path() + "/", 1), salt(seed) {
     program.timeScale = 0;
     program.muted = true;
     program.recordsDir = dir.path() + "/records";
+    program.onModalShown = [this](QWidget* w) {
+      if (w != program.saveScreen()) return;
+      SlotScreen* box = program.saveScreen();
+      QTest::mouseClick(box->noDataCovers[1], Qt::LeftButton);
+      QTest::mouseClick(box->okButton, Qt::LeftButton);
+      saved = CaptureSavedGame(program.state());
+      QTest::mouseClick(box->backButton, Qt::LeftButton);
+    };
     program.onMainScreenCreated = [this] {
       program.main()->host.onWaitStarted = [this](Wait) {
         QTimer::singleShot(0, &program.main()->host, [this] { Answer(); });
@@ -318,8 +333,18 @@ struct Side {
       }
       return;
     }
-    // As the window's buttons are: not while earlier answers are played back.
-    if (!program.netPlay()->PersonMayAnswer()) return;
+    // As the window's buttons are: not while earlier answers are played back,
+    // nor under the save screen.
+    if (!program.netPlay()->PersonMayAnswer() ||
+        (program.saveScreen() && program.saveScreen()->isVisible())) {
+      return;
+    }
+    if (saveAtNextMenu && d->kind == Wait::TurnMenu && host.turnMenu() && game.s.turnNumber > 2) {
+      // Tried again until the menu takes it (not in its first moments).
+      QTest::mouseClick(host.turnMenu()->buttons[2], Qt::LeftButton);  // セーブ
+      if (program.saveScreen()) saveAtNextMenu = false;
+      return;
+    }
     std::vector<Input> options;
     for (const Input& in : d->options) {
       // Never 終了, a save or settings; and no card from the turn menu or
@@ -525,6 +550,26 @@ TEST(NetGame, AJoinerStartedAgainCatchesUpAndFinishesTheSameGame) {
   t.PlayToTheEnd();
   EXPECT_EQ(Body(t.hostSide.Record()), uninterrupted);
   EXPECT_EQ(Body(t.joinSide->Record()), uninterrupted);
+}
+
+TEST(NetGame, ASaveIsMadeOnBothSidesInTheSlotTheSaverChose) {
+  TwoSides t;
+  t.hostSide.saveAtNextMenu = true;
+  t.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.saved.has_value(); }, 60000));
+  ASSERT_TRUE(t.hostSide.program.store().Exists(1));
+  // The other side saves the same game in its DATA2 as the save input is
+  // played there, and says so.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.joinSide->program.store().Exists(1); }, kWaitMs))
+      << t.joinSide->program.lastNotice().toStdString();
+  const SaveStore::Read there = t.joinSide->program.store().Load(1);
+  ASSERT_TRUE(there.game.has_value()) << there.error.toStdString();
+  EXPECT_EQ(EncodeSaveRecord(*there.game), EncodeSaveRecord(*t.hostSide.saved));
+  EXPECT_FALSE(t.joinSide->program.store().Exists(0));
+  EXPECT_FALSE(t.joinSide->program.store().Exists(2));
+  // And the game goes on in step to its end.
+  t.PlayToTheEnd();
+  ExpectTheSameGame(t.hostSide, *t.joinSide);
 }
 
 TEST(NetGame, AWindowPlaysAHeadlessPeerToTheEnd) {
