@@ -29,6 +29,7 @@
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "view/advice_box.h"
+#include "view/box_window.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
 
@@ -425,8 +426,7 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
   const int seat = hosting ? w.hostSeat : 1 - w.hostSeat;
   net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin);
   // Two windows of one game may share a desktop: each says whose it is.
-  main_->host.mainWindow().setWindowTitle(
-      QStringLiteral("ネット %1P").arg(seat + 1));
+  main_->host.mainWindow().setWindowTitle(QStringLiteral("ネット %1P").arg(seat + 1));
   view::QtHost& host = main_->host;
   host.personMayAnswer = [this] { return !net_ || net_->PersonMayAnswer(); };
   host.onWaitStarted = [this, observer = host.onWaitStarted](Wait wait) {
