@@ -8,9 +8,9 @@
 
 #include "state/decision.h"
 #include "state/game.h"
+#include "view/box_window.h"
 #include "view/main_window.h"
 #include "view/qt_host.h"
-#include "view/window_scale.h"
 
 namespace perna {
 namespace {

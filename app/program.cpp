@@ -29,6 +29,7 @@
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "view/advice_box.h"
+#include "view/box_window.h"
 #include "view/qt_host.h"
 #include "view/window_scale.h"
 

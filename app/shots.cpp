@@ -4,12 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "screens/keys_help.h"
 #include "screens/screens.h"
@@ -74,9 +72,8 @@ void SaveBoxes(const QString& out) {
 
   SettingsScreen settings(s);
   Save(settings, out + "/settings.png");
-  std::unique_ptr<QMessageBox> about(
-      NewMessageBox(QStringLiteral("バージョン情報"), SettingsScreen::VersionText(), nullptr));
-  Save(*about, out + "/about.png");
+  TextBox about(QStringLiteral("バージョン情報"), SettingsScreen::VersionText());
+  Save(about, out + "/about.png");
   KeysHelpWindow keys;
   Save(keys, out + "/keys.png");
 }

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "screens/screens.h"
-#include "view/window_scale.h"
+#include "view/box_window.h"
 
 namespace perna {
 
@@ -45,7 +45,8 @@ const std::vector<KeyRow>& KeyTable() {
   return kRows;
 }
 
-KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent, view::kBoxFlags) {
+KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent) {
+  view::MakeFixedBox(this);
   setObjectName(QStringLiteral("KeysHelp"));
   setWindowTitle(QStringLiteral("キー操作"));
   setFont(GameFont(9));

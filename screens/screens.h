@@ -18,7 +18,6 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -34,11 +33,27 @@ QFont GameFont(double pointSize, bool bold = false);  // "ＭＳ Ｐゴシック
 QPushButton* PlacedButton(QWidget* parent, const QString& text, int x, int y, int w, int h);
 QLabel* PlacedLabel(QWidget* parent, const QString& text, int x, int y, int w, int h);
 
-// Shows a text in a modal message box titled `title` over `parent`, with "OK".
+// Shows a text in a modal TextBox titled `title` over `parent`.
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title);
-// That box, made and not shown: a fixed box with an "OK" like the game's
-// other buttons.
-QMessageBox* NewMessageBox(const QString& title, const QString& text, QWidget* parent);
+
+// A text and "OK" in a fixed box (the version box, the slot screen's
+// errors). Its lines are laid out as written at every window scale: a
+// message box breaks them once it is 500 pixels wide, which x2 reaches.
+class TextBox : public QDialog {
+  Q_OBJECT
+ public:
+  TextBox(const QString& title, const QString& text, QWidget* parent = nullptr);
+
+  QLabel* textLabel;
+  QPushButton* okButton;
+
+ protected:
+  void changeEvent(QEvent* e) override;
+
+ private:
+  // Margins, spacing and the button's width at `scale` times the layout's.
+  void Space(int scale);
+};
 
 // ---- the title screen ----
 class TitleScreen : public QWidget {

@@ -9,6 +9,7 @@
 
 #include "perna_version.h"
 #include "screens/screens.h"
+#include "view/box_window.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/window_scale.h"
@@ -21,8 +22,8 @@ constexpr int kStrengthTop = 152;
 constexpr int kButtonsTop = kStrengthTop + 48;
 }  // namespace
 
-SettingsScreen::SettingsScreen(GameState& state, QWidget* parent)
-    : QDialog(parent, view::kBoxFlags), state_(state) {
+SettingsScreen::SettingsScreen(GameState& state, QWidget* parent) : QDialog(parent), state_(state) {
+  view::MakeFixedBox(this);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());

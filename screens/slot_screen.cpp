@@ -11,11 +11,11 @@
 
 #include "screens/screens.h"
 #include "state/game.h"
+#include "view/box_window.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/fonts.h"
 #include "view/scale.h"
-#include "view/window_scale.h"
 
 namespace perna {
 namespace {
@@ -71,7 +71,8 @@ QString RefusalReason(Fault fault) {
 }
 
 SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWidget* parent)
-    : QDialog(parent, view::kBoxFlags), mode_(mode), store_(store), state_(state) {
+    : QDialog(parent), mode_(mode), store_(store), state_(state) {
+  view::MakeFixedBox(this);
   setFixedSize(312, 305);
   view::MarkFocusClearly(this);
   setFont(GameFont(9));

@@ -4,18 +4,18 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "screens/screens.h"
 #include "state/game.h"
 #include "view/blit.h"
+#include "view/box_window.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/scale.h"
-#include "view/window_scale.h"
 
 namespace perna {
 
@@ -26,22 +26,45 @@ QFont GameFont(double pointSize, bool bold) {
   return f;
 }
 
-QMessageBox* NewMessageBox(const QString& title, const QString& text, QWidget* parent) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
-  view::MakeFixedBox(box);
+TextBox::TextBox(const QString& title, const QString& text, QWidget* parent) : QDialog(parent) {
+  view::MakeFixedBox(this);
+  setWindowTitle(title);
+  textLabel = new QLabel(text, this);
+  textLabel->setTextFormat(Qt::PlainText);
+  // A face of its own, which the window scale sets larger: under the style
+  // sheet of the box it opens over, an inherited one would stay as polished.
+  textLabel->setFont(GameFont(9));
   // A button like the game's others: its face, no icon of the style's.
-  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-  ok->setFont(GameFont(9));
-  box->setDefaultButton(ok);
-  box->setEscapeButton(ok);
-  return box;
+  okButton = new QPushButton(QStringLiteral("OK"), this);
+  okButton->setFont(GameFont(9));
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  // As large as the text and the button ask, at every scale.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(textLabel);
+  layout->addWidget(okButton, 0, Qt::AlignRight);
+  Space(1);
+}
+
+void TextBox::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  // The window scale sets the box's font n times as large; the room around
+  // the text grows with it.
+  if (e->type() == QEvent::FontChange) Space(view::ScaleOf(this));
+}
+
+void TextBox::Space(int scale) {
+  layout()->setContentsMargins(QMargins(12, 12, 12, 12) * scale);
+  layout()->setSpacing(12 * scale);
+  okButton->setMinimumWidth(80 * scale);
 }
 
 std::function<void(const QString&)> MessageBoxOver(QWidget* parent, const QString& title) {
   return [parent, title](const QString& text) {
     // Window-modal without a loop of its own: the screen under it may close
     // (and go) while it is open, and takes the box with it.
-    QMessageBox* box = NewMessageBox(title, text, parent);
+    auto* box = new TextBox(title, text, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };

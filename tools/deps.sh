@@ -9,7 +9,7 @@ set -euo pipefail
 GAME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libpulse-dev
+  libpulse-dev libxcb1-dev
   libcli11-dev nlohmann-json3-dev
   fonts-ipafont-gothic
 )
@@ -26,6 +26,7 @@ GAME_REQUIREMENTS="a C++20 compiler (GCC 12 or later), CMake 3.25 or later, Ninj
   Qt 6.4 or later (Core, Gui, Widgets, Svg; OpenGL headers),
   the PulseAudio client library with its headers (libpulse),
   CLI11 2.1 or later and nlohmann/json 3.11 or later (both header-only),
+  the X client library XCB with its headers (libxcb),
   the IPA Gothic fonts (IPAGothic, IPAPGothic)"
 TEST_REQUIREMENTS="GoogleTest with GoogleMock, Google Benchmark, Xvfb with xauth,
   openbox, xprop and xwininfo (x11-utils), xdotool, wmctrl,

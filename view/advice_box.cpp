@@ -7,13 +7,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "view/box_window.h"
 #include "view/fonts.h"
 
 namespace perna::view {
 
 AdviceBox::AdviceBox(const QString& what, const std::vector<AdviceRow>& rows, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent) {
+  MakeFixedBox(this);
   setObjectName(QStringLiteral("AdviceBox"));
   setWindowTitle(QStringLiteral("つよいの助言"));
   const QFont font = SurfaceFont(kGothic, 12);

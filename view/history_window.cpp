@@ -3,8 +3,6 @@
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
-#include <QPen>
-#include <cmath>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
@@ -12,14 +10,30 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "view/fonts.h"
+#include "view/scale.h"
 
 namespace perna::view {
 namespace {
 
-// The rule with the turn's number above a turn's first row.
-int RuleHeight(const QFont& f) { return QFontMetrics(f).height() + 6; }
+// The rule with the turn's number above a turn's first row: its caption
+// four fifths of the rows' face.
+QFont RuleFont(QFont f) {
+  if (f.pixelSize() > 0) {
+    f.setPixelSize(f.pixelSize() * 4 / 5);
+  } else {
+    f.setPointSizeF(f.pointSizeF() * 0.8);
+  }
+  return f;
+}
+
+int RuleHeight(const QFont& f, int scale) { return QFontMetrics(f).height() + 6 * scale; }
+
+// The window scale sets the rows' face n times as large; the room around
+// the text grows with it.
+int ScaleOfRow(const QStyleOptionViewItem& o) { return o.widget ? ScaleOf(o.widget) : 1; }
 
 class HistoryRow : public QStyledItemDelegate {
  public:
@@ -30,29 +44,29 @@ class HistoryRow : public QStyledItemDelegate {
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);
     p->save();
-    p->fillRect(o.rect, o.backgroundBrush.style() != Qt::NoBrush ? o.backgroundBrush
-                                                                   : o.palette.base());
+    p->fillRect(o.rect,
+                o.backgroundBrush.style() != Qt::NoBrush ? o.backgroundBrush : o.palette.base());
     QRect text = o.rect;
+    const int n = ScaleOfRow(o);
     if (const int turn = index.data(MessageHistoryWindow::kTurnRole).toInt(); turn > 0) {
-      QFont small = o.font;
-      small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.8 : 9);
-      if (small.pixelSize() > 0) small.setPixelSize(small.pixelSize() * 4 / 5);
-      const int h = RuleHeight(small);
+      const QFont small = RuleFont(o.font);
+      const int h = RuleHeight(small, n);
       const QRect rule(o.rect.left(), o.rect.top(), o.rect.width(), h);
       p->fillRect(rule, o.palette.window());
       p->setFont(small);
       p->setPen(o.palette.color(QPalette::PlaceholderText));
       const QString caption = QStringLiteral("%1ターン目").arg(turn);
       const int captionWidth = QFontMetrics(small).horizontalAdvance(caption);
-      p->drawText(rule.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
-      p->setPen(QPen(o.palette.color(QPalette::Mid), 1));
+      p->drawText(rule.adjusted(6 * n, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
       const int y = rule.center().y();
-      p->drawLine(rule.left() + captionWidth + 12, y, rule.right() - 6, y);
+      p->fillRect(QRect(QPoint(rule.left() + captionWidth + 12 * n, y),
+                        QPoint(rule.right() - 6 * n, y + n - 1)),
+                  o.palette.color(QPalette::Mid));
       text.setTop(text.top() + h);
     }
     QTextDocument doc;
     doc.setDefaultFont(o.font);
-    doc.setDocumentMargin(3);
+    doc.setDocumentMargin(3 * n);
     doc.setTextWidth(text.width());
     doc.setHtml(MessageHistoryWindow::RowHtml(index.data(Qt::DisplayRole).toString()));
     p->translate(text.topLeft());
@@ -65,20 +79,17 @@ class HistoryRow : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);
+    const int n = ScaleOfRow(o);
     QTextDocument doc;
     doc.setDefaultFont(o.font);
-    doc.setDocumentMargin(3);
+    doc.setDocumentMargin(3 * n);
     const auto* view = qobject_cast<const QAbstractItemView*>(o.widget);
     const int width = view ? view->viewport()->width() : 560;
     doc.setTextWidth(width);
     doc.setHtml(MessageHistoryWindow::RowHtml(index.data(Qt::DisplayRole).toString()));
     int h = static_cast<int>(std::ceil(doc.size().height()));
-    if (index.data(MessageHistoryWindow::kTurnRole).toInt() > 0) {
-      QFont small = o.font;
-      if (small.pixelSize() > 0) small.setPixelSize(small.pixelSize() * 4 / 5);
-      else small.setPointSizeF(small.pointSizeF() * 0.8);
-      h += RuleHeight(small);
-    }
+    if (index.data(MessageHistoryWindow::kTurnRole).toInt() > 0)
+      h += RuleHeight(RuleFont(o.font), n);
     return {width, h};
   }
 };

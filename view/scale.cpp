@@ -2,6 +2,7 @@
 #include "view/scale.h"
 
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <QVariant>
@@ -18,6 +19,7 @@ constexpr const char* kScale = "perna_scale";
 constexpr const char* kOrigin = "perna_origin";
 constexpr const char* kCovers = "perna_coversWindow";
 constexpr const char* kDesignPixmap = "perna_designPixmap";
+constexpr const char* kDesignLineWidth = "perna_designLineWidth";
 
 // The font `w` has at 1x: its own as built, or the one it inherits.
 QFont DesignFont(const QWidget* w) {
@@ -51,6 +53,13 @@ void Lay(QWidget* w, int n, QPoint offset) {
     label->setPixmap(
         n == 1 ? picture
                : picture.scaled(picture.size() * n, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  }
+  if (auto* rule = qobject_cast<QFrame*>(w);
+      rule && (rule->frameShape() == QFrame::VLine || rule->frameShape() == QFrame::HLine)) {
+    // A rule as thick as its box is wide at 1x, n times over.
+    if (!rule->property(kDesignLineWidth).isValid())
+      rule->setProperty(kDesignLineWidth, rule->lineWidth());
+    rule->setLineWidth(rule->property(kDesignLineWidth).toInt() * n);
   }
   if (auto* box = qobject_cast<ImageBox*>(w)) box->scale = n;
   if (auto* frame = qobject_cast<StatusFrame*>(w)) frame->scale = n;

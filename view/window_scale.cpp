@@ -115,8 +115,6 @@ QMargins FrameMargins(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
-void MakeFixedBox(QWidget* box) { box->setWindowFlags(kBoxFlags); }
-
 void ResizeWindow(QWidget* window, QSize size, bool fixed) {
   const QRect was = window->geometry();
   const QMargins frame = FrameMargins(window);
@@ -219,7 +217,9 @@ int WindowScale::ScaleFor(const QWidget* window) const {
 
 void WindowScale::LeaveAlone(QWidget* window) { window->setProperty(kOwnScale, true); }
 
-void WindowScale::Apply(QWidget* window) {
+void WindowScale::Apply(QWidget* window) { Apply(window, false); }
+
+void WindowScale::Apply(QWidget* window, bool showing) {
   if (!window->isWindow() || window->property(kOwnScale).toBool()) return;
   const Qt::WindowType type = window->windowType();
   if (type != Qt::Window && type != Qt::Dialog) return;  // tool tips, menus
@@ -235,7 +235,18 @@ void WindowScale::Apply(QWidget* window) {
   } else {
     ScaleContents(window, n);
   }
-  ResizeWindow(window, window->property(kDesignSize).toSize() * n, fixed);
+  const QSize size = window->property(kDesignSize).toSize() * n;
+  if (showing && !window->testAttribute(Qt::WA_Moved)) {
+    // Not placed yet: its showing places it at its new size (a dialog
+    // centred on its parent), or the window manager does.
+    if (fixed) {
+      window->setFixedSize(size);
+    } else {
+      window->resize(size);
+    }
+    return;
+  }
+  ResizeWindow(window, size, fixed);
 }
 
 bool WindowScale::eventFilter(QObject* o, QEvent* e) {
@@ -243,7 +254,7 @@ bool WindowScale::eventFilter(QObject* o, QEvent* e) {
     // Before the window's own show handling, which centres a dialog on its
     // parent by the window's size.
     auto* w = static_cast<QWidget*>(o);
-    if (w->isWindow()) Apply(w);
+    if (w->isWindow()) Apply(w, true);
   } else if (e->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(e);
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;

@@ -19,16 +19,6 @@ namespace perna::view {
 
 inline constexpr int kLargestWindowScale = 3;
 
-// The game's boxes: a title and a close box (which acts as Esc).
-inline constexpr Qt::WindowFlags kBoxFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-
-// Gives a box made elsewhere (a message box) the game's box flags. With a
-// close hint, Qt's Motif hints allow only close, move and resize: no
-// maximize, no minimize. A fixed size is what keeps openbox from maximizing;
-// it offers minimize on every dialog, whatever the hints.
-void MakeFixedBox(QWidget* box);
-
 // The largest scale (1..kLargestWindowScale) at which a window of `layout`
 // size fits in 80 % of `available`, in both directions.
 int LargestFittingScale(QSize layout, QSize available);
@@ -95,6 +85,8 @@ class WindowScale : public QObject {
   WindowScale();
   // The largest frame a window of ours has been seen with.
   QMargins Frame() const;
+  // `showing`: from the window's show event, before it is on the screen.
+  void Apply(QWidget* window, bool showing);
 
   int factor_ = 1;
   QList<QSize> mustFit_;

@@ -274,38 +274,8 @@ bool Framed(QWidget* w) {
          << outer.height() << " leaves the screen";
 }
 
-// A box of a fixed size asks for no maximize and no minimize (its Motif
-// hints name the functions it allows), and openbox offers no maximize.
-// (openbox offers minimize on every dialog whatever the hints say.)
-void ExpectNoMaximizeOrMinimize(QWidget* w, const char* what) {
-  if (!w) return;
-  const QString actions = Prop(*w, "_NET_WM_ALLOWED_ACTIONS");
-  for (const char* a : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
-    EXPECT_FALSE(actions.contains(a)) << what << " offers " << a << ": " << actions.toStdString();
-  }
-  // flags, functions, decorations, ...: functions given (flag 1), without
-  // minimize (8) or maximize (16), with close (32).
-  const QString hints = Prop(*w, "_MOTIF_WM_HINTS");
-  std::vector<long> n;
-  for (const QString& v : hints.section('=', 1).split(',', Qt::SkipEmptyParts))
-    n.push_back(v.trimmed().toLong(nullptr, 0));
-  ASSERT_GE(n.size(), 2u) << what << ": " << hints.toStdString();
-  EXPECT_TRUE(n[0] & 1) << what << ": " << hints.toStdString();
-  EXPECT_FALSE(n[1] & 8) << what << " asks for minimize: " << hints.toStdString();
-  EXPECT_FALSE(n[1] & 16) << what << " asks for maximize: " << hints.toStdString();
-  EXPECT_TRUE(n[1] & 32) << what << " has no close: " << hints.toStdString();
-}
-
-// With PERNA_DESKTOP_SHOTS set, the screen where `w` is, frame and all.
-void Shoot(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("PERNA_DESKTOP_SHOTS");
-  if (dir.isEmpty() || !w) return;
-  QTest::qWait(300);  // the window manager's frame drawn
-  QGuiApplication::primaryScreen()->grabWindow(0).copy(w->frameGeometry()).save(dir + "/" + name);
-}
-
-QMessageBox* VersionBox(QWidget* settings) {
-  for (auto* box : settings->findChildren<QMessageBox*>()) {
+TextBox* VersionBox(QWidget* settings) {
+  for (auto* box : settings->findChildren<TextBox*>()) {
     if (box->isVisible()) return box;
   }
   return nullptr;
@@ -313,9 +283,9 @@ QMessageBox* VersionBox(QWidget* settings) {
 
 // On 1920 x 1080: x3 cannot be chosen (Ctrl+3 says so, the settings box greys
 // it out); at x2 every window and box lies inside the screen; a fixed-size
-// box offers no maximize or minimize; at full screen the boxes open at the
-// board's scale; leaving full screen puts the window back; the x2 chosen is
-// there again at the next start.
+// box offers no maximize or minimize; at full screen the boxes (settings,
+// version, the save slots, F1) open at the board's scale; leaving full screen puts the window back;
+// the x2 chosen is there again at the next start.
 TEST(ScalesUnderOpenbox, ThreeIsRefusedAndEveryBoxFitsAtTwo) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1920, 1080));
   QTemporaryDir dir;
@@ -354,14 +324,14 @@ TEST(ScalesUnderOpenbox, ThreeIsRefusedAndEveryBoxFitsAtTwo) {
         ASSERT_TRUE(Inside(box, "the settings box at x1"));
         EXPECT_TRUE(box->scaleButtons[2]->isEnabled());
         EXPECT_FALSE(box->scaleButtons[3]->isEnabled()) << "x3 does not fit";
-        ExpectNoMaximizeOrMinimize(box, "the settings box");
-        Shoot(box, "settings_x1.png");
+        xtest::ExpectFixedBox(*box, "the settings box");
+        xtest::Shoot(box, "settings_x1.png");
         box->aboutButton->click();
-        QMessageBox* about = VersionBox(box);
+        TextBox* about = VersionBox(box);
         ASSERT_TRUE(Inside(about, "the version box at x1"));
         EXPECT_EQ(about->windowTitle(), QStringLiteral("バージョン情報"));
-        ExpectNoMaximizeOrMinimize(about, "the version box");
-        Shoot(about, "version_x1.png");
+        xtest::ExpectFixedBox(*about, "the version box");
+        xtest::Shoot(about, "version_x1.png");
         about->accept();
 
         // Ctrl+2 with the box open: every window at x2, inside the screen.
@@ -371,11 +341,11 @@ TEST(ScalesUnderOpenbox, ThreeIsRefusedAndEveryBoxFitsAtTwo) {
         EXPECT_TRUE(Inside(&window, "the main window at x2"));
         EXPECT_TRUE(Inside(box, "the settings box at x2"));
         EXPECT_EQ(box->size(), SettingsScreen::kDesignSize * 2);
-        Shoot(box, "settings_x2.png");
+        xtest::Shoot(box, "settings_x2.png");
         box->aboutButton->click();
         about = VersionBox(box);
         EXPECT_TRUE(Inside(about, "the version box at x2"));
-        Shoot(about, "version_x2.png");
+        xtest::Shoot(about, "version_x2.png");
         if (about) about->accept();
         box->okButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.settingsScreen() == nullptr; }, 5000));
@@ -383,19 +353,20 @@ TEST(ScalesUnderOpenbox, ThreeIsRefusedAndEveryBoxFitsAtTwo) {
         menu->buttons[2]->click();  // セーブ
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.saveScreen() != nullptr; }, 5000));
         EXPECT_TRUE(Inside(p.saveScreen(), "the slot screen at x2"));
-        ExpectNoMaximizeOrMinimize(p.saveScreen(), "the slot screen");
+        xtest::ExpectFixedBox(*p.saveScreen(), "the slot screen");
         p.saveScreen()->backButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.saveScreen() == nullptr; }, 5000));
 
         QTest::keyClick(&window, Qt::Key_F1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.keysHelp() != nullptr; }, 5000));
         EXPECT_TRUE(Inside(p.keysHelp(), "the keys at x2"));
-        ExpectNoMaximizeOrMinimize(p.keysHelp(), "the keys");
+        xtest::ExpectFixedBox(*p.keysHelp(), "the keys");
         QTest::keyClick(p.keysHelp(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.keysHelp() == nullptr; }, 5000));
 
         EXPECT_FALSE(window.close());
         EXPECT_TRUE(Inside(p.quitBox(), "the question at x2"));
+        if (p.quitBox()) xtest::ExpectFixedBox(*p.quitBox(), "the question");
         if (p.quitBox()) QTest::keyClick(p.quitBox(), Qt::Key_Escape);  // やめる
         ASSERT_TRUE(QTest::qWaitFor([&] { return !p.quitBox(); }, 5000));
 
@@ -413,15 +384,27 @@ TEST(ScalesUnderOpenbox, ThreeIsRefusedAndEveryBoxFitsAtTwo) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window.geometry() == QGuiApplication::primaryScreen()->geometry(); },
             5000));
+        // The save slots open at the board's x2 too; the game saved in DATA1
+        // shows there, chosen.
+        menu->buttons[2]->click();  // セーブ
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.saveScreen() != nullptr; }, 5000));
+        ASSERT_TRUE(Inside(p.saveScreen(), "the slot screen at full screen"));
+        EXPECT_EQ(p.saveScreen()->size(), QSize(312, 305) * 2) << "the board's scale";
+        p.saveScreen()->SlotClicked(0);
+        p.saveScreen()->okButton->click();
+        EXPECT_TRUE(p.saveScreen()->noDataCovers[0]->isHidden()) << "DATA1 shows no game";
+        xtest::Shoot(p.saveScreen(), "slots_save_full.png");
+        p.saveScreen()->backButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.saveScreen() == nullptr; }, 5000));
         menu->buttons[3]->click();  // 設定
         box = p.settingsScreen();
         ASSERT_TRUE(Inside(box, "the settings box at full screen"));
         EXPECT_EQ(box->size(), SettingsScreen::kDesignSize * 2) << "the board's scale";
-        Shoot(box, "settings_full.png");
+        xtest::Shoot(box, "settings_full.png");
         box->aboutButton->click();
         about = VersionBox(box);
         EXPECT_TRUE(Inside(about, "the version box at full screen"));
-        Shoot(about, "version_full.png");
+        xtest::Shoot(about, "version_full.png");
         if (about) about->accept();
         QTest::keyClick(&window, Qt::Key_F1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.keysHelp() != nullptr; }, 5000));

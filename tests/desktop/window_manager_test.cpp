@@ -7,17 +7,26 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <memory>
 
+#include "screens/keys_help.h"
+#include "screens/screens.h"
 #include "state/game.h"
 #include "tests/desktop/x_tools.h"
+#include "view/advice_box.h"
 #include "view/fonts.h"
+#include "view/history_window.h"
 #include "view/qt_host.h"
+#include "view/scale.h"
+#include "view/window_scale.h"
 
 namespace perna::view {
 namespace {
@@ -91,6 +100,24 @@ double OnScreen(QWidget* w) {
   }
   return Match(screen.copy(r).convertToFormat(QImage::Format_RGB32),
                w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// How many pixels of `board` (a 1x picture) are not drawn as n x n squares
+// of their colour on `shown` (a grab of the screen) from `origin`, leaving
+// out the 1x rectangle `skip`.
+long NotSquares(const QImage& shown, const QImage& board, QPoint origin, int n, QRect skip = {}) {
+  long wrong = 0;
+  for (int y = 0; y < board.height(); ++y) {
+    for (int x = 0; x < board.width(); ++x) {
+      if (skip.contains(x, y)) continue;
+      const QRgb want = board.pixel(x, y) & 0xFFFFFF;
+      for (int d = 0; d < n * n; ++d) {
+        wrong += (shown.pixel(origin.x() + n * x + d % n, origin.y() + n * y + d / n) & 0xFFFFFF) !=
+                 want;
+      }
+    }
+  }
+  return wrong;
 }
 
 class UnderWindowManager : public ::testing::Test {
@@ -262,20 +289,8 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
       return (shown.pixel(origin.x() + 10, origin.y() + 10) & 0xFFFFFF) ==
              (w.view().pixel(5, 5) & 0xFFFFFF);
     }));
-    const QImage& board = w.view();
-    const QRect underMenu(menuAt, QSize(90, 122));
-    long wrong = 0;
-    for (int y = 0; y < 300; ++y) {
-      for (int x = 0; x < 800; ++x) {
-        if (underMenu.contains(x, y)) continue;
-        const QRgb want = board.pixel(x, y) & 0xFFFFFF;
-        for (int d = 0; d < 4; ++d) {
-          wrong += (shown.pixel(origin.x() + 2 * x + d % 2, origin.y() + 2 * y + d / 2) &
-                    0xFFFFFF) != want;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0) << "board pixels not drawn as 2 x 2 squares";
+    EXPECT_EQ(NotSquares(shown, w.view(), origin, 2, QRect(menuAt, QSize(90, 122))), 0)
+        << "board pixels not drawn as 2 x 2 squares";
     for (const QPoint at : {QPoint(0, 0), QPoint(159, 500), QPoint(1919, 1079), QPoint(960, 20)}) {
       EXPECT_EQ(shown.pixel(at) & 0xFFFFFF, 0u) << "not black at " << at.x() << "," << at.y();
     }
@@ -345,6 +360,143 @@ TEST_F(UnderWindowManager, BoxesBelongToTheMainWindowWhereverItGoes) {
   });
   Play();
   EXPECT_GE(s.turnNumber, 7) << "three turns of each player were played";
+}
+
+// B at full screen, a few turns in: the message history opens over the board
+// at its scale (x2), wholly on the screen, with every turn under its rule;
+// Esc closes it and the menu asks on.
+TEST_F(UnderWindowManager, TheHistoryOpensAtTheBoardsScale) {
+  const auto roll = [](TurnMenu& menu) { menu.buttons[0]->click(); };
+  steps.push_back([&](TurnMenu& menu) {
+    WaitFramed();
+    roll(menu);
+  });
+  steps.push_back(roll);
+  steps.push_back(roll);
+  steps.push_back([&](TurnMenu& menu) {
+    MainWindow& w = window();
+    const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+    w.SetFullScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry() == screenRect; })) << "never full screen";
+    xtest::TypeKey("b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host().historyWindow() != nullptr; }))
+        << "B opened no history";
+    MessageHistoryWindow* history = host().historyWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(history, 10000));
+    EXPECT_EQ(ScaleOf(history), 2) << "not at the board's scale";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenRect.contains(history->frameGeometry()); }))
+        << "the history leaves the screen";
+    int rules = 0;
+    for (int i = 0; i < history->list->count(); ++i)
+      rules += history->list->item(i)->data(MessageHistoryWindow::kTurnRole).toInt() > 0;
+    EXPECT_EQ(rules, s.turnNumber) << "a rule for each turn";
+    xtest::Shoot(history, "history_full.png");
+    xtest::TypeKey("Escape");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host().historyWindow() == nullptr; }))
+        << "Esc left the history open";
+    EXPECT_TRUE(w.fullScreen());
+    EXPECT_EQ(s.box.kind, Box::TurnMenu);
+    menu.buttons[4]->click();  // 終了
+  });
+  Play();
+}
+
+// The computer's win with the window at full screen: the board of the goal,
+// the winner on it, fills the screen at 2x, every pixel a 2 x 2 square, on
+// black.
+TEST_F(UnderWindowManager, AComputersWinFillsTheScreen) {
+  const int goal = s.TrackLength() - 1;
+  const int computer = s.players[1].controller == Computer ? 1 : 0;
+  s.players[computer].position = static_cast<int16_t>(goal);
+  s.players[1 - computer].position = static_cast<int16_t>(goal - 3);
+  for (int p = goal - 9; p < goal; ++p) s.board[p] = CellEmpty;
+  s.board[goal] = CellGoal;
+  host().ShowMainScreen();
+  WaitFramed();
+  MainWindow& w = window();
+  w.SetFullScreen(true);
+  const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry() == screenRect; })) << "never full screen";
+  screen.game.ShowStatus(computer);
+  screen.game.ShowWinnerAtGoal(computer);
+  bool said = false;
+  host().Start(screen.game.ShowMessage(
+                   s.characterNames[s.players[computer].character] + "がゴールしました", 1),
+               [&] { said = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return said; }));
+
+  const QPoint origin((1920 - 1600) / 2, (1080 - 1004) / 2);
+  QImage shown;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    return NotSquares(shown, w.view(), origin, 2) == 0;
+  })) << NotSquares(shown, w.view(), origin, 2)
+      << " board pixels not drawn as 2 x 2 squares";
+  for (const QPoint at : {QPoint(0, 0), QPoint(159, 500), QPoint(1919, 1079)}) {
+    EXPECT_EQ(shown.pixel(at) & 0xFFFFFF, 0u) << "not black at " << at.x() << "," << at.y();
+  }
+  xtest::Shoot(&w, "ending_computer_full.png");
+}
+
+// The boxes of a fixed size, each opened over a window as the game opens
+// them, at x1 and at x2: openbox offers to close and move them, never to
+// minimize or maximize them, shows them centred over their window, and gives
+// them the keys: Esc closes each.
+TEST(FixedBoxesUnderOpenbox, OfferNoMinimizeOrMaximizeAndTakeTheKeys) {
+  QWidget owner;
+  owner.setFixedSize(800, 502);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, 30000));
+  GameState s;
+  InitFixedTables(s);
+  QTemporaryDir dir;
+  SaveStore store(dir.path() + "/");
+  const std::pair<const char*, std::function<QDialog*()>> boxes[] = {
+      {"the settings box", [&] { return new SettingsScreen(s, &owner); }},
+      {"the save slots", [&] { return new SlotScreen(SlotScreen::Mode::Save, store, s, &owner); }},
+      {"the load slots", [&] { return new SlotScreen(SlotScreen::Mode::Load, store, s, &owner); }},
+      {"the version box",
+       [&] {
+         return new TextBox(QStringLiteral("バージョン情報"), SettingsScreen::VersionText(),
+                            &owner);
+       }},
+      {"the keys", [&] { return new KeysHelpWindow(&owner); }},
+      {"the advice",
+       [&] {
+         return new AdviceBox(
+             QStringLiteral("サイコロを振る?"),
+             {{QStringLiteral("サイコロ"), 0.6, true}, {QStringLiteral("カード"), 0.4, false}},
+             &owner);
+       }},
+  };
+  struct ScaleBack {
+    ~ScaleBack() { WindowScale::Instance().SetFactor(1); }
+  } scaleBack;
+  for (int scale : {1, 2}) {
+    WindowScale::Instance().SetFactor(scale);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.size() == QSize(800, 502) * scale; }));
+    for (const auto& [name, make] : boxes) {
+      const std::string what = name + std::string(" at x") + std::to_string(scale);
+      std::unique_ptr<QDialog> box(make());
+      box->open();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), 10000)) << what;
+      xtest::ExpectFixedBox(*box, what);
+      EXPECT_TRUE(Prop(*box, "WM_TRANSIENT_FOR").contains(QString::number(owner.winId(), 16)))
+          << what << " is not kept over its window";
+      EXPECT_TRUE(Prop(*box, "_NET_WM_ALLOWED_ACTIONS").contains("_NET_WM_ACTION_MOVE"))
+          << what << " cannot be moved";
+      // Centred as Qt places a dialog: its client area on its window's, the
+      // title bar aside.
+      const auto off = [&] { return box->geometry().center() - owner.geometry().center(); };
+      EXPECT_TRUE(QTest::qWaitFor([&] { return off().manhattanLength() <= 40; }, 3000))
+          << what << " is " << off().x() << "," << off().y() << " off its window's centre";
+      ASSERT_TRUE(QTest::qWaitForWindowActive(box.get(), 10000)) << what << " never has the keys";
+      xtest::TypeKey("Escape");
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 5000))
+          << "Esc does not close " << what;
+    }
+  }
 }
 
 }  // namespace

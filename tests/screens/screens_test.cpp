@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -600,23 +599,54 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
     EXPECT_EQ(wrong, 0) << "title picture at x" << n;
   }
 
-  // The version box is laid out by Qt: its text grows, and the box with it.
-  QMessageBox open(QMessageBox::NoIcon, QStringLiteral("バージョン情報"),
-                   SettingsScreen::VersionText(), QMessageBox::Ok);
+  // The version box is laid out by its text: its text grows, and the box
+  // with it.
+  TextBox open(QStringLiteral("バージョン情報"), SettingsScreen::VersionText());
   open.show();
-  const double points = open.font().pointSizeF();
-  const int area = open.width() * open.height();
+  const double points = open.textLabel->font().pointSizeF();
   view::WindowScale::Instance().SetFactor(2);
-  EXPECT_DOUBLE_EQ(open.font().pointSizeF(), points * 2) << "an open box grows";
+  EXPECT_DOUBLE_EQ(open.textLabel->font().pointSizeF(), points * 2) << "an open box grows";
   SetupScreen later(1);
   later.show();
   EXPECT_EQ(later.size(), QSize(624, 894)) << "shown after the change";
-  QMessageBox opened(QMessageBox::NoIcon, QStringLiteral("バージョン情報"),
-                     SettingsScreen::VersionText(), QMessageBox::Ok);
+  TextBox opened(QStringLiteral("バージョン情報"), SettingsScreen::VersionText());
   opened.show();
-  EXPECT_DOUBLE_EQ(opened.font().pointSizeF(), points * 2);
-  // Qt caps a message box's width by the screen's, so its text may wrap.
-  EXPECT_GT(opened.width() * opened.height(), area * 2);
+  EXPECT_DOUBLE_EQ(opened.textLabel->font().pointSizeF(), points * 2);
+}
+
+// The version box keeps its lines at every scale, with the game's seed and
+// its record's name, the longest it says: laid out as at x1, n times as large
+// (a message box breaks its text where it reaches 500 pixels, which x2 did).
+TEST(WindowScale, TheVersionBoxKeepsItsLinesAtEveryScale) {
+  ScaleBackToOne reset;
+  const QString text = SettingsScreen::VersionText() +
+                       QStringLiteral(
+                           "\n\nこのゲームのシード: 16517590590527767176（記録では 20261214）\n"
+                           "記録: 20261214-235959-16517590590527767176.txt");
+  const QStringList lines = text.split('\n');
+  QSize design;
+  for (int n : {1, 2, 3}) {
+    view::WindowScale::Instance().SetFactor(n);
+    TextBox box(QStringLiteral("バージョン情報"), text);
+    box.show();
+    QCoreApplication::processEvents();  // the layout settles at the scale
+    const std::string what = "x" + std::to_string(n);
+    const QFontMetrics fm(box.textLabel->font());
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+    EXPECT_GE(box.textLabel->contentsRect().width(), widest) << what << ": a line is cut";
+    EXPECT_GE(box.textLabel->contentsRect().height(), fm.height() * int(lines.size()))
+        << what << ": a line is cut";
+    if (n == 1) {
+      design = box.size();
+      continue;
+    }
+    // Text set at n times its size is as wide as n times the text at 1x to a
+    // pixel or so; its lines a little less tall.
+    EXPECT_NEAR(box.width(), design.width() * n, 2 * n) << what;
+    EXPECT_LE(box.height(), design.height() * n) << what;
+    EXPECT_GE(box.height(), design.height() * n * 9 / 10) << what;
+  }
 }
 
 // The volume slider's track grows with the scale, as its handle does.
