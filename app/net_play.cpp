@@ -42,9 +42,10 @@ void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
   link_->SetHandler([this](const net::Message& m) { OnMessage(m); });
   link_->onEnded = [this](net::LinkEnd how, net::Reason reason, const QString& detail) {
     if (how == net::LinkEnd::ByUs) return;
-    // A game that has ended needs the link no more: the other side leaving
-    // its ending is no news.
-    if (game_.s.gameOver) return;
+    // A game that has reached its goal needs the link no more: the other
+    // side leaving its ending (perhaps before this side's ending has played)
+    // is no news.
+    if (Decided()) return;
     // Not from inside the link's own read.
     if (how == net::LinkEnd::Closed || how == net::LinkEnd::Silent) {
       QTimer::singleShot(0, this, [this] { OnDropped(); });
@@ -53,6 +54,12 @@ void NetPlay::Attach(std::unique_ptr<net::PeerLink> link) {
     const QString why = net::Describe(net::FailureOf(how, reason, detail));
     QTimer::singleShot(0, this, [this, why] { Stop(net::Reason::Broken, why); });
   };
+}
+
+bool NetPlay::Decided() const {
+  const GameState& s = game_.s;
+  return s.gameOver || s.CellAt(s.players[0].position) == CellGoal ||
+         s.CellAt(s.players[1].position) == CellGoal;
 }
 
 bool NetPlay::PersonMayAnswer() const {

@@ -90,6 +90,8 @@ class NetPlay : public QObject {
 
  private:
   void Attach(std::unique_ptr<net::PeerLink> link);
+  // The game has a winner: its ending plays, or has played.
+  bool Decided() const;
   void OnMessage(const net::Message& m);
   void OnDropped();
   void CallAgain();

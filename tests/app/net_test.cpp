@@ -545,7 +545,12 @@ TEST(NetGame, AJoinerStartedAgainCatchesUpAndFinishesTheSameGame) {
     wasCatchingUp = wasCatchingUp || on;
     caughtUp = wasCatchingUp && !on;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return caughtUp; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caughtUp; }, 60000))
+      << "caught up " << wasCatchingUp << "/" << n->catchingUp() << ", turns "
+      << t.hostSide.program.state().turnNumber << "/" << t.joinSide->program.state().turnNumber
+      << ", host " << t.hostSide.program.netPlay()->reconnecting() << " "
+      << t.hostSide.program.lastNotice().toStdString() << ", joiner "
+      << t.joinSide->program.lastNotice().toStdString();
   EXPECT_FALSE(t.hostSide.program.netPlay()->reconnecting());
   t.PlayToTheEnd();
   EXPECT_EQ(Body(t.hostSide.Record()), uninterrupted);
