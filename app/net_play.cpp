@@ -76,9 +76,8 @@ void NetPlay::Accepted(const Input& in) {
     Leave();
     return;
   }
-  // Kept for a reconnection; sent now if the link is up.
-  const net::Move out = book_.OwnInput(in);
-  if (linked()) link_->Send(out);
+  // Kept for a reconnection; sent now if the link is up and resumed.
+  if (const std::optional<net::Move> out = book_.OwnInput(in); out && linked()) link_->Send(*out);
 }
 
 void NetPlay::Leave() {
@@ -95,8 +94,8 @@ void NetPlay::Saving(int slot) {
 void NetPlay::TurnEnded(int turn, uint32_t digest) {
   if (stopped_) return;
   bool agrees = true;
-  const net::Digest out = book_.TurnEnded(turn, digest, agrees);
-  if (linked()) link_->Send(out);
+  const std::optional<net::Digest> out = book_.TurnEnded(turn, digest, agrees);
+  if (out && linked()) link_->Send(*out);
   if (!agrees) {
     QTimer::singleShot(
         0, this, [this] { Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました")); });

@@ -6,14 +6,14 @@
 namespace perna::net {
 
 Resume PeerBook::LinkMade() {
-  sentInputsBefore_ = sentInputs_.size();
-  sentDigestsBefore_ = sentDigests_.size();
+  resumeHeard_ = false;
   return Resume{static_cast<int>(receivedInputs_.size()), static_cast<int>(receivedDigests_.size()),
                 static_cast<int>(sentInputs_.size()), static_cast<int>(sentDigests_.size())};
 }
 
-Move PeerBook::OwnInput(const Input& in) {
+std::optional<Move> PeerBook::OwnInput(const Input& in) {
   sentInputs_.push_back(Move{in});
+  if (!resumeHeard_) return std::nullopt;
   return sentInputs_.back();
 }
 
@@ -23,10 +23,11 @@ bool PeerBook::Differs(const Digest& theirs) const {
   return it != sentDigests_.end() && it->turn == theirs.turn && it->digest != theirs.digest;
 }
 
-Digest PeerBook::TurnEnded(int turn, uint32_t digest, bool& agrees) {
+std::optional<Digest> PeerBook::TurnEnded(int turn, uint32_t digest, bool& agrees) {
   sentDigests_.push_back(Digest{turn, digest});
   agrees = std::none_of(receivedDigests_.begin(), receivedDigests_.end(),
                         [&](const Digest& d) { return d.turn == turn && d.digest != digest; });
+  if (!resumeHeard_) return std::nullopt;
   return sentDigests_.back();
 }
 
@@ -61,10 +62,12 @@ PeerBook::Verdict PeerBook::Heard(const Message& m, std::vector<Message>& reply)
   if (const auto* r = std::get_if<Resume>(&m)) {
     const auto heard = static_cast<size_t>(r->heardInputs);
     const auto heardDigests = static_cast<size_t>(r->heardDigests);
-    // What the peer has not heard of ours, again in order. The peer says
-    // RESUME first on a link, so what was sent on this one is on its way.
-    for (size_t i = heard; i < sentInputsBefore_; ++i, ++resent_) reply.push_back(sentInputs_[i]);
-    for (size_t i = heardDigests; i < sentDigestsBefore_; ++i, ++resent_) {
+    // What the peer has not heard of ours, in order: nothing is sent on a
+    // link before the peer's RESUME, so nothing new overtakes what it missed.
+    if (resumeHeard_) return Verdict::NotAllowed;  // one RESUME a link
+    resumeHeard_ = true;
+    for (size_t i = heard; i < sentInputs_.size(); ++i, ++resent_) reply.push_back(sentInputs_[i]);
+    for (size_t i = heardDigests; i < sentDigests_.size(); ++i, ++resent_) {
       reply.push_back(sentDigests_[i]);
     }
     // It may have heard more than this side still has: then this side's

@@ -25,11 +25,13 @@ class PeerBook {
   // A link is made (or made again): the RESUME that goes first on it. What
   // was sent before may have been lost with an earlier link.
   Resume LinkMade();
-  // The game here accepted an input of this side's person: to be sent.
-  Move OwnInput(const Input& in);
-  // A game turn ended here: the digest to send. `agrees` is false when the
-  // peer's digest of the same turn differs.
-  Digest TurnEnded(int turn, uint32_t digest, bool& agrees);
+  // The game here accepted an input of this side's person: what to send
+  // now. Nothing until the peer's RESUME on this link has been heard: then
+  // it goes after what the peer missed, in order.
+  std::optional<Move> OwnInput(const Input& in);
+  // A game turn ended here: the digest to send now (as above). `agrees` is
+  // false when the peer's digest of the same turn differs.
+  std::optional<Digest> TurnEnded(int turn, uint32_t digest, bool& agrees);
 
   enum class Verdict {
     Fine,
@@ -75,7 +77,7 @@ class PeerBook {
   std::deque<Input> remote_;  // the peer's inputs not yet given
   std::deque<Input> own_;     // this side's own, given back, not yet given
   size_t expectedOwn_ = 0;    // this side's own inputs the peer has heard
-  size_t sentInputsBefore_ = 0, sentDigestsBefore_ = 0;  // sent before this link
+  bool resumeHeard_ = false;  // the peer's RESUME on this link
   bool catchingUp_ = false;
   int resent_ = 0;
   std::optional<int> saveSlot_;  // said by the peer, its save input still to come

@@ -161,13 +161,14 @@ NetPeer::NetPeer(Game& g, NetPeerLink& link, int localSeat, PeerMind mind, uint6
   g.onInput = [this, before = g.onInput](const Input& in) {
     if (before) before(in);
     if (giving_) return;
-    const net::Move out = book_.OwnInput(in);
-    link_.link().Send(out);
+    if (const std::optional<net::Move> out = book_.OwnInput(in)) link_.link().Send(*out);
   };
   g.onTurnEnded = [this, before = g.onTurnEnded](int turn, uint32_t digest) {
     if (before) before(turn, digest);
     bool agrees = true;
-    link_.link().Send(book_.TurnEnded(turn, digest, agrees));
+    if (const std::optional<net::Digest> out = book_.TurnEnded(turn, digest, agrees)) {
+      link_.link().Send(*out);
+    }
     if (!agrees) {
       link_.link().Close(net::Reason::OutOfStep);
       throw NetStopped("the two games differ at turn " + std::to_string(turn) + " (out of step)");

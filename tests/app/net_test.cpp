@@ -657,6 +657,8 @@ struct AgainstAPeer : ::testing::Test {
     ASSERT_TRUE(j.welcome.has_value());
     peer = std::move(j.link);
     peer->onMessage = [this](const Message& m) { heard.push_back(m); };
+    // As every side does first on a link: it has heard nothing yet.
+    peer->Send(net::Resume{});
     peer->onEnded = [this](net::LinkEnd how, net::Reason r, const QString&) {
       if (how == net::LinkEnd::ByPeer) peerBye = r;
     };

@@ -431,7 +431,7 @@ TEST_P(ThroughAProxy, TheGameGoesOnIdenticallyOrStopsSayingWhy) {
     EXPECT_EQ(Body(Slurp(dir / "join.rec")), whole);
   } else {
     EXPECT_EQ(joined, 1);
-    EXPECT_EQ(hosted, 1);
+    EXPECT_EQ(hosted, 1) << join->Err() << host->Err();
     // The side that read the garbage says so; the other that it was told.
     EXPECT_NE(join->Err().find("not a message"), std::string::npos) << join->Err();
     EXPECT_NE(host->Err().find("the other side ended the link"), std::string::npos) << host->Err();
