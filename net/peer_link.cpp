@@ -1,16 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/peer_link.h"
 
+#include <sys/socket.h>
+
 namespace perna::net {
+namespace {
+
+// How long a link that said BYE waits for the peer to close in turn.
+constexpr int kDrainMs = 1000;
+
+// Closing with the peer's bytes still unread answers them with a reset, and
+// a reset can throw away the BYE before the peer reads it: the peer would
+// take a deliberate end for a dropped link and wait for one that never
+// comes. So the socket says no more and reads what is left, on its own,
+// until the peer closes too or a moment has passed.
+void CloseAfterBye(QTcpSocket* socket) {
+  socket->setParent(nullptr);
+  socket->flush();
+  QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  QTimer::singleShot(kDrainMs, socket, [socket] {
+    socket->abort();
+    socket->deleteLater();
+  });
+  if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState) {
+    // The BYE still queued: Qt closes once it is written.
+    socket->disconnectFromHost();
+    return;
+  }
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+  ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+  socket->readAll();
+}
+
+}  // namespace
 
 PeerLink::PeerLink(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
   socket->setParent(this);
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connect(socket, &QTcpSocket::readyRead, this, &PeerLink::ReadFrames);
-  connect(socket, &QTcpSocket::disconnected, this,
-          [this] { End(LinkEnd::Closed, Reason::Broken, QStringLiteral("connection closed")); });
+  // What arrived before the end is read first: it may say why (BYE).
+  connect(socket, &QTcpSocket::disconnected, this, [this] {
+    QPointer<PeerLink> self(this);
+    ReadFrames();
+    if (self) End(LinkEnd::Closed, Reason::Broken, QStringLiteral("connection closed"));
+  });
   connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    End(LinkEnd::Closed, Reason::Broken, socket_ ? socket_->errorString() : QString());
+    QPointer<PeerLink> self(this);
+    const QString error = socket_ ? socket_->errorString() : QString();
+    ReadFrames();
+    if (self) End(LinkEnd::Closed, Reason::Broken, error);
   });
   ping_.setSingleShot(true);
   silence_.setSingleShot(true);
@@ -101,9 +139,10 @@ void PeerLink::End(LinkEnd how, Reason reason, const QString& detail) {
       // Said, so the other side stops rather than waits for a new link.
       const std::string bye = Frame(Refuse{Reason::Broken});
       socket_->write(bye.data(), static_cast<qint64>(bye.size()));
-      socket_->flush();
-      socket_->abort();
-    } else
+    }
+    if (how == LinkEnd::Garbled || how == LinkEnd::ByUs)
+      CloseAfterBye(socket_);
+    else
       socket_->disconnectFromHost();
   }
   // The report may delete this link: nothing touches it afterwards.

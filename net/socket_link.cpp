@@ -67,7 +67,27 @@ void SocketLink::End(LinkEnd how, Reason reason, std::string detail) {
   how_ = how;
   reason_ = reason;
   detail_ = std::move(detail);
-  ::shutdown(fd_, SHUT_RDWR);
+  if (how != LinkEnd::ByUs && how != LinkEnd::Garbled) {
+    ::shutdown(fd_, SHUT_RDWR);
+    return;
+  }
+  // A BYE went out. Closing with the peer's bytes still unread would answer
+  // them with a reset, and a reset can throw away the BYE before the peer
+  // reads it: the peer would take a deliberate end for a dropped link and
+  // wait for one that never comes. So say no more, and read what is left
+  // until the peer closes too, for a moment at most.
+  ::shutdown(fd_, SHUT_WR);
+  const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(kDrainMs);
+  char buf[4096];
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, MsUntil(giveUp));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
 }
 
 void SocketLink::Send(const Message& m) {
@@ -78,12 +98,35 @@ void SocketLink::Send(const Message& m) {
     const ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      End(LinkEnd::Closed, Reason::Broken, std::strerror(errno));
+      const std::string error = std::strerror(errno);
+      if (const std::optional<Reason> said = ByeUnread()) {
+        End(LinkEnd::ByPeer, *said, std::string(ReasonName(*said)));
+      } else {
+        End(LinkEnd::Closed, Reason::Broken, error);
+      }
       return;
     }
     done += static_cast<size_t>(n);
   }
   lastSent_ = Clock::now();
+}
+
+std::optional<Reason> SocketLink::ByeUnread() {
+  // A peer that said BYE and closed may have reset the connection under
+  // what it said: what is still here is read before the link is given up.
+  char buf[4096];
+  for (size_t got = 0; got < 64 * 1024;) {
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) break;
+    reader_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+    got += static_cast<size_t>(n);
+  }
+  Message m;
+  std::string why;
+  while (reader_.Next(m, why) == FrameReader::Status::Got) {
+    if (const auto* bye = std::get_if<Refuse>(&m)) return bye->reason;
+  }
+  return std::nullopt;
 }
 
 void SocketLink::Close(Reason why) {

@@ -25,7 +25,8 @@ class SocketLink {
   const std::string& peerAddress() const { return peer_; }
   bool open() const { return !ended_; }
 
-  // A write that fails ends the link (Closed).
+  // A write that fails ends the link: ByPeer if a BYE is waiting unread,
+  // otherwise Closed.
   void Send(const Message& m);
   // Says why (BYE) and closes.
   void Close(Reason why);
@@ -46,7 +47,10 @@ class SocketLink {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // How long a link that said BYE waits for the peer to close in turn.
+  static constexpr int kDrainMs = 1000;
   void End(LinkEnd how, Reason reason, std::string detail);
+  std::optional<Reason> ByeUnread();
 
   int fd_;
   std::string peer_;

@@ -391,6 +391,11 @@ TEST_F(UnderWindowManager, TheHistoryOpensAtTheBoardsScale) {
       rules += history->list->item(i)->data(MessageHistoryWindow::kTurnRole).toInt() > 0;
     EXPECT_EQ(rules, s.turnNumber) << "a rule for each turn";
     xtest::Shoot(history, "history_full.png");
+    // The key goes where the X focus is: it must still be on the history.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == history; }))
+        << "the focus left the history for "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                          : "nothing");
     xtest::TypeKey("Escape");
     EXPECT_TRUE(QTest::qWaitFor([&] { return host().historyWindow() == nullptr; }))
         << "Esc left the history open";

@@ -16,14 +16,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/socket_link.h"
 #include "net/wire.h"
 #include "perna_version.h"
 
@@ -32,6 +36,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+namespace net = perna::net;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCode = "K7MQ3X";
@@ -246,7 +251,6 @@ TEST_F(NetPeers, TheHostTurnsAwayWhatIsWrongAndStillTakesTheRightJoiner) {
   auto host = Host({"--games", "1", "--map", "short"});
   const int port = PortOf(*host);
   ASSERT_GT(port, 0) << host->Err();
-  namespace net = perna::net;
   struct Case {
     const char* what;
     std::string bytes;
@@ -280,7 +284,6 @@ TEST_F(NetPeers, AJoinerThatSendsTheHostsDecisionIsStopped) {
   auto host = Host({"--games", "1", "--map", "short"});
   const int port = PortOf(*host);
   ASSERT_GT(port, 0) << host->Err();
-  namespace net = perna::net;
   RawClient client(port);
   client.Send(net::Frame(net::Hello{net::kProtocolVersion, perna::kVersion, kCode}));
   client.Send(net::Frame(net::Resume{}));
@@ -350,19 +353,26 @@ class Proxy {
       if (host >= 0) close(host);
     }
   }
-  // Both ways until either side closes; the host's bytes spoiled as told.
+  // Both ways until both sides have closed (a close passed on as one, so
+  // nothing in flight is lost to a reset); the host's bytes spoiled as told.
   void Relay(int joiner, int host, Fault fault) {
     size_t fromHost = 0;
-    while (!stop_) {
-      pollfd p[2] = {{joiner, POLLIN, 0}, {host, POLLIN, 0}};
+    bool closed[2] = {false, false};
+    while (!stop_ && !(closed[0] && closed[1])) {
+      pollfd p[2] = {{closed[0] ? -1 : joiner, POLLIN, 0}, {closed[1] ? -1 : host, POLLIN, 0}};
       if (poll(p, 2, 50) <= 0) continue;
       for (int side = 0; side < 2; ++side) {
-        if (!(p[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (closed[side] || !(p[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         char buf[4096];
         const ssize_t n = recv(p[side].fd, buf, sizeof buf, 0);
-        if (n <= 0) return;
-        std::string bytes(buf, static_cast<size_t>(n));
         const int to = side == 0 ? host : joiner;
+        if (n < 0) return;
+        if (n == 0) {
+          closed[side] = true;
+          shutdown(to, SHUT_WR);
+          continue;
+        }
+        std::string bytes(buf, static_cast<size_t>(n));
         if (side == 1) {
           fromHost += bytes.size();
           if (fault == Fault::Delay) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -423,7 +433,9 @@ TEST_P(ThroughAProxy, TheGameGoesOnIdenticallyOrStopsSayingWhy) {
   auto join = Join(proxy.port, {"--games", "1", "--record", (dir / "join.rec").string()});
   const int joined = join->Wait(120);
   const int hosted = host->Wait(60);
-  if (GetParam().fault != Proxy::Fault::Delay) EXPECT_TRUE(proxy.spoiled);
+  if (GetParam().fault != Proxy::Fault::Delay) {
+    EXPECT_TRUE(proxy.spoiled);
+  }
   if (GetParam().goesOn) {
     ASSERT_EQ(joined, 0) << join->Err();
     ASSERT_EQ(hosted, 0) << host->Err();
@@ -450,6 +462,48 @@ INSTANTIATE_TEST_SUITE_P(Faults, ThroughAProxy,
                          [](const testing::TestParamInfo<Spoiled>& i) {
                            return std::string(i.param.name);
                          });
+
+// A link that says BYE while the peer's bytes lie unread: the peer, writing
+// before it reads again, still hears the BYE, and does not take a deliberate
+// end for a dropped link (and wait for a new one that never comes).
+TEST(SocketLinkEnd, TheByeReachesAPeerThatKeptSending) {
+  const struct {
+    const char* name;
+    bool garbage;  // the peer's bytes are not messages: the link reads them and says so
+    net::Reason said;
+  } cases[] = {{"closed", false, net::Reason::Quit}, {"garbled", true, net::Reason::Broken}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::Listener listener;
+    std::string error;
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0, error)) << error;
+    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(listener.port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    std::unique_ptr<net::SocketLink> link = listener.Accept(5000);
+    ASSERT_TRUE(link);
+    // More than one read takes, so some is still unread when the link ends.
+    std::string bytes = c.garbage ? std::string("\xff\xff\xff\xff", 4) : std::string();
+    while (bytes.size() < 64 * 1024) bytes += net::Frame(net::Ping{});
+    ASSERT_EQ(send(peer, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    if (c.garbage) {
+      EXPECT_FALSE(link->Receive(5000));
+      EXPECT_EQ(link->how(), net::LinkEnd::Garbled);
+    } else {
+      link->Close(c.said);
+    }
+    link.reset();
+    // Only now does the peer, busy with its own turn, write again and read.
+    net::SocketLink other(peer, "127.0.0.1");
+    other.Send(net::Digest{1, 2});
+    EXPECT_FALSE(other.Receive(5000));
+    EXPECT_EQ(other.how(), net::LinkEnd::ByPeer) << other.detail();
+    EXPECT_EQ(other.peerReason(), c.said);
+  }
+}
 
 TEST_F(NetPeers, CommandLineMistakesAreUsageErrors) {
   const struct {
