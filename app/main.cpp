@@ -118,6 +118,8 @@ constexpr const char* kUsage =
     "  --fast           with --replay: at a fast pace\n"
     "  --host [ADDRESS:]PORT  host a game for a person on another computer: set\n"
     "                   it up, then wait on PORT (of ADDRESS only, if given)\n"
+    "  --host [ADDRESS:]PORT --replay FILE  host the game of the record FILE again:\n"
+    "                   both sides play it to where it stopped and go on\n"
     "  --join ADDRESS[:PORT] --code CODE  join the game hosted at ADDRESS with\n"
     "                   the code its screen shows (PORT: 24877 unless given)\n\n"
     "Each game's record is written to records/ in the per-user data folder.\n"
@@ -266,10 +268,14 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
   if (request.join.has_value() != !request.code.empty()) {
     return UsageError("--join and --code go together");
   }
-  if (int(request.host.has_value()) + int(request.join.has_value()) + int(!request.replay.empty()) >
-      1) {
-    return UsageError("--host, --join and --replay each start a game of their own: one at a time");
+  // --host with --replay hosts the record's game again.
+  if (int(request.host.has_value()) + int(request.join.has_value()) > 1 ||
+      (request.join && !request.replay.empty())) {
+    return UsageError(
+        "--host, --join and --replay each start a game of their own: one at a time "
+        "(but --host --replay FILE hosts the game of the record again)");
   }
+  if (request.fast && request.host) return UsageError("--fast is for a replay, not a hosted game");
   return -1;
 }
 
@@ -318,7 +324,7 @@ int main(int argc, char** argv) {
   if (const QString mode = qEnvironmentVariable("PERNA_BENCH"); !mode.isEmpty()) {
     InstallBenchHook(program, mode);
   }
-  if (record) {
+  if (record && !request.host) {
     if (request.fast) program.timeScale = 0.2;
     program.StartReplay(*record, request.fast ? 100 : 800);
   } else {
@@ -326,7 +332,7 @@ int main(int argc, char** argv) {
     if (request.host) {
       const QHostAddress address = request.host->host.isEmpty() ? QHostAddress(QHostAddress::Any)
                                                                 : QHostAddress(request.host->host);
-      program.StartHosting(address, request.host->port);
+      program.StartHosting(address, request.host->port, record ? &*record : nullptr);
     } else if (request.join) {
       const bool v6 = request.join->host.contains(QLatin1Char(':'));
       const QString at = (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))

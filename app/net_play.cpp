@@ -20,8 +20,10 @@ const QString kNotAllowed = QStringLiteral("相手から、このゲームでは
 }  // namespace
 
 NetPlay::NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat,
-                 NetRejoin rejoin)
+                 NetRejoin rejoin, const std::vector<Input>& past)
     : game_(game), host_(host), book_(localSeat), rejoin_(std::move(rejoin)) {
+  // Before the first RESUME, which counts them.
+  book_.Restore(past);
   Attach(std::move(link));
 }
 
@@ -244,7 +246,9 @@ void NetPlay::GiveRemoteInputs() {
       if (slot && onPeerSaved) onPeerSaved(*slot);
     }
     const bool wasCatchingUp = book_.catchingUp();
-    book_.Given(now->player);
+    if (const std::optional<net::Move> out = book_.Given(now->player); out && linked()) {
+      link_->Send(*out);
+    }
     ++waitsStarted_;
     CatchUpChanged(wasCatchingUp);
     // A save or a settings change leaves the turn menu open for the next.

@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "net/peer_book.h"
 #include "net/peer_link.h"
@@ -44,9 +45,10 @@ struct NetRejoin {
 class NetPlay : public QObject {
   Q_OBJECT
  public:
-  // `localSeat` is the player this side's person plays.
+  // `localSeat` is the player this side's person plays. A game hosted again
+  // from its record has `past`: its inputs so far, played here at once.
   NetPlay(Game& game, view::QtHost& host, std::unique_ptr<net::PeerLink> link, int localSeat,
-          NetRejoin rejoin);
+          NetRejoin rejoin, const std::vector<Input>& past = {});
   ~NetPlay() override;
 
   int localSeat() const { return book_.localSeat(); }

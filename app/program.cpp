@@ -413,18 +413,23 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
 }
 
 void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting,
-                           const NetRejoin& rejoin) {
+                           const NetRejoin& rejoin, const std::vector<Input>& past) {
   if (title_) title_->hide();
   UseRememberedScale();
   CreateMainScreen(w.seed);
   Game& game = main_->game;
-  // Two people; both sides set up exactly the same game from the seed.
-  const NewGameSetup setup{w.character0IsPlayer0, false, false, w.mapScale, w.tutorial};
-  game.SetUpNewGame(setup);
+  // Two people; both sides set up exactly the same game from the seed (and
+  // the saved game, if it began from one), with the host's guide lines.
+  GameRecord header = net::Beginning(w);
+  StartFromRecord(game, header);
   if (onGameSetUp) onGameSetUp(game);
-  StartRecord(NewGameRecord(gameSeed_, setup, state_));
+  if (header.setup) {
+    header.setup->soundOn = state_.soundOn;
+    header.setup->messageSpeed = state_.messageSpeed;
+  }
+  StartRecord(header);
   const int seat = hosting ? w.hostSeat : 1 - w.hostSeat;
-  net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin);
+  net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin, past);
   // Two windows of one game may share a desktop: each says whose it is.
   main_->host.mainWindow().setWindowTitle(QStringLiteral("ネット %1P").arg(seat + 1));
   view::QtHost& host = main_->host;
@@ -439,6 +444,8 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     main_->host.SetTimeScale(on ? 0 : timeScale);
     main_->host.SetMuted(on || muted);
   };
+  // A game hosted again plays its record first.
+  if (net_->catchingUp()) net_->onCatchingUp(true);
   // The other person saved: the same game goes into this side's slot of the
   // same number.
   net_->onPeerSaved = [this](int slot) {
@@ -795,6 +802,24 @@ void Program::OpenNetScreen() {
       setup_->show();
     };
     netScreen_->onJoin = [this](const NetAddress& a, const QString& code) { JoinGame(a, code); };
+    netScreen_->onHostSaved = [this] {
+      netScreen_->hide();
+      // The load screen's slots, each hosted to play on.
+      loadScreen_ = std::make_unique<SlotScreen>(SlotScreen::Mode::Load, store_, state_);
+      loadScreen_->onLoad = [this](const SavedGame& g) {
+        DeleteLater(loadScreen_);
+        netScreen_->show();
+        HostSavedGame(g);
+      };
+      loadScreen_->onBack = [this] {
+        DeleteLater(loadScreen_);
+        netScreen_->ShowChoose();
+        netScreen_->show();
+      };
+      Centre(loadScreen_.get());
+      loadScreen_->show();
+      if (onModalShown) onModalShown(loadScreen_.get());
+    };
     netScreen_->onBack = [this] {
       const bool first = netScreen_->page() == NetScreen::Page::Choose;
       if (netHost_) netHost_.release()->deleteLater();
@@ -824,11 +849,15 @@ QString Program::hostingCode() const {
   return netHost_ ? QString::fromStdString(netHost_->code()) : QString();
 }
 
-void Program::StartHosting(const QHostAddress& address, quint16 port) {
+void Program::StartHosting(const QHostAddress& address, quint16 port, const GameRecord* again) {
   hostAddress_ = address;
   hostPort_ = port;
   OpenNetScreen();
-  netScreen_->onHost();
+  if (again) {
+    HostRecordedGame(*again);
+  } else {
+    netScreen_->onHost();
+  }
 }
 
 void Program::StartJoining(const QString& address, const QString& code) {
@@ -838,10 +867,41 @@ void Program::StartJoining(const QString& address, const QString& code) {
 }
 
 void Program::HostGame(const SetupChoice& c) {
-  if (!netScreen_) return;
   // The person hosting is "1P" of the set-up: player 0.
-  const net::Welcome welcome{GameSeed(nextRunSeed_++, 0), c.mapScale, c.character0IsPlayer0,
-                             c.tutorial, 0};
+  net::Welcome welcome;
+  welcome.seed = GameSeed(nextRunSeed_++, 0);
+  welcome.mapScale = c.mapScale;
+  welcome.character0IsPlayer0 = c.character0IsPlayer0;
+  welcome.tutorial = c.tutorial;
+  welcome.carried = CaptureCarriedOver(state_);
+  Host(welcome, {});
+}
+
+void Program::HostSavedGame(const SavedGame& g) {
+  GameRecord header;
+  header.seed = GameSeed(nextRunSeed_++, 0);
+  header.resumed = EncodeSaveRecord(g);
+  header.tutorialOn = state_.tutorialOn;
+  header.carried = CaptureCarriedOver(state_);
+  HostRecordedGame(header);
+}
+
+void Program::HostRecordedGame(const GameRecord& r) {
+  if (!netScreen_) return;
+  std::string why;
+  const std::optional<net::Welcome> welcome = net::WelcomeFor(r, 0, why);
+  if (!welcome) {
+    qWarning("perna-sugoroku: %s", why.c_str());
+    netScreen_->ShowChoose();
+    netScreen_->show();
+    netScreen_->SetStatus(QStringLiteral("コンピュータが遊んだゲームは、ネットでは続けられません"));
+    return;
+  }
+  Host(*welcome, r.inputs);
+}
+
+void Program::Host(const net::Welcome& welcome, const std::vector<Input>& past) {
+  if (!netScreen_) return;
   netHost_ = std::make_unique<net::NetHost>(welcome, net::MakeJoinCode());
   QString error;
   netScreen_->show();
@@ -862,12 +922,12 @@ void Program::HostGame(const SetupChoice& c) {
     net::Failure f{net::Failure::Kind::Refused, why, {}};
     netScreen_->SetStatus(QStringLiteral("%1: %2\n相手を待っています…").arg(who, net::Describe(f)));
   };
-  netHost_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
+  netHost_->onJoined = [this, past](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
     const NetRejoin rejoin{true, hostAddress_, {}, netHost_->port(), netHost_->code(), w};
     // Called from the link's own read: the host object goes after it.
     netHost_.release()->deleteLater();
     CloseNetScreen();
-    StartNetGame(std::move(link), w, true, rejoin);
+    StartNetGame(std::move(link), w, true, rejoin, past);
   };
 }
 

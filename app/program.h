@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "screens/net_screen.h"
 #include "screens/save_store.h"
@@ -57,13 +58,17 @@ class Program : public QObject {
   // `w` says, this side's person playing the host's seat when `hosting`,
   // else the other.
   // `rejoin` says how to find the other side again if the link drops.
+  // A game hosted again from its record has `past`: its inputs so far, played
+  // at once and silently.
   void StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welcome& w, bool hosting,
-                    const NetRejoin& rejoin);
+                    const NetRejoin& rejoin, const std::vector<Input>& past = {});
   // The network game being played, or null.
   NetPlay* netPlay() const { return net_.get(); }
   // --host: the set-up screen for two people, then this side listens on
   // `address` and `port` (0: any free port) for the other.
-  void StartHosting(const QHostAddress& address, quint16 port);
+  // With `again`, no set-up: the game of that record is hosted again, to go
+  // on where it stopped (the person hosting plays player 0).
+  void StartHosting(const QHostAddress& address, quint16 port, const GameRecord* again = nullptr);
   // --join: the network screen's join page, filled in, joining at once.
   void StartJoining(const QString& address, const QString& code);
   // The network screen (NET on the title), while it is open.
@@ -170,6 +175,11 @@ class Program : public QObject {
   // NET on the title, and what its screen leads to.
   void OpenNetScreen();
   void HostGame(const SetupChoice& c);
+  // セーブから on the network screen: a saved game, hosted to play on.
+  void HostSavedGame(const SavedGame& g);
+  // Hosts the game a record's header begins, with its inputs so far.
+  void HostRecordedGame(const GameRecord& r);
+  void Host(const net::Welcome& welcome, const std::vector<Input>& past);
   void JoinGame(const NetAddress& a, const QString& code);
   void CloseNetScreen();
 

@@ -17,6 +17,18 @@ std::optional<Move> PeerBook::OwnInput(const Input& in) {
   return sentInputs_.back();
 }
 
+void PeerBook::Restore(const std::vector<Input>& inputs) {
+  for (const Input& in : inputs) {
+    if (in.player == local_) {
+      own_.push_back(in);
+    } else {
+      receivedInputs_.push_back(in);
+      remote_.push_back(in);
+    }
+  }
+  catchingUp_ = !own_.empty() || !remote_.empty();
+}
+
 bool PeerBook::Differs(const Digest& theirs) const {
   const auto it = std::lower_bound(sentDigests_.begin(), sentDigests_.end(), theirs.turn,
                                    [](const Digest& d, int turn) { return d.turn < turn; });
@@ -66,6 +78,7 @@ PeerBook::Verdict PeerBook::Heard(const Message& m, std::vector<Message>& reply)
     // link before the peer's RESUME, so nothing new overtakes what it missed.
     if (resumeHeard_) return Verdict::NotAllowed;  // one RESUME a link
     resumeHeard_ = true;
+    peerHeard_ = heard;
     for (size_t i = heard; i < sentInputs_.size(); ++i, ++resent_) reply.push_back(sentInputs_[i]);
     for (size_t i = heardDigests; i < sentDigests_.size(); ++i, ++resent_) {
       reply.push_back(sentDigests_[i]);
@@ -105,17 +118,21 @@ const Input* PeerBook::NextFor(int player) const {
   return queue.empty() ? nullptr : &queue.front();
 }
 
-void PeerBook::Given(int player) {
+std::optional<Move> PeerBook::Given(int player) {
+  std::optional<Move> send;
   if (player == local_) {
-    if (own_.empty()) return;
-    // The person's own, given back: the peer has heard it already.
+    if (own_.empty()) return std::nullopt;
+    // The person's own, given back (the peer has heard it already), or
+    // restored from a record (the peer may not have).
     sentInputs_.push_back(Move{own_.front()});
     own_.pop_front();
+    if (resumeHeard_ && sentInputs_.size() > peerHeard_) send = sentInputs_.back();
   } else {
-    if (remote_.empty()) return;
+    if (remote_.empty()) return std::nullopt;
     remote_.pop_front();
   }
   if (own_.empty() && remote_.empty() && sentInputs_.size() >= expectedOwn_) catchingUp_ = false;
+  return send;
 }
 
 }  // namespace perna::net

@@ -45,8 +45,15 @@ class PeerBook {
   // The input to give the game now that it asks `player`, if one waits: the
   // peer's own, or one of this side's given back after a restart.
   const Input* NextFor(int player) const;
-  // The game took NextFor(player).
-  void Given(int player);
+  // The game took NextFor(player). What to send now, if anything: one of
+  // this side's own inputs of a game hosted again that the peer lacks.
+  std::optional<Move> Given(int player);
+
+  // A game hosted again from its record: the inputs played so far, in
+  // order. They are given to the game here (NextFor, as fast as it can) and
+  // count as sent and heard once given; the peer, which has none of them,
+  // hears this side's as ever and gets its own back as echoes.
+  void Restore(const std::vector<Input>& inputs);
 
   // Whether this side's person may answer: not while their own earlier
   // answers are still being given back.
@@ -78,6 +85,7 @@ class PeerBook {
   std::deque<Input> own_;     // this side's own, given back, not yet given
   size_t expectedOwn_ = 0;    // this side's own inputs the peer has heard
   bool resumeHeard_ = false;  // the peer's RESUME on this link
+  size_t peerHeard_ = 0;      // of this side's inputs, by that RESUME
   bool catchingUp_ = false;
   int resent_ = 0;
   std::optional<int> saveSlot_;  // said by the peer, its save input still to come

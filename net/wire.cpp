@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/wire.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -70,9 +71,14 @@ struct Formatter {
     return "HELLO " + std::to_string(h.protocol) + " " + h.gameVersion + " " + h.code;
   }
   std::string operator()(const Welcome& w) const {
-    return "WELCOME " + std::to_string(w.seed) + " " + std::to_string(w.mapScale) + " " +
-           (w.character0IsPlayer0 ? "1" : "0") + " " + (w.tutorial ? "1" : "0") + " " +
-           std::to_string(w.hostSeat);
+    std::string out = "WELCOME " + std::to_string(w.seed) + " " + std::to_string(w.mapScale) + " " +
+                      (w.character0IsPlayer0 ? "1" : "0") + " " + (w.tutorial ? "1" : "0") + " " +
+                      std::to_string(w.hostSeat) + " ";
+    for (int16_t g : w.carried.tutorialShown) out += g ? '1' : '0';
+    out += " " + std::to_string(w.carried.battleTutorialShown) + " " +
+           std::to_string(w.carried.computerCardSlot);
+    if (w.saved) out += " " + std::to_string(w.tutorialOn) + " " + SaveRecordHex(*w.saved);
+    return out;
   }
   std::string operator()(const Refuse& r) const {
     return "BYE " + std::string(ReasonName(r.reason));
@@ -103,6 +109,55 @@ bool IsJoinCode(std::string_view code) {
 }
 
 std::string Format(const Message& m) { return std::visit(Formatter{}, m); }
+
+GameRecord Beginning(const Welcome& w) {
+  GameRecord r;
+  r.seed = w.seed;
+  if (w.saved) {
+    r.resumed = *w.saved;
+    r.tutorialOn = static_cast<int16_t>(w.tutorialOn);
+  } else {
+    r.setup = RecordSetup{w.mapScale, w.character0IsPlayer0, false, false, w.tutorial, 1, 1};
+  }
+  r.carried = w.carried;
+  return r;
+}
+
+std::optional<Welcome> WelcomeFor(const GameRecord& r, int hostSeat, std::string& why) {
+  Welcome w;
+  w.seed = r.seed;
+  w.hostSeat = hostSeat;
+  w.carried = r.carried;
+  if (r.setup) {
+    if (r.setup->player0Computer || r.setup->player1Computer) {
+      why = "a game with the computer in it cannot be played over the network";
+      return std::nullopt;
+    }
+    w.mapScale = r.setup->mapScale;
+    w.character0IsPlayer0 = r.setup->character0IsPlayer0;
+    w.tutorial = r.setup->tutorial;
+    return w;
+  }
+  if (!r.resumed) {
+    why = "the record does not say how its game began";
+    return std::nullopt;
+  }
+  SavedGame g = DecodeSaveRecord(*r.resumed);
+  const bool computerPlays = g.players[0].controller != Person || g.players[1].controller != Person;
+  if (computerPlays && !r.inputs.empty()) {
+    why = "a game with the computer in it cannot be played over the network";
+    return std::nullopt;
+  }
+  // A saved game not yet played on is two people's, whoever played it
+  // before: the computer's brother goes to the person who joins.
+  g.players[0].controller = Person;
+  g.players[1].controller = Person;
+  w.saved = EncodeSaveRecord(g);
+  w.tutorialOn = r.tutorialOn;
+  w.mapScale = std::clamp<int>(g.mapScale, 2, 4);
+  w.character0IsPlayer0 = g.characterBPlayer == 1;
+  return w;
+}
 
 std::string Frame(const Message& m) {
   const std::string line = Format(m);
@@ -160,10 +215,34 @@ std::optional<Message> Parse(std::string_view line, std::string& why) {
   }
   if (kind == "WELCOME") {
     Welcome m;
-    if (w.size() != 6 || !Number<uint64_t>(w[1], 0, UINT64_MAX, m.seed) ||
+    int battleGuide = 0;
+    int comCard = 0;
+    if ((w.size() != 9 && w.size() != 11) || !Number<uint64_t>(w[1], 0, UINT64_MAX, m.seed) ||
         !Number(w[2], 2, 4, m.mapScale) || !Flag(w[3], m.character0IsPlayer0) ||
-        !Flag(w[4], m.tutorial) || !Number(w[5], 0, 1, m.hostSeat)) {
-      return fail("a WELCOME is: seed, map 2-4, brothers 0/1, tutorial 0/1, host's seat 0/1");
+        !Flag(w[4], m.tutorial) || !Number(w[5], 0, 1, m.hostSeat) || w[6].size() != 8 ||
+        w[6].find_first_not_of("01") != std::string_view::npos ||
+        !Number(w[7], 0, 1, battleGuide) || !Number(w[8], 0, 9, comCard)) {
+      return fail(
+          "a WELCOME is: seed, map 2-4, brothers 0/1, tutorial 0/1, host's seat 0/1, guides "
+          "spoken (8 of 0/1), battle guide 0/1, computer's card 0-9, and with a saved game its "
+          "guide lines 0/1 and its 596 hex digits");
+    }
+    for (size_t i = 0; i < 8; ++i) m.carried.tutorialShown[i] = static_cast<int16_t>(w[6][i] - '0');
+    m.carried.battleTutorialShown = static_cast<int16_t>(battleGuide);
+    m.carried.computerCardSlot = static_cast<int16_t>(comCard);
+    if (w.size() == 11) {
+      // A saved game from the peer is checked as one from a file is.
+      const std::optional<SaveRecord> bytes = SaveRecordFromHex(w[10]);
+      if (!Number(w[9], 0, 1, m.tutorialOn) || !bytes || SaveRecordHex(*bytes) != w[10]) {
+        return fail("a WELCOME's saved game is: its guide lines 0/1, 596 lower-case hex digits");
+      }
+      const SavedGame g = DecodeSaveRecord(*bytes);
+      const std::string bad = ValidateSavedGame(g);
+      if (!bad.empty()) return fail("a WELCOME's saved game cannot be played: " + bad);
+      if (g.players[0].controller != Person || g.players[1].controller != Person) {
+        return fail("a WELCOME's saved game has a computer player");
+      }
+      m.saved = *bytes;
     }
     return m;
   }

@@ -17,9 +17,9 @@ namespace perna::net {
 
 // Raised whenever the messages or their meaning change; both sides must
 // speak the same one.
-inline constexpr int kProtocolVersion = 1;
-// No message comes near this: the longest is a record's input line.
-inline constexpr uint32_t kMaxFrame = 256;
+inline constexpr int kProtocolVersion = 2;
+// No message comes near this: the longest is a WELCOME with a saved game.
+inline constexpr uint32_t kMaxFrame = 1024;
 // Join codes: six characters with no look-alikes (no 0/O, 1/I/L).
 inline constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
 inline constexpr int kCodeLength = 6;
@@ -40,6 +40,14 @@ struct Welcome {
   bool character0IsPlayer0 = true;
   bool tutorial = false;
   int hostSeat = 0;  // the player the host plays; the joiner plays the other
+  // What the game inherits from the host's earlier games (the guide lines
+  // already spoken): both sides begin with the host's.
+  CarriedOver carried;
+  // A game hosted again from a save, or from the record of a game that
+  // began from one: that saved game (both players people) and whether its
+  // guide lines are on; the words above then only repeat its map.
+  std::optional<SaveRecord> saved;
+  int tutorialOn = 0;
   friend bool operator==(const Welcome&, const Welcome&) = default;
 };
 // Why a side ends the link: a refused join or the end of a game.
@@ -124,6 +132,15 @@ class FrameReader {
 };
 
 std::string_view ReasonName(Reason r);
+
+// The beginning of the game a WELCOME sets up, as a record's header holds
+// it (no inputs; a new game's sound and message speed as a new game has
+// them).
+GameRecord Beginning(const Welcome& w);
+// The WELCOME that begins the game of a record's header, or nothing when
+// the game cannot be played by two people over the network (a computer
+// plays in it); `why` then says so.
+std::optional<Welcome> WelcomeFor(const GameRecord& r, int hostSeat, std::string& why);
 
 // Whether `code` is a join code as the host makes them.
 bool IsJoinCode(std::string_view code);

@@ -32,6 +32,7 @@ NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
   heading->setWordWrap(true);
   hostButton = PlacedButton(this, QStringLiteral("ホスト"), 8, 48, 297, 25);
   joinButton = PlacedButton(this, QStringLiteral("参加"), 8, 80, 297, 25);
+  hostSavedButton = PlacedButton(this, QStringLiteral("セーブしたゲームをホスト"), 8, 112, 297, 25);
 
   addressesLabel = PlacedLabel(this, {}, 8, 48, 297, 68);
   addressesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -69,6 +70,9 @@ NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
     if (onHost) onHost();
   });
   connect(joinButton, &QPushButton::clicked, this, [this] { ShowJoining(); });
+  connect(hostSavedButton, &QPushButton::clicked, this, [this] {
+    if (onHostSaved) onHostSaved();
+  });
   connect(connectButton, &QPushButton::clicked, this, &NetScreen::JoinClicked);
   connect(backButton, &QPushButton::clicked, this, [this] {
     if (onBack) onBack();
@@ -81,7 +85,9 @@ void NetScreen::ShowChoose() {
   heading->setText(
       QStringLiteral("別のコンピュータの人と遊びます。\n"
                      "どちらか一人がホストになり、もう一人が参加します。"));
-  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton}) w->show();
+  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, hostSavedButton}) {
+    w->show();
+  }
   for (QWidget* w : std::initializer_list<QWidget*>{addressesLabel, codeLabel, addressEdit,
                                                     codeEdit, connectButton}) {
     w->hide();
@@ -98,8 +104,8 @@ void NetScreen::ShowHosting(const QStringList& addresses, quint16 port, const QS
   heading->setText(
       QStringLiteral("相手に、このコンピュータのアドレスとポート、"
                      "参加コードを伝えてください。"));
-  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, addressEdit, codeEdit,
-                                                    connectButton}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, hostSavedButton,
+                                                    addressEdit, codeEdit, connectButton}) {
     w->hide();
   }
   for (auto* l : findChildren<QLabel*>(QStringLiteral("addressCaption"))) l->hide();
@@ -121,8 +127,8 @@ void NetScreen::ShowHosting(const QStringList& addresses, quint16 port, const QS
 void NetScreen::ShowJoining(const QString& address, const QString& code) {
   page_ = Page::Joining;
   heading->setText(QStringLiteral("ホストの人から聞いたアドレスと参加コードを入れてください。"));
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{hostButton, joinButton, addressesLabel, codeLabel}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, hostSavedButton,
+                                                    addressesLabel, codeLabel}) {
     w->hide();
   }
   for (auto* l : findChildren<QLabel*>(QStringLiteral("addressCaption"))) l->show();

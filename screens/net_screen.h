@@ -45,9 +45,10 @@ class NetScreen : public QWidget {
   // While a join is under way its button waits.
   void SetJoining(bool underWay);
 
-  QPushButton* hostButton;  // ホスト
-  QPushButton* joinButton;  // 参加 (on the first page)
-  QPushButton* backButton;  // BACK / キャンセル
+  QPushButton* hostButton;       // ホスト
+  QPushButton* joinButton;       // 参加 (on the first page)
+  QPushButton* hostSavedButton;  // a saved game, hosted to play on
+  QPushButton* backButton;       // BACK / キャンセル
   QLabel* heading;
   QLabel* addressesLabel;      // hosting: every address, one a line
   QLabel* codeLabel;           // hosting: the join code, large
@@ -57,6 +58,7 @@ class NetScreen : public QWidget {
   QLabel* statusLabel;
 
   std::function<void()> onHost;
+  std::function<void()> onHostSaved;
   std::function<void(const NetAddress&, const QString& code)> onJoin;
   // BACK on the first page, キャンセル on the others.
   std::function<void()> onBack;

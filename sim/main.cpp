@@ -195,7 +195,7 @@ const std::vector<OptionRow>& OptionTable() {
          o.hosting = true;
          o.address = NetAddress("--host", v, true);
        },
-       kByReplay | kByDraws},
+       kByDraws},
       {"--join", "ADDRESS[:PORT]",
        "join the games hosted at ADDRESS (port 24877 by default) and play player 1 (needs "
        "--code)",
@@ -212,7 +212,7 @@ const std::vector<OptionRow>& OptionTable() {
          }
          o.code = std::string(v);
        },
-       kByReplay | kByDraws},
+       kByDraws},
   };
   return kOptions;
 }
@@ -256,7 +256,9 @@ class CommandLine {
         "--record.\n"
         "--host and --join play one game at a time with the other side, each game on a new\n"
         "link; both sides give the same --games. --join takes no --seed, --map, --player0 or\n"
-        "--tutorial (the host sets the games up).\n"
+        "--tutorial (the host sets the games up). --host with --replay hosts the game of the\n"
+        "record again: both sides play it to where it stopped and go on (--record then\n"
+        "writes the whole game anew).\n"
         "Exit status: 0 done, 1 a game failed or a record does not fit its game,\n"
         "2 a mistake on the command line.\n");
     for (const OptionRow& row : OptionTable()) {
@@ -295,6 +297,8 @@ class CommandLine {
     RefuseUnknown();
     Options& o = o_;
     for (const auto& [name, fixedBy] : given_) {
+      // A game hosted again from its record is recorded anew as it goes on.
+      if (o.hosting && name == "--record") continue;
       if (!o.replayFile.empty() && (fixedBy & kByReplay)) {
         throw UsageError(
             "--replay plays the one game its record describes, so it cannot be "
@@ -331,13 +335,13 @@ class CommandLine {
             "with --player1");
       }
     }
-    if (!o.recordFile.empty() && o.games != 1) {
-      throw UsageError("--record writes the record of one game, so it needs --games 1");
-    }
     if (!o.drawsFile.empty() || !o.replayFile.empty()) {
       o.games = 1;
       o.player0Random = false;
       o.strong = {};
+    }
+    if (!o.recordFile.empty() && o.games != 1) {
+      throw UsageError("--record writes the record of one game, so it needs --games 1");
     }
     if (net) o.jobs = 1;
     if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -663,15 +667,26 @@ GameResult PlayOne(const Run& run, long long i) {
 
 // Game i of a network run, on a link of its own (the host listens again on
 // the same port for each game). The joiner takes the game the host sets up.
-GameResult PlayNetOne(Options& o, long long i) {
+GameResult PlayNetOne(Options& o, long long i, const GameRecord* again) {
   GameResult out;
   NetPeerOptions no;
   no.hosting = o.hosting;
   no.address = o.address.host;
   no.port = o.address.port;
   no.code = o.code;
-  no.welcome =
-      net::Welcome{GameSeed(o.seed, static_cast<uint64_t>(i)), o.mapScale, true, o.tutorial, 0};
+  no.welcome.seed = GameSeed(o.seed, static_cast<uint64_t>(i));
+  no.welcome.mapScale = o.mapScale;
+  no.welcome.tutorial = o.tutorial;
+  if (again) {
+    // Hosted again from a record: its game, the host playing player 0.
+    std::string why;
+    const std::optional<net::Welcome> w = net::WelcomeFor(*again, 0, why);
+    if (!w) {
+      out.error = o.replayFile + ": " + why;
+      return out;
+    }
+    no.welcome = *w;
+  }
   no.onListening = [&o, i](uint16_t port) {
     // Port 0 took a free one: every later game listens there too.
     o.address.port = port;
@@ -693,21 +708,36 @@ GameResult PlayNetOne(Options& o, long long i) {
     Mt19937Rng rng(w.seed);
     Game g(s, host, rng);
     host.Attach(&g);
-    const NewGameSetup setup{w.character0IsPlayer0, false, false, w.mapScale, w.tutorial};
-    g.SetUpNewGame(setup);
+    const GameRecord beginning = net::Beginning(w);
+    StartFromRecord(g, beginning);
     RecordWriter writer;
     if (!o.recordFile.empty()) {
-      if (!writer.Open(o.recordFile, NewGameRecord(w.seed, setup, s))) {
+      if (!writer.Open(o.recordFile, beginning)) {
         throw std::runtime_error("cannot write the record " + o.recordFile);
       }
       g.onInput = [&writer](const Input& in) { writer.Add(in); };
       g.onTurnEnded = [&writer](int turn, uint32_t digest) { writer.AddTurn(turn, digest); };
     }
+    if (again) {
+      // The game played again must be the one its record holds.
+      g.onTurnEnded = [again, before = g.onTurnEnded, n = size_t{0}](int turn,
+                                                                     uint32_t digest) mutable {
+        if (before) before(turn, digest);
+        if (n < again->turns.size()) {
+          const TurnCheck& c = again->turns[n++];
+          if (c.turn != turn || c.digest != digest) {
+            throw NetStopped("line " + std::to_string(c.line) +
+                             ": the record does not fit its game (another digest)");
+          }
+        }
+      };
+    }
     const int seat = o.hosting ? w.hostSeat : 1 - w.hostSeat;
     const PeerMind mind = o.strong[seat]                 ? PeerMind::Strong
                           : seat == 0 && o.player0Random ? PeerMind::Random
                                                          : PeerMind::Usual;
-    NetPeer peer(g, link, seat, mind, GameSeed(w.seed ^ (0x5EEDULL + seat), 0));
+    NetPeer peer(g, link, seat, mind, GameSeed(w.seed ^ (0x5EEDULL + seat), 0),
+                 again ? again->inputs : std::vector<Input>{});
     host.SetPolicy(&peer);
     std::ostringstream trace;
     InvariantChecker checker;
@@ -735,9 +765,9 @@ GameResult PlayNetOne(Options& o, long long i) {
 
 // A network run: one game after another, each with the other side. The
 // joiner's options take the host's map and first seed, for the report.
-bool PlayNetRun(Options& o, Totals& t) {
+bool PlayNetRun(Options& o, const GameRecord* again, Totals& t) {
   for (long long i = 0; i < o.games; ++i) {
-    const GameResult r = PlayNetOne(o, i);
+    const GameResult r = PlayNetOne(o, i, again);
     std::cout << r.trace;
     if (!r.error.empty()) {
       std::cout.flush();
@@ -925,7 +955,7 @@ int main(int argc, char** argv) {
     run.positions = &positions;
   }
   Totals t;
-  if (o.hosting || o.joining ? !PlayNetRun(o, t) : !PlayAll(run, t)) return 1;
+  if (o.hosting || o.joining ? !PlayNetRun(o, run.replay, t) : !PlayAll(run, t)) return 1;
   if (run.positions && !positions.flush()) {
     std::cerr << "perna-sim: cannot write " << o.positionsFile << "\n";
     return 1;

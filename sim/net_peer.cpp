@@ -154,8 +154,11 @@ void NetPeerLink::Remake() {
 
 // ---- the game ----
 
-NetPeer::NetPeer(Game& g, NetPeerLink& link, int localSeat, PeerMind mind, uint64_t mindSeed)
+NetPeer::NetPeer(Game& g, NetPeerLink& link, int localSeat, PeerMind mind, uint64_t mindSeed,
+                 const std::vector<Input>& past)
     : game_(g), link_(link), book_(localSeat), mind_(mind), rng_(mindSeed) {
+  // Before the first RESUME, which counts them.
+  book_.Restore(past);
   // This side's person's inputs and every turn's digest go to the other
   // side; whatever else watches them (the record) still does.
   g.onInput = [this, before = g.onInput](const Input& in) {
@@ -208,7 +211,7 @@ bool NetPeer::Act(Game& g, Wait) {
       }
       // Without a window there are no save slots: the peer's save is only played.
       if (in.kind == Input::Kind::Save) (void)book_.TakeSaveSlot();
-      book_.Given(d->player);
+      if (const std::optional<net::Move> out = book_.Given(d->player)) link_.link().Send(*out);
       return true;
     }
     if (d->player == book_.localSeat() && book_.MayAnswer()) {

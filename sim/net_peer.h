@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "net/join_gate.h"
 #include "net/peer_book.h"
@@ -74,7 +75,10 @@ class NetPeerLink {
 // Plays this side's seat of the game through the headless host's waits.
 class NetPeer final : public Policy {
  public:
-  NetPeer(Game& g, NetPeerLink& link, int localSeat, PeerMind mind, uint64_t mindSeed);
+  // A game hosted again from its record has `past`: its inputs so far,
+  // played at once before this side's mind answers.
+  NetPeer(Game& g, NetPeerLink& link, int localSeat, PeerMind mind, uint64_t mindSeed,
+          const std::vector<Input>& past = {});
   ~NetPeer() override;
 
   bool Act(Game& g, Wait what) override;

@@ -72,36 +72,6 @@ std::optional<bool> OnOff(std::optional<std::string_view> v) {
   return std::nullopt;
 }
 
-std::string Hex(const SaveRecord& r) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(r.size() * 2);
-  for (uint8_t b : r) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
-std::optional<SaveRecord> FromHex(std::string_view text) {
-  if (text.size() != kSaveRecordSize * 2) return std::nullopt;
-  SaveRecord r{};
-  for (size_t i = 0; i < r.size(); ++i) {
-    int v = 0;
-    for (size_t k = 0; k < 2; ++k) {
-      const char c = text[2 * i + k];
-      int d = -1;
-      if (c >= '0' && c <= '9') d = c - '0';
-      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      if (d < 0) return std::nullopt;
-      v = v * 16 + d;
-    }
-    r[i] = static_cast<uint8_t>(v);
-  }
-  return r;
-}
-
 // Reads the values after "turn kind player" into in; returns what is wrong
 // with them, or nothing.
 std::string ParseInputValues(const std::vector<std::string_view>& w, Input& in) {
@@ -173,6 +143,36 @@ std::optional<Input> ParseInput(const std::vector<std::string_view>& w, std::str
 
 }  // namespace
 
+std::string SaveRecordHex(const SaveRecord& r) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(r.size() * 2);
+  for (uint8_t b : r) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::optional<SaveRecord> SaveRecordFromHex(std::string_view text) {
+  if (text.size() != kSaveRecordSize * 2) return std::nullopt;
+  SaveRecord r{};
+  for (size_t i = 0; i < r.size(); ++i) {
+    int v = 0;
+    for (size_t k = 0; k < 2; ++k) {
+      const char c = text[2 * i + k];
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + d;
+    }
+    r[i] = static_cast<uint8_t>(v);
+  }
+  return r;
+}
+
 std::optional<Input> ReadInputLine(std::string_view line, std::string& why) {
   return ParseInput(Words(line), why);
 }
@@ -224,8 +224,8 @@ std::string FormatRecordHeader(const GameRecord& r) {
         << (u.player1Computer ? "computer" : "person") << " guide=" << (u.tutorial ? "on" : "off")
         << " sound=" << (u.soundOn == 1 ? "on" : "off") << " speed=" << u.messageSpeed << "\n";
   } else if (r.resumed) {
-    out << "resume guide=" << (r.tutorialOn == 1 ? "on" : "off") << " save=" << Hex(*r.resumed)
-        << "\n";
+    out << "resume guide=" << (r.tutorialOn == 1 ? "on" : "off")
+        << " save=" << SaveRecordHex(*r.resumed) << "\n";
   }
   out << "carry guides=";
   for (int16_t g : r.carried.tutorialShown) out << (g ? '1' : '0');
@@ -328,7 +328,7 @@ std::string ParseResume(const std::vector<std::string_view>& w, GameRecord& r) {
   const auto guide = OnOff(f.Get("guide"));
   if (!guide) return "guide= is on or off";
   const auto save = f.Get("save");
-  const auto bytes = save ? FromHex(*save) : std::nullopt;
+  const auto bytes = save ? SaveRecordFromHex(*save) : std::nullopt;
   if (!bytes) return "save= holds the 298-byte saved game as 596 hex digits";
   const std::string bad = ValidateSavedGame(DecodeSaveRecord(*bytes));
   if (!bad.empty()) return "the saved game cannot be played: " + bad;

@@ -40,6 +40,11 @@ struct Input {
   friend bool operator==(const Input&, const Input&) = default;
 };
 
+// A saved game as 596 hex digits, as a record writes it, and back (nothing
+// for anything else).
+std::string SaveRecordHex(const SaveRecord& r);
+std::optional<SaveRecord> SaveRecordFromHex(std::string_view text);
+
 // One line of a record, without its newline.
 std::string FormatInput(const Input& in);
 // Reads one input line as FormatInput writes it; on a fault returns nothing

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -24,8 +25,11 @@
 #include "perna_version.h"
 #include "screens/net_screen.h"
 #include "screens/screens.h"
+#include "sim/headless_host.h"
 #include "state/decision.h"
 #include "state/game.h"
+#include "state/rng.h"
+#include "state/save_record.h"
 #include "view/boxes.h"
 #include "view/qt_host.h"
 
@@ -35,6 +39,42 @@ namespace {
 using net::Message;
 
 // ---- the messages ----
+
+net::Welcome Welcome(uint64_t seed, int map, bool character0IsPlayer0, bool tutorial, int seat) {
+  net::Welcome w;
+  w.seed = seed;
+  w.mapScale = map;
+  w.character0IsPlayer0 = character0IsPlayer0;
+  w.tutorial = tutorial;
+  w.hostSeat = seat;
+  return w;
+}
+
+net::Welcome WithCarried() {
+  net::Welcome w = Welcome(7, 3, true, false, 1);
+  w.carried.tutorialShown = {1, 0, 0, 1, 1, 0, 0, 1};
+  w.carried.battleTutorialShown = 1;
+  w.carried.computerCardSlot = 9;
+  return w;
+}
+
+// A game as saved at its first turn menu, both brothers people.
+SaveRecord SavedAtTheStart(Controller player1 = Person) {
+  GameState s;
+  InitFixedTables(s);
+  HeadlessHost host(s);
+  Mt19937Rng rng(5);
+  Game g(s, host, rng);
+  g.SetUpNewGame({true, false, player1 == Computer, 3, false});
+  return EncodeSaveRecord(CaptureSavedGame(s));
+}
+
+net::Welcome WithSave() {
+  net::Welcome w = WithCarried();
+  w.saved = SavedAtTheStart();
+  w.tutorialOn = 1;
+  return w;
+}
 
 TEST(Wire, EveryMessageReadsBackAsWritten) {
   Input card;
@@ -50,8 +90,10 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
   settings.mode = 3;
   const Message cases[] = {
       net::Hello{1, "1.2.0", "ABC234"},
-      net::Welcome{18446744073709551615ULL, 4, false, true, 1},
-      net::Welcome{0, 2, true, false, 0},
+      Welcome(18446744073709551615ULL, 4, false, true, 1),
+      Welcome(0, 2, true, false, 0),
+      WithCarried(),
+      WithSave(),
       net::Refuse{net::Reason::OutOfStep},
       net::Refuse{net::Reason::TooManyTries},
       net::Move{card},
@@ -70,7 +112,8 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
     EXPECT_EQ(*back, m) << line;
     const std::string frame = net::Frame(m);
     ASSERT_EQ(frame.size(), line.size() + 4);
-    EXPECT_EQ(static_cast<unsigned char>(frame[3]), line.size());
+    const auto byte = [&frame](size_t i) { return static_cast<size_t>(uint8_t(frame[i])); };
+    EXPECT_EQ(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3), line.size());
     EXPECT_LE(line.size(), net::kMaxFrame);
   }
 }
@@ -90,13 +133,20 @@ TEST(Wire, AnythingElseIsRefused) {
       "SAVED 3",
       "SAVED",
       "SAVED 01",
-      "WELCOME 1 1 1 0 0",
-      "WELCOME 1 5 1 0 0",
-      "WELCOME 1 3 2 0 0",
-      "WELCOME -1 3 1 0 0",
-      "WELCOME 18446744073709551616 3 1 0 0",
-      "WELCOME 1 3 1 0 2",
-      "WELCOME +1 3 1 0 0",
+      "WELCOME 1 3 1 0 0",
+      "WELCOME 1 1 1 0 0 00000000 0 0",
+      "WELCOME 1 5 1 0 0 00000000 0 0",
+      "WELCOME 1 3 2 0 0 00000000 0 0",
+      "WELCOME -1 3 1 0 0 00000000 0 0",
+      "WELCOME 18446744073709551616 3 1 0 0 00000000 0 0",
+      "WELCOME 1 3 1 0 2 00000000 0 0",
+      "WELCOME +1 3 1 0 0 00000000 0 0",
+      "WELCOME 1 3 1 0 0 0000000 0 0",
+      "WELCOME 1 3 1 0 0 00000002 0 0",
+      "WELCOME 1 3 1 0 0 00000000 2 0",
+      "WELCOME 1 3 1 0 0 00000000 0 10",
+      "WELCOME 1 3 1 0 0 00000000 0 0 1",
+      "WELCOME 1 3 1 0 0 00000000 0 0 1 00",
       "BYE",
       "BYE please",
       "INPUT",
@@ -127,6 +177,25 @@ TEST(Wire, AnythingElseIsRefused) {
   }
   std::string why;
   EXPECT_FALSE(net::Parse(std::string(net::kMaxFrame + 1, 'A'), why).has_value());
+
+  // A saved game from the peer is held to what a save file is: one the game
+  // could have saved, in one written form, with no computer in it.
+  const std::string good = net::Format(WithSave());
+  ASSERT_TRUE(net::Parse(good, why).has_value()) << why;
+  const size_t hex = good.rfind(' ') + 1;
+  std::string upper = good;
+  for (size_t i = hex; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  SavedGame beyond = DecodeSaveRecord(SavedAtTheStart());
+  beyond.players[0].position = 500;  // off the board
+  const std::string spoiled[] = {
+      good.substr(0, good.size() - 2),
+      upper,
+      good.substr(0, hex) + SaveRecordHex(EncodeSaveRecord(beyond)),
+      good.substr(0, hex) + SaveRecordHex(SavedAtTheStart(Computer)),
+  };
+  for (const std::string& line : spoiled) {
+    EXPECT_FALSE(net::Parse(line, why).has_value()) << "taken: " << line;
+  }
 }
 
 TEST(Wire, JoinCodesHaveNoLookAlikes) {
@@ -165,7 +234,7 @@ Joined Join(quint16 port, const std::string& code) {
 }
 
 struct HostFixture : ::testing::Test {
-  net::Welcome welcome{987654321, 2, true, false, 0};
+  net::Welcome welcome = Welcome(987654321, 2, true, false, 0);
   net::NetHost host{welcome, "ABC234"};
   std::vector<std::unique_ptr<net::PeerLink>> joined;
   std::vector<net::Reason> turnedAway;
@@ -241,8 +310,8 @@ TEST_F(HostFixture, AnotherVersionGarbageOrSilenceIsCutOff) {
   };
   const QByteArray oldHello =
       QByteArray::fromStdString(net::Frame(net::Hello{1, "0.9.0", "ABC234"}));
-  const QByteArray otherProtocol =
-      QByteArray::fromStdString(net::Frame(net::Hello{2, kVersion, "ABC234"}));
+  const QByteArray otherProtocol = QByteArray::fromStdString(
+      net::Frame(net::Hello{net::kProtocolVersion + 1, kVersion, "ABC234"}));
   const Case cases[] = {
       {"an older game", oldHello,
        QByteArray::fromStdString(net::Frame(net::Refuse{net::Reason::Version}))},
@@ -259,7 +328,9 @@ TEST_F(HostFixture, AnotherVersionGarbageOrSilenceIsCutOff) {
     RawClient client(host.port());
     client.Write(c.bytes);
     EXPECT_TRUE(client.WaitClosed()) << c.name;
-    if (!c.answer.isEmpty()) EXPECT_EQ(client.heard, c.answer) << c.name;
+    if (!c.answer.isEmpty()) {
+      EXPECT_EQ(client.heard, c.answer) << c.name;
+    }
   }
   // Saying nothing at all: cut off after the host's patience.
   host.helloTimeoutMs = 300;
@@ -394,7 +465,7 @@ std::string Body(const std::string& record) {
 struct TwoSides {
   Side hostSide{11};
   std::unique_ptr<Side> joinSide = std::make_unique<Side>(22);
-  net::Welcome welcome{20261214, 2, true, false, 0};
+  net::Welcome welcome = Welcome(20261214, 2, true, false, 0);
   std::unique_ptr<net::NetHost> host;
 
   // Both windows start the same game.
@@ -579,7 +650,7 @@ TEST(NetGame, ASaveIsMadeOnBothSidesInTheSlotTheSaverChose) {
 
 TEST(NetGame, AWindowPlaysAHeadlessPeerToTheEnd) {
   Side side{33};
-  const net::Welcome welcome{424242, 2, true, false, 0};
+  const net::Welcome welcome = Welcome(424242, 2, true, false, 0);
   net::NetHost host(welcome, "ABC234");
   QString error;
   ASSERT_TRUE(host.Listen(QHostAddress::LocalHost, 0, error));
@@ -633,7 +704,97 @@ TEST(NetGame, GivingUpOnADroppedLinkKeepsTheRecordAndLeadsToTheTitle) {
   t.hostSide.program.netStoppedBox()->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.program.main() == nullptr; }, kWaitMs));
   // The record of the game given up is kept.
-  EXPECT_FALSE(t.hostSide.Record().empty());
+  const std::string given = t.hostSide.Record();
+  ASSERT_FALSE(given.empty());
+
+  // Hosted again from that record (--host --replay), a window that has
+  // nothing of the game joins: both play it to where it stopped, and on to
+  // its end.
+  std::string error;
+  const std::optional<GameRecord> record = ParseRecord(given, error);
+  ASSERT_TRUE(record.has_value()) << error;
+  QDir(t.hostSide.program.recordsDir).removeRecursively();
+  t.hostSide.program.StartHosting(QHostAddress::LocalHost, 0, &*record);
+  ASSERT_NE(t.hostSide.program.hostingPort(), 0) << "not hosting";
+  EXPECT_EQ(t.hostSide.program.setup(), nullptr) << "a game hosted again has no set-up";
+  Side again{44};
+  Joined j = Join(t.hostSide.program.hostingPort(), t.hostSide.program.hostingCode().toStdString());
+  ASSERT_TRUE(j.welcome.has_value());
+  again.program.StartNetGame(std::move(j.link), *j.welcome, false,
+                             NetRejoin{false,
+                                       {},
+                                       QStringLiteral("127.0.0.1"),
+                                       t.hostSide.program.hostingPort(),
+                                       "",
+                                       *j.welcome});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return t.hostSide.program.state().gameOver && again.program.state().gameOver; },
+      120000))
+      << t.hostSide.program.lastNotice().toStdString() << again.program.lastNotice().toStdString();
+  EXPECT_EQ(t.hostSide.program.netStoppedBox(), nullptr)
+      << t.hostSide.program.lastNotice().toStdString();
+  EXPECT_TRUE(again.program.lastNotice().isEmpty()) << again.program.lastNotice().toStdString();
+  ExpectTheSameGame(t.hostSide, again);
+  const std::string past = Body(given);
+  EXPECT_EQ(Body(again.Record()).compare(0, past.size(), past), 0) << "the game given up first";
+  EXPECT_GT(Body(again.Record()).size(), past.size()) << "and then more";
+  EXPECT_GT(again.answered, 0);
+}
+
+// A saved game, hosted from the network screen (セーブしたゲームをホスト and
+// a slot), is played on by two people from where it was saved.
+TEST(NetGame, ASavedGameIsHostedFromTheNetScreenAndPlayedOn) {
+  SavedGame saved;
+  {
+    TwoSides t;
+    t.hostSide.saveAtNextMenu = true;
+    t.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.hostSide.saved.has_value(); }, 60000));
+    saved = *t.hostSide.saved;
+  }
+  Side a{5};
+  Side b{6};
+  QString error;
+  ASSERT_TRUE(a.program.store().Save(2, saved, &error)) << error.toStdString();
+  a.program.Start();
+  QTest::mouseClick(a.program.title().newButton, Qt::LeftButton);
+  QTest::mouseClick(a.program.title().netButton, Qt::LeftButton);
+  ASSERT_NE(a.program.netScreen(), nullptr);
+  QTest::mouseClick(a.program.netScreen()->hostSavedButton, Qt::LeftButton);
+  SlotScreen* slotScreen = a.program.loadScreen();
+  ASSERT_NE(slotScreen, nullptr);
+  QTest::mouseClick(slotScreen->slotFrames[2], Qt::LeftButton, {}, QPoint(150, 8));
+  QTest::mouseClick(slotScreen->okButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.program.hostingPort() != 0; }, kWaitMs));
+  ASSERT_NE(a.program.netScreen(), nullptr);
+  EXPECT_EQ(a.program.netScreen()->page(), NetScreen::Page::Hosting);
+  // Both begin where the game was saved.
+  std::vector<GameState> begun;
+  for (Side* side : {&a, &b}) {
+    side->program.onGameSetUp = [&begun](Game& g) { begun.push_back(g.s); };
+  }
+  Joined j = Join(a.program.hostingPort(), a.program.hostingCode().toStdString());
+  ASSERT_TRUE(j.welcome.has_value());
+  ASSERT_TRUE(j.welcome->saved.has_value()) << "the WELCOME carries the saved game";
+  b.program.StartNetGame(
+      std::move(j.link), *j.welcome, false,
+      NetRejoin{false, {}, QStringLiteral("127.0.0.1"), a.program.hostingPort(), "", *j.welcome});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.program.netPlay() && b.program.netPlay(); }, kWaitMs));
+  ASSERT_EQ(begun.size(), 2u);
+  for (const GameState& s : begun) {
+    EXPECT_EQ(s.turnNumber, saved.turnNumber);
+    EXPECT_EQ(s.board, saved.board);
+    EXPECT_EQ(s.players[0].controller, Person);
+    EXPECT_EQ(s.players[1].controller, Person);
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return a.program.state().gameOver && b.program.state().gameOver; }, 120000))
+      << a.program.lastNotice().toStdString() << b.program.lastNotice().toStdString();
+  EXPECT_TRUE(a.program.lastNotice().isEmpty()) << a.program.lastNotice().toStdString();
+  EXPECT_TRUE(b.program.lastNotice().isEmpty()) << b.program.lastNotice().toStdString();
+  ExpectTheSameGame(a, b);
+  // The record begins from the saved game.
+  EXPECT_NE(a.Record().find("resume guide="), std::string::npos) << a.Record();
 }
 
 // The host's window against a peer this test speaks for, message by message.
@@ -647,7 +808,7 @@ struct AgainstAPeer : ::testing::Test {
   void SetUp() override {
     // This side's person does nothing: the test decides when the game moves.
     side.program.onMainScreenCreated = [] {};
-    host = std::make_unique<net::NetHost>(net::Welcome{77, 2, true, false, 1}, "ABC234");
+    host = std::make_unique<net::NetHost>(Welcome(77, 2, true, false, 1), "ABC234");
     QString error;
     ASSERT_TRUE(host->Listen(QHostAddress::LocalHost, 0, error));
     host->onJoined = [this](std::unique_ptr<net::PeerLink> l, const net::Welcome& w) {
@@ -815,6 +976,14 @@ TEST(NetScreen, AddressesAreReadAsPeopleTypeThem) {
 TEST(NetScreen, HostingAndJoiningByTheScreensStartsTheSameGame) {
   Side a{1};
   Side b{2};
+  // The host's run has spoken guide lines in an earlier game: the joiner's
+  // game inherits the same, or the two would differ from the first turn.
+  a.program.state().tutorialShown = {1, 1, 0, 0, 1, 0, 0, 0};
+  a.program.state().battleTutorialShown = 1;
+  std::vector<CarriedOver> begun;
+  for (Side* side : {&a, &b}) {
+    side->program.onGameSetUp = [&begun](Game& g) { begun.push_back(CaptureCarriedOver(g.s)); };
+  }
   a.program.StartHosting(QHostAddress::LocalHost, 0);
   ASSERT_NE(a.program.setup(), nullptr);
   QTest::mouseClick(a.program.setup()->okButton, Qt::LeftButton);
@@ -854,6 +1023,9 @@ TEST(NetScreen, HostingAndJoiningByTheScreensStartsTheSameGame) {
   const GameState& sb = b.program.state();
   EXPECT_EQ(sa.mapScale, sb.mapScale);
   EXPECT_EQ(sa.board, sb.board);
+  ASSERT_EQ(begun.size(), 2u);
+  EXPECT_EQ(begun[0], begun[1]);
+  EXPECT_EQ(begun[1].battleTutorialShown, 1);
 }
 
 TEST(NetScreen, JoiningSaysWhatIsWrongBeforeTryingAndWhenNobodyAnswers) {

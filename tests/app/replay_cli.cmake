@@ -26,7 +26,8 @@ foreach(_case "1|line 1: a record of format version 9|--replay!${WORK}/wrong_ver
               "2|--seed takes a whole number|--seed!7!--seed!x"
               "2|unknown option \"--bogus=3\"|-platform!offscreen!--reverse!--bogus=3"
               "2|--join and --code go together|--join!127.0.0.1"
-              "2|one at a time|--host!5000!--replay!${WORK}/wrong_version.txt")
+              "1|line 1: a record of format version 9|--host!5000!--replay!${WORK}/wrong_version.txt"
+              "2|one at a time|--join!127.0.0.1!--code!ABC234!--replay!${WORK}/wrong_version.txt")
   string(REPLACE "|" ";" _parts "${_case}")
   list(GET _parts 0 _status)
   list(GET _parts 1 _expected)

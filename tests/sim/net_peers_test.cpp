@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -296,6 +297,49 @@ TEST_F(NetPeers, AJoinerThatSendsTheHostsDecisionIsStopped) {
   EXPECT_NE(host->Err().find("does not allow"), std::string::npos) << host->Err();
 }
 
+// A game given up halfway is hosted again from the host's record: a new
+// joiner, which has nothing of it, catches up and the two play on. With the
+// game's own minds on both sides the game they finish is the one the first
+// pair would have finished, input for input and digest for digest.
+TEST_F(NetPeers, AGameHostedAgainFromItsRecordGoesOnWhereItStopped) {
+  std::string whole;
+  {
+    auto host = Host({"--seed", "12", "--games", "1", "--map", "short"});
+    auto join = Join(PortOf(*host), {"--games", "1", "--record", (dir / "whole.rec").string()});
+    ASSERT_EQ(join->Wait(120), 0) << join->Err();
+    ASSERT_EQ(host->Wait(60), 0) << host->Err();
+    whole = Slurp(dir / "whole.rec");
+  }
+  // What a game stopped halfway leaves: the record's first half.
+  std::istringstream in(whole);
+  std::string line, half;
+  const size_t bodyLines = static_cast<size_t>(std::count(whole.begin(), whole.end(), '\n'));
+  for (size_t n = 0; std::getline(in, line) && n < bodyLines / 2; ++n) half += line + "\n";
+  const std::string halfBody = Body(half);
+  ASSERT_LT(halfBody.size(), Body(whole).size());
+  ASSERT_GT(std::count(halfBody.begin(), halfBody.end(), '\n'), 10) << half;
+  std::ofstream(dir / "half.rec") << half;
+
+  auto host =
+      Host({"--replay", (dir / "half.rec").string(), "--record", (dir / "again.rec").string()});
+  const int port = PortOf(*host);
+  ASSERT_GT(port, 0) << host->Err();
+  auto join = Join(port, {"--games", "1", "--record", (dir / "join.rec").string()});
+  ASSERT_EQ(join->Wait(120), 0) << join->Err();
+  ASSERT_EQ(host->Wait(60), 0) << host->Err();
+  EXPECT_EQ(Body(Slurp(dir / "again.rec")), Body(whole));
+  EXPECT_EQ(Body(Slurp(dir / "join.rec")), Body(whole));
+}
+
+TEST_F(NetPeers, OnlyAGameOfTwoPeopleIsHostedAgain) {
+  // Player 1 was the computer: its moves are in no record.
+  Sim alone(dir, "alone", {"--games", "1", "--seed", "4", "--record", (dir / "com.rec").string()});
+  ASSERT_EQ(alone.Wait(60), 0) << alone.Err();
+  auto host = Host({"--replay", (dir / "com.rec").string()});
+  EXPECT_EQ(host->Wait(30), 1);
+  EXPECT_NE(host->Err().find("computer"), std::string::npos) << host->Err();
+}
+
 // Sits between a joiner and the host on the loopback and spoils the host's
 // side of the first link as told, once past `after` bytes; later links are
 // passed on as they are.
@@ -520,7 +564,7 @@ TEST_F(NetPeers, CommandLineMistakesAreUsageErrors) {
       {{"--join", "127.0.0.1", "--code", kCode, "--player0", "random"}, "--join plays the games"},
       {{"--host", "0", "--code", kCode, "--player1", "strong"}, "--host plays player 0"},
       {{"--host", "0", "--code", kCode, "--jobs", "2"}, "one at a time"},
-      {{"--host", "0", "--code", kCode, "--replay", "x.rec"}, "--replay"},
+      {{"--join", "127.0.0.1", "--code", kCode, "--replay", "x.rec"}, "--replay"},
   };
   for (const auto& c : cases) {
     Sim run(dir, "usage", c.args);
