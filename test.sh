@@ -56,7 +56,7 @@ rm -rf "$corpus"
 
 step "fuzzing the network message reader (30 s)"
 corpus=$(mktemp -d)
-build-fuzz/bin/fuzz_wire -max_total_time=30 -max_len=300 -print_final_stats=1 \
+build-fuzz/bin/fuzz_wire -max_total_time=30 -max_len=1100 -print_final_stats=1 \
   "$corpus" tests/fuzz/wire_corpus 2>&1 | grep -E '^(Done|stat::number_of_executed_units)'
 rm -rf "$corpus"
 

@@ -3,6 +3,8 @@
 
 #include <sys/socket.h>
 
+#include <QCoreApplication>
+
 namespace perna::net {
 namespace {
 
@@ -15,7 +17,8 @@ constexpr int kDrainMs = 1000;
 // comes. So the socket says no more and reads what is left, on its own,
 // until the peer closes too or a moment has passed.
 void CloseAfterBye(QTcpSocket* socket) {
-  socket->setParent(nullptr);
+  // Outliving the link (and its owner), but not the program.
+  socket->setParent(QCoreApplication::instance());
   socket->flush();
   QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   QTimer::singleShot(kDrainMs, socket, [socket] {
