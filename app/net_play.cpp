@@ -90,7 +90,8 @@ void NetPlay::Leave() {
 
 void NetPlay::Saving(int slot) {
   // Before the save input itself, so it is known when that is played.
-  if (!stopped_ && linked()) link_->Send(net::Saved{slot});
+  if (stopped_) return;
+  if (const std::optional<net::Saved> out = book_.Saving(slot); out && linked()) link_->Send(*out);
 }
 
 void NetPlay::TurnEnded(int turn, uint32_t digest) {

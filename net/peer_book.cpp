@@ -12,9 +12,17 @@ Resume PeerBook::LinkMade() {
 }
 
 std::optional<Move> PeerBook::OwnInput(const Input& in) {
+  if (saving_ && in.kind == Input::Kind::Save) savedSlots_[sentInputs_.size()] = *saving_;
+  saving_.reset();
   sentInputs_.push_back(Move{in});
   if (!resumeHeard_) return std::nullopt;
   return sentInputs_.back();
+}
+
+std::optional<Saved> PeerBook::Saving(int slot) {
+  saving_ = slot;
+  if (!resumeHeard_) return std::nullopt;
+  return Saved{slot};
 }
 
 void PeerBook::Restore(const std::vector<Input>& inputs) {
@@ -79,7 +87,14 @@ PeerBook::Verdict PeerBook::Heard(const Message& m, std::vector<Message>& reply)
     if (resumeHeard_) return Verdict::NotAllowed;  // one RESUME a link
     resumeHeard_ = true;
     peerHeard_ = heard;
-    for (size_t i = heard; i < sentInputs_.size(); ++i, ++resent_) reply.push_back(sentInputs_[i]);
+    for (size_t i = heard; i < sentInputs_.size(); ++i, ++resent_) {
+      if (const auto slot = savedSlots_.find(i); slot != savedSlots_.end()) {
+        reply.push_back(Saved{slot->second});
+      }
+      reply.push_back(sentInputs_[i]);
+    }
+    // Said, its input not given yet: said again.
+    if (saving_) reply.push_back(Saved{*saving_});
     for (size_t i = heardDigests; i < sentDigests_.size(); ++i, ++resent_) {
       reply.push_back(sentDigests_[i]);
     }
@@ -97,8 +112,9 @@ PeerBook::Verdict PeerBook::Heard(const Message& m, std::vector<Message>& reply)
     return Verdict::Fine;
   }
   if (const auto* saved = std::get_if<Saved>(&m)) {
-    // One at a time, each before its save input.
-    if (saveSlot_) return Verdict::NotAllowed;
+    // One at a time, each before its save input; said again on a new link
+    // when its input was not heard.
+    if (saveSlot_ && *saveSlot_ != saved->slot) return Verdict::NotAllowed;
     saveSlot_ = saved->slot;
     return Verdict::Fine;
   }

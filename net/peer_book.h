@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,10 @@ class PeerBook {
   // now. Nothing until the peer's RESUME on this link has been heard: then
   // it goes after what the peer missed, in order.
   std::optional<Move> OwnInput(const Input& in);
+  // This side's person is about to save in slot `slot`: the SAVED to send
+  // now (as above). It goes with the save input that follows, also when
+  // that is sent again on a new link.
+  std::optional<Saved> Saving(int slot);
   // A game turn ended here: the digest to send now (as above). `agrees` is
   // false when the peer's digest of the same turn differs.
   std::optional<Digest> TurnEnded(int turn, uint32_t digest, bool& agrees);
@@ -88,7 +93,9 @@ class PeerBook {
   size_t peerHeard_ = 0;      // of this side's inputs, by that RESUME
   bool catchingUp_ = false;
   int resent_ = 0;
-  std::optional<int> saveSlot_;  // said by the peer, its save input still to come
+  std::optional<int> saveSlot_;       // said by the peer, its save input still to come
+  std::optional<int> saving_;         // said here, the save input still to come
+  std::map<size_t, int> savedSlots_;  // of sentInputs_, by index: the slot said
 };
 
 }  // namespace perna::net

@@ -648,8 +648,9 @@ void QtHost::PlaceBox(ButtonBox* box, Box kind, const BoardPieces& board) {
       const QRect drawn = PieceRect(board.pieces[p], board.StillPose(p));
       keepClear.push_back(drawn);
       if (p == board.current) {
-        const geometry::Point at = geometry::BubbleAt(drawn.left(), drawn.top(), drawn.width()).at;
-        keepClear.emplace_back(at.x, at.y, geometry::kBubble.w, geometry::kBubble.h);
+        const geometry::Point bubble =
+            geometry::BubbleAt(drawn.left(), drawn.top(), drawn.width()).at;
+        keepClear.emplace_back(bubble.x, bubble.y, geometry::kBubble.w, geometry::kBubble.h);
       }
     }
     const int xs[] = {16, 694, 104, 606, 192, 518, 280, 430, 355};

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/peer_book.h"
 #include "net/socket_link.h"
 #include "net/wire.h"
 #include "perna_version.h"
@@ -506,6 +507,56 @@ INSTANTIATE_TEST_SUITE_P(Faults, ThroughAProxy,
                          [](const testing::TestParamInfo<Spoiled>& i) {
                            return std::string(i.param.name);
                          });
+
+// A save said while the link was down (or just before it dropped) is said
+// again with its input on the new link, so the other side still saves the
+// game in the slot its person chose.
+TEST(PeerBook, ASaveIsSaidAgainWithItsInputOnANewLink) {
+  net::PeerBook saver(0);
+  net::PeerBook other(1);
+  std::vector<net::Message> reply;
+  const auto link = [&] {
+    // Both RESUMEs cross; what each sends back goes to the other.
+    const net::Resume a = saver.LinkMade();
+    const net::Resume b = other.LinkMade();
+    std::vector<net::Message> toOther, toSaver;
+    EXPECT_EQ(saver.Heard(b, toOther), net::PeerBook::Verdict::Fine);
+    EXPECT_EQ(other.Heard(a, toSaver), net::PeerBook::Verdict::Fine);
+    EXPECT_TRUE(toSaver.empty());
+    return toOther;
+  };
+  perna::Input save;
+  save.kind = perna::Input::Kind::Save;
+  save.turn = 3;
+  save.player = 0;
+  link();
+  // Said on the link, which drops before the input goes.
+  const std::optional<net::Saved> said = saver.Saving(2);
+  ASSERT_TRUE(said.has_value());
+  ASSERT_EQ(other.Heard(*said, reply), net::PeerBook::Verdict::Fine);
+  (void)saver.LinkMade();
+  EXPECT_FALSE(saver.OwnInput(save).has_value()) << "nothing before the peer's RESUME";
+  const std::vector<net::Message> again = link();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0], net::Message(net::Saved{2}));
+  EXPECT_EQ(again[1], net::Message(net::Move{save}));
+  for (const net::Message& m : again) {
+    EXPECT_EQ(other.Heard(m, reply), net::PeerBook::Verdict::Fine) << net::Format(m);
+  }
+  ASSERT_NE(other.NextFor(0), nullptr);
+  other.Given(0);
+  EXPECT_EQ(other.TakeSaveSlot(), 2);
+
+  // Said while the link is down: nothing goes, and the new link says it.
+  (void)saver.LinkMade();
+  EXPECT_FALSE(saver.Saving(0).has_value());
+  const std::vector<net::Message> late = link();
+  ASSERT_EQ(late.size(), 1u);
+  EXPECT_EQ(late[0], net::Message(net::Saved{0}));
+  // Another slot before the first is played is not allowed.
+  ASSERT_EQ(other.Heard(late[0], reply), net::PeerBook::Verdict::Fine);
+  EXPECT_EQ(other.Heard(net::Saved{1}, reply), net::PeerBook::Verdict::NotAllowed);
+}
 
 // A link that says BYE while the peer's bytes lie unread: the peer, writing
 // before it reads again, still hears the BYE, and does not take a deliberate
