@@ -795,8 +795,7 @@ void Program::OpenNetScreen() {
       };
       setup_->onBack = [this] {
         DeleteLater(setup_);
-        netScreen_->ShowChoose();
-        netScreen_->show();
+        ShowNetChoice();
       };
       Centre(setup_.get());
       setup_->show();
@@ -813,8 +812,7 @@ void Program::OpenNetScreen() {
       };
       loadScreen_->onBack = [this] {
         DeleteLater(loadScreen_);
-        netScreen_->ShowChoose();
-        netScreen_->show();
+        ShowNetChoice();
       };
       Centre(loadScreen_.get());
       loadScreen_->show();
@@ -836,12 +834,19 @@ void Program::OpenNetScreen() {
     };
   }
   netScreen_->ShowChoose();
+  // Like LOAD on the title: only with a saved game to host.
+  netScreen_->hostSavedButton->setEnabled(store_.AnyExists());
   Centre(netScreen_.get());
   netScreen_->show();
   netScreen_->raise();
 }
 
 void Program::CloseNetScreen() { DeleteLater(netScreen_); }
+
+void Program::ShowNetChoice() {
+  netScreen_->ShowChoose();
+  netScreen_->show();
+}
 
 quint16 Program::hostingPort() const { return netHost_ ? netHost_->port() : 0; }
 
@@ -892,8 +897,7 @@ void Program::HostRecordedGame(const GameRecord& r) {
   const std::optional<net::Welcome> welcome = net::WelcomeFor(r, 0, why);
   if (!welcome) {
     qWarning("perna-sugoroku: %s", why.c_str());
-    netScreen_->ShowChoose();
-    netScreen_->show();
+    ShowNetChoice();
     netScreen_->SetStatus(QStringLiteral("コンピュータが遊んだゲームは、ネットでは続けられません"));
     return;
   }

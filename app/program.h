@@ -182,6 +182,8 @@ class Program : public QObject {
   void Host(const net::Welcome& welcome, const std::vector<Input>& past);
   void JoinGame(const NetAddress& a, const QString& code);
   void CloseNetScreen();
+  // The network screen's first page, again.
+  void ShowNetChoice();
 
   GameState state_;
   uint64_t nextRunSeed_;  // the --seed of the next new game

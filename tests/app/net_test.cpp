@@ -760,6 +760,7 @@ TEST(NetGame, ASavedGameIsHostedFromTheNetScreenAndPlayedOn) {
   QTest::mouseClick(a.program.title().newButton, Qt::LeftButton);
   QTest::mouseClick(a.program.title().netButton, Qt::LeftButton);
   ASSERT_NE(a.program.netScreen(), nullptr);
+  ASSERT_TRUE(a.program.netScreen()->hostSavedButton->isEnabled());
   QTest::mouseClick(a.program.netScreen()->hostSavedButton, Qt::LeftButton);
   SlotScreen* slotScreen = a.program.loadScreen();
   ASSERT_NE(slotScreen, nullptr);
@@ -999,6 +1000,7 @@ TEST(NetScreen, HostingAndJoiningByTheScreensStartsTheSameGame) {
   QTest::mouseClick(b.program.title().netButton, Qt::LeftButton);
   NetScreen* join = b.program.netScreen();
   ASSERT_NE(join, nullptr);
+  EXPECT_FALSE(join->hostSavedButton->isEnabled()) << "no saved game to host";
   QTest::mouseClick(join->joinButton, Qt::LeftButton);
   EXPECT_EQ(join->page(), NetScreen::Page::Joining);
   // A wrong code first: said, and the screen stays to try again.
@@ -1026,6 +1028,19 @@ TEST(NetScreen, HostingAndJoiningByTheScreensStartsTheSameGame) {
   ASSERT_EQ(begun.size(), 2u);
   EXPECT_EQ(begun[0], begun[1]);
   EXPECT_EQ(begun[1].battleTutorialShown, 1);
+}
+
+TEST(NetScreen, AGameTheComputerPlayedInIsNotHostedAgain) {
+  Side a{7};
+  GameRecord record;
+  record.seed = 5;
+  record.setup = RecordSetup{};  // player 1 the computer
+  a.program.StartHosting(QHostAddress::LocalHost, 0, &record);
+  ASSERT_NE(a.program.netScreen(), nullptr);
+  EXPECT_EQ(a.program.hostingPort(), 0);
+  EXPECT_EQ(a.program.netScreen()->page(), NetScreen::Page::Choose);
+  EXPECT_EQ(a.program.netScreen()->statusLabel->text(),
+            QStringLiteral("コンピュータが遊んだゲームは、ネットでは続けられません"));
 }
 
 TEST(NetScreen, JoiningSaysWhatIsWrongBeforeTryingAndWhenNobodyAnswers) {
