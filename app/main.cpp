@@ -334,10 +334,8 @@ int main(int argc, char** argv) {
                                                                 : QHostAddress(request.host->host);
       program.StartHosting(address, request.host->port, record ? &*record : nullptr);
     } else if (request.join) {
-      const bool v6 = request.join->host.contains(QLatin1Char(':'));
-      const QString at = (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
-                             .arg(request.join->host)
-                             .arg(request.join->port);
+      const QString at = QString::fromStdString(
+          perna::net::FormatHostPort(request.join->host.toStdString(), request.join->port));
       program.StartJoining(at, QString::fromStdString(request.code));
     }
   }

@@ -39,13 +39,6 @@ int MsUntil(std::chrono::steady_clock::time_point t) {
   return static_cast<int>(std::clamp<long long>(ms, 0, 3'600'000));
 }
 
-bool IsIpv6(const std::string& host) {
-  // A link-local address may name its interface after a '%'.
-  const std::string address = host.substr(0, host.find('%'));
-  in6_addr a{};
-  return inet_pton(AF_INET6, address.c_str(), &a) == 1;
-}
-
 }  // namespace
 
 SocketLink::SocketLink(int fd, std::string peerAddress)
@@ -297,49 +290,6 @@ std::unique_ptr<SocketLink> Connect(const std::string& host, uint16_t port, int 
   }
   freeaddrinfo(found);
   return link;
-}
-
-std::optional<HostPort> SplitHostPort(std::string_view text, uint16_t defaultPort) {
-  if (text.empty() || text.size() > 255) return std::nullopt;
-  HostPort out{std::string(text), defaultPort};
-  std::string_view port;
-  bool portGiven = false;
-  if (text.front() == '[') {
-    // [v6]:port
-    const size_t close = text.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    out.host = std::string(text.substr(1, close - 1));
-    const std::string_view rest = text.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest.front() != ':') return std::nullopt;
-      port = rest.substr(1);
-      portGiven = true;
-    }
-    if (!IsIpv6(out.host)) return std::nullopt;
-  } else if (std::count(text.begin(), text.end(), ':') == 1) {
-    const size_t colon = text.find(':');
-    out.host = std::string(text.substr(0, colon));
-    port = text.substr(colon + 1);
-    portGiven = true;
-  } else if (std::count(text.begin(), text.end(), ':') > 1 && !IsIpv6(out.host)) {
-    return std::nullopt;  // only a bare IPv6 address has more than one colon
-  }
-  // A name or an address: letters, digits, dots, hyphens (and colons in v6).
-  if (out.host.empty()) return std::nullopt;
-  for (const char c : out.host) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == ':' || c == '%' || c == '-';
-    if (!ok) return std::nullopt;
-  }
-  if (portGiven) {
-    unsigned n = 0;
-    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
-    if (port.empty() || ec != std::errc() || end != port.data() + port.size() || n > 65535) {
-      return std::nullopt;
-    }
-    out.port = static_cast<uint16_t>(n);
-  }
-  return out;
 }
 
 }  // namespace perna::net

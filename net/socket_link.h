@@ -86,12 +86,4 @@ class Listener {
 std::unique_ptr<SocketLink> Connect(const std::string& host, uint16_t port, int timeoutMs,
                                     std::string& error);
 
-// "host:port", "[v6]:port", "host" or a bare IPv6 address, as a person types
-// them; the port is `defaultPort` where none is given (0: one is needed).
-struct HostPort {
-  std::string host;
-  uint16_t port = 0;
-};
-std::optional<HostPort> SplitHostPort(std::string_view text, uint16_t defaultPort);
-
 }  // namespace perna::net

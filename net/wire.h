@@ -142,6 +142,16 @@ GameRecord Beginning(const Welcome& w);
 // plays in it); `why` then says so.
 std::optional<Welcome> WelcomeFor(const GameRecord& r, int hostSeat, std::string& why);
 
+// "host:port", "[v6]:port", "host" or a bare IPv6 address, as a person types
+// them; the port is `defaultPort` where none is given (0: one is needed).
+struct HostPort {
+  std::string host;
+  uint16_t port = 0;
+};
+std::optional<HostPort> SplitHostPort(std::string_view text, uint16_t defaultPort);
+// The other way: "host:port", or "[v6]:port" for an IPv6 address.
+std::string FormatHostPort(std::string_view host, uint16_t port);
+
 // Whether `code` is a join code as the host makes them.
 bool IsJoinCode(std::string_view code);
 

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-#include "net/socket_link.h"
 #include "net/wire.h"
 #include "screens/screens.h"
 #include "view/focus_mark.h"
@@ -112,8 +111,7 @@ void NetScreen::ShowHosting(const QStringList& addresses, quint16 port, const QS
   for (auto* l : findChildren<QLabel*>(QStringLiteral("codeCaption"))) l->hide();
   QStringList lines;
   for (const QString& a : addresses) {
-    const bool v6 = a.contains(QLatin1Char(':'));
-    lines << (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2")).arg(a).arg(port);
+    lines << QString::fromStdString(net::FormatHostPort(a.toStdString(), port));
   }
   addressesLabel->setText(lines.mid(0, 4).join(QLatin1Char('\n')));
   addressesLabel->show();

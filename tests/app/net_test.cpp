@@ -969,6 +969,13 @@ TEST(NetScreen, AddressesAreReadAsPeopleTypeThem) {
     ASSERT_TRUE(a.has_value()) << c.typed;
     EXPECT_EQ(a->host, QString::fromUtf8(c.host)) << c.typed;
     EXPECT_EQ(a->port, c.port) << c.typed;
+    // Written back as the screens show it, it reads the same.
+    const std::string shown = net::FormatHostPort(c.host, c.port);
+    const std::optional<NetAddress> again =
+        ParseNetAddress(QString::fromStdString(shown), c.anyPort);
+    ASSERT_TRUE(again.has_value()) << shown;
+    EXPECT_EQ(again->host, a->host) << shown;
+    EXPECT_EQ(again->port, a->port) << shown;
   }
 }
 
