@@ -701,10 +701,7 @@ void Program::OnLoad(const SavedGame& g) {
   CreateMainScreen();
   RestoreSavedGame(g, state_);
   main_->game.ResetPlayVariables();
-  GameRecord header;
-  header.resumed = EncodeSaveRecord(g);
-  header.tutorialOn = state_.tutorialOn;
-  header.carried = CaptureCarriedOver(state_);
+  GameRecord header = ResumedGameRecord(g, state_);
   header.strong = AttachMinds({StrongChosen(), StrongChosen()});
   StartRecord(header);
   RunGame();
@@ -883,11 +880,8 @@ void Program::HostGame(const SetupChoice& c) {
 }
 
 void Program::HostSavedGame(const SavedGame& g) {
-  GameRecord header;
+  GameRecord header = ResumedGameRecord(g, state_);
   header.seed = GameSeed(nextRunSeed_++, 0);
-  header.resumed = EncodeSaveRecord(g);
-  header.tutorialOn = state_.tutorialOn;
-  header.carried = CaptureCarriedOver(state_);
   HostRecordedGame(header);
 }
 

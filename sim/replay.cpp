@@ -36,6 +36,14 @@ GameRecord NewGameRecord(uint64_t seed, const NewGameSetup& setup, const GameSta
   return r;
 }
 
+GameRecord ResumedGameRecord(const SavedGame& g, const GameState& s) {
+  GameRecord r;
+  r.resumed = EncodeSaveRecord(g);
+  r.tutorialOn = s.tutorialOn;
+  r.carried = CaptureCarriedOver(s);
+  return r;
+}
+
 std::string PersonAsked(const Game& g, Wait what) {
   const GameState& s = g.s;
   const auto person = [&](int p) { return s.players[p].controller == Person; };

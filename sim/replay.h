@@ -29,6 +29,9 @@ void StartFromRecord(Game& g, const GameRecord& r);
 
 // The record header of a new game set up by SetUpNewGame with `setup`.
 GameRecord NewGameRecord(uint64_t seed, const NewGameSetup& setup, const GameState& s);
+// The header of a game resumed from saved game `g`, with the guide lines of
+// state `s` (which a save does not hold); its seed is the caller's.
+GameRecord ResumedGameRecord(const SavedGame& g, const GameState& s);
 
 // Gives the recorded inputs in order, each at the first moment the game
 // accepts it. Throws RecordMismatch when a person must answer and the next
