@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -126,7 +127,7 @@ TEST(KeysOnly, StartRollSaveAndQuitInARealXServer) {
   };
   p.onModalShown = [&](QWidget* box) {
     if (box != p.saveScreen() || step != Step::Saving) return;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(box, 10000)) << "the slot screen never had the keys";
+    ASSERT_TRUE(xtest::WaitForKeys(box, 10000)) << "the slot screen never had the keys";
     // The keys start on DATA1, marked.
     QWidget* data1 = p.saveScreen()->slotFrames[0];
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == data1; }, 3000))
@@ -206,7 +207,7 @@ TEST(KeysOnly, AdviceAndClosingTheWindowByRealKeys) {
           if (QTest::qWaitFor([&] { return !advice.isNull() && advice->isVisible(); }, 3000)) break;
         }
         ASSERT_FALSE(advice.isNull()) << "H opened no advice at x" << scale;
-        EXPECT_TRUE(QTest::qWaitForWindowActive(advice, 5000));
+        EXPECT_TRUE(xtest::WaitForKeys(advice, 5000));
         if (QString(closeKey) == "h") shoot(scale == 1 ? "advice.png" : "advice_x2.png");
         for (int tries = 0; tries < 3 && advice; ++tries) {
           TypeKey(closeKey);
@@ -227,8 +228,18 @@ TEST(KeysOnly, AdviceAndClosingTheWindowByRealKeys) {
       if (QTest::qWaitFor([&] { return p.quitBox() && p.quitBox()->isVisible(); }, 3000)) break;
     }
     ASSERT_TRUE(p.quitBox()) << "Alt+F4 did not ask";
-    EXPECT_TRUE(QTest::qWaitForWindowActive(p.quitBox(), 5000));
-    TypeKey("Return");
+    // qWaitForWindowActive can answer before openbox has given the box the
+    // focus, and a Return typed then goes to the main window: wait for the
+    // box itself to be active, and type again if the box is still there.
+    const QPointer<QMessageBox> box = p.quitBox();
+    for (int tries = 0; tries < 3 && box; ++tries) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !box || box->isActiveWindow(); }, 5000))
+          << "the quit box never had the focus";
+      if (!box) break;
+      TypeKey("Return");
+      if (QTest::qWaitFor([&] { return box.isNull(); }, 3000)) break;
+    }
+    EXPECT_TRUE(box.isNull()) << "Return left the quit box open";
   };
   p.onMainScreenCreated = [&] {
     view::QtHost& host = p.main()->host;

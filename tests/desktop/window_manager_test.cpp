@@ -382,7 +382,7 @@ TEST_F(UnderWindowManager, TheHistoryOpensAtTheBoardsScale) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return host().historyWindow() != nullptr; }))
         << "B opened no history";
     MessageHistoryWindow* history = host().historyWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(history, 10000));
+    ASSERT_TRUE(xtest::WaitForKeys(history, 10000));
     EXPECT_EQ(ScaleOf(history), 2) << "not at the board's scale";
     EXPECT_TRUE(QTest::qWaitFor([&] { return screenRect.contains(history->frameGeometry()); }))
         << "the history leaves the screen";
@@ -496,7 +496,7 @@ TEST(FixedBoxesUnderOpenbox, OfferNoMinimizeOrMaximizeAndTakeTheKeys) {
       const auto off = [&] { return box->geometry().center() - owner.geometry().center(); };
       EXPECT_TRUE(QTest::qWaitFor([&] { return off().manhattanLength() <= 40; }, 3000))
           << what << " is " << off().x() << "," << off().y() << " off its window's centre";
-      ASSERT_TRUE(QTest::qWaitForWindowActive(box.get(), 10000)) << what << " never has the keys";
+      ASSERT_TRUE(xtest::WaitForKeys(box.get(), 10000)) << what << " never has the keys";
       xtest::TypeKey("Escape");
       EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 5000))
           << "Esc does not close " << what;

@@ -70,6 +70,13 @@ inline void ExpectFixedBox(const QWidget& w, const std::string& what) {
   EXPECT_TRUE(n[1] & 32) << what << " has no close: " << hints.toStdString();
 }
 
+// Whether `w` has the keys within `ms`: Qt itself takes them as the X focus
+// moves. QTest::qWaitForWindowActive can answer before openbox has moved the
+// focus, and a key typed then goes to the window that had it.
+inline bool WaitForKeys(const QWidget* w, int ms = 5000) {
+  return QTest::qWaitFor([w] { return w && w->isActiveWindow(); }, ms);
+}
+
 // A key typed on the real keyboard: it goes wherever the X server has the
 // focus, as a person's would.
 inline void TypeKey(const QString& name) { Xdotool({"key", "--clearmodifiers", name}); }
