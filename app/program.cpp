@@ -185,6 +185,8 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
     userSettings->sync();
   };
   main_->game.fastComputerTurns = userSettings && userSettings->fastComputerTurns();
+  // つよい and the advice think on copies of the turn.
+  main_->game.keepTurnStart = true;
   if (onMainScreenCreated) onMainScreenCreated();
 }
 

@@ -20,8 +20,7 @@ void Game::OnBattleCommandChosen(int button) {
 void Game::OnComputerCommandTimer() {
   host.StopTimer(Timer::ComputerCommand);
   if (s.box.kind != Box::BattleCommandBox) return;
-  ComputerMind* mind = minds[s.battleAsked];
-  if (!mind || !mind->ChooseBattleCommand(*this)) ComputerTactics();
+  if (!AskMind(s.battleAsked, Decision::BattleCommand)) ComputerTactics();
   s.box.kind = Box::None;
   host.CloseBox(Box::BattleCommandBox);
 }

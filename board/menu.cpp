@@ -58,7 +58,33 @@ void Game::GameSaved() {
 void Game::Accept(Input::Kind kind, int player, int value, int mode) {
   const Input in{kind, s.turnNumber, player, value, mode};
   inputChain_ = ChainInput(inputChain_, in);
+  if (turnStart_) turnStart_->inputs.push_back(in);
   if (onInput) onInput(in);
+}
+
+bool Game::AskMind(int p, Decision kind) {
+  ComputerMind* mind = minds[p];
+  if (!mind) return false;
+  bool took = false;
+  switch (kind) {
+    case Decision::TurnMenu:
+      took = mind->ChooseTurnMenu(*this);
+      break;
+    case Decision::BattleCommand:
+      took = mind->ChooseBattleCommand(*this);
+      break;
+    case Decision::Discard:
+      took = mind->ChooseDiscard(*this);
+      break;
+    case Decision::Answer:
+      took = mind->ChooseAnswer(*this);
+      break;
+  }
+  if (turnStart_) {
+    turnStart_->mindCalls.push_back(
+        {p, kind, took, s.menuChoice, s.computerCardSlot, s.computerAnswer});
+  }
+  return took;
 }
 
 void Game::ComputerMenuChoice() {
@@ -94,8 +120,7 @@ void Game::ComputerMenuChoice() {
 void Game::OnComputerMenuTimer() {
   host.StopTimer(Timer::ComputerMenu);
   if (s.box.kind != Box::TurnMenu) return;
-  ComputerMind* mind = minds[s.currentPlayer];
-  if (!mind || !mind->ChooseTurnMenu(*this)) ComputerMenuChoice();
+  if (!AskMind(s.currentPlayer, Decision::TurnMenu)) ComputerMenuChoice();
   s.box.kind = Box::None;
   host.CloseBox(Box::TurnMenu);
 }

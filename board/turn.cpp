@@ -23,6 +23,11 @@ Task<> Game::GameStart() {
   co_await NextTurn();
 }
 
+void Game::MarkTurnStart(std::function<Task<>(Game&)> step) {
+  if (!keepTurnStart) return;
+  turnStart_ = TurnStart{s, rng.Clone(), Carry(), std::move(step), {}, {}};
+}
+
 Task<> Game::OnNextTurnTimer() {
   host.StopTimer(Timer::NextTurn);
   co_await NextTurn();
@@ -114,6 +119,7 @@ Task<> Game::PlayingTurn(int p) {
 }
 
 Task<> Game::NextTurn() {
+  if (keepTurnStart) MarkTurnStart([](Game& g) { return g.NextTurn(); });
   const int p = s.currentPlayer;
   DrawBackground(p);
   ShowStatus(p);

@@ -87,7 +87,7 @@ void Game::OnCardChoiceCancelled() {
 void Game::OnComputerCardTimer() {
   host.StopTimer(Timer::ComputerCard);
   if (s.choiceState != ChoiceWaiting) return;
-  if (s.cardMode == CardDiscard && minds[s.chooser]) minds[s.chooser]->ChooseDiscard(*this);
+  if (s.cardMode == CardDiscard) AskMind(s.chooser, Decision::Discard);
   PickCard(*this, s.computerCardSlot);
 }
 
@@ -131,7 +131,7 @@ void Game::OnAnswerChosen(int index) {
 void Game::OnComputerAnswerTimer() {
   host.StopTimer(Timer::ComputerAnswer);
   if (!s.questionOpen || s.choiceState != ChoiceWaiting) return;
-  if (minds[s.currentPlayer]) minds[s.currentPlayer]->ChooseAnswer(*this);
+  AskMind(s.currentPlayer, Decision::Answer);
   s.choiceState = s.computerAnswer == 0 ? ChoiceDone : ChoiceCancelled;
 }
 

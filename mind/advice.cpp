@@ -29,7 +29,7 @@ std::optional<Decision> KindOf(const Game& g, Wait w, NoAdvice* why) {
 
 }  // namespace
 
-std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why, int rollouts) {
+std::optional<Advice> AdviceAsked(const Game& g, NoAdvice* why) {
   if (why) *why = NoAdvice::NotAsked;
   const std::optional<PendingDecision> pending = g.Pending();
   if (!pending || g.s.players[pending->player].controller != Person) return std::nullopt;
@@ -38,23 +38,33 @@ std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why, int rollouts) {
   Advice a;
   a.point = PointOf(g, *kind);
   a.point.player = pending->player;
-  const std::vector<Option> options = OptionsAt(g.s, a.point);
-  if (options.empty()) return std::nullopt;
+  for (const Option& o : OptionsAt(g.s, a.point)) a.options.push_back({o, 0.0});
+  if (a.options.empty()) return std::nullopt;
+  return a;
+}
+
+std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why, int rollouts) {
+  std::optional<Advice> asked = AdviceAsked(g, why);
+  if (!asked) return std::nullopt;
+  Advice& a = *asked;
   const int n =
-      std::max(kMinRollouts, rollouts * 2 / std::max(2, static_cast<int>(options.size())));
+      std::max(kMinRollouts, rollouts * 2 / std::max(2, static_cast<int>(a.options.size())));
   // Every option on the same continuation seeds, so they meet the same luck.
   const GameState& s = g.s;
+  const Game::TurnStart& turn = TurnOf(g);
   const uint64_t where = (static_cast<uint64_t>(s.turnNumber) << 20) |
                          (static_cast<uint64_t>(s.battleTurn & 0xFFFF) << 4) |
-                         (static_cast<uint64_t>(*kind) << 1) |
+                         (static_cast<uint64_t>(a.point.kind) << 1) |
                          static_cast<uint64_t>(a.point.player & 1);
   const uint64_t seed = GameSeed(0xAD71'CE00ULL, where);
-  for (const Option& o : options) {
+  for (AdvisedOption& o : a.options) {
     double total = 0;
     for (int k = 0; k < n; ++k) {
-      total += PlayForward(s, a.point, o, GameSeed(seed, static_cast<uint64_t>(k)));
+      total += PlayForwardForPerson(turn, a.point, o.option,
+                                    GameSeed(seed, static_cast<uint64_t>(k)),
+                                    s.turnNumber + kRolloutTurns);
     }
-    a.options.push_back({o, total / n});
+    o.chance = total / n;
   }
   for (int i = 1; i < static_cast<int>(a.options.size()); ++i) {
     if (a.options[i].chance > a.options[a.best].chance) a.best = i;

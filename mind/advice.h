@@ -31,10 +31,16 @@ enum class NoAdvice {
   CardToUse,  // choosing a card to use: the advice is the menu's (or the box's)
 };
 
+// The decision a person is asked now and its options, if the advice weighs
+// it (every chance still 0), without playing anything.
+std::optional<Advice> AdviceAsked(const Game& g, NoAdvice* why = nullptr);
+
 // The advice at the decision a person is asked now, from `rollouts`
 // continuations per option of a two-option decision (fewer per option with
-// more options, never fewer than kMinRollouts). The same game gives the
-// same advice: its seeds come from where the decision stands.
+// more options, never fewer than kMinRollouts), each the decision's game
+// turn played again from its start (Game::keepTurnStart must be on). The
+// same game gives the same advice: its seeds come from where the decision
+// stands.
 std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why = nullptr,
                                int rollouts = kRolloutsPerOption);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "sim/headless_host.h"
 #include "sim/sim.h"
@@ -33,23 +34,201 @@ void Apply(GameState& s, Decision kind, const Option& o) {
   }
 }
 
-// Plays `option` once at the first decision of its kind, then steps aside.
-class FirstChoice final : public ComputerMind {
+// A generator that a continuation switches at its decision: up to it the
+// turn's own draws (a clone of the game's generator as the turn began), from
+// it on the continuation's.
+class SwitchedRng final : public Rng {
  public:
-  FirstChoice(Decision kind, Option o) : kind_(kind), option_(o) {}
+  explicit SwitchedRng(std::unique_ptr<Rng> first) : inner_(std::move(first)) {}
+  void SwitchTo(uint64_t seed) { inner_ = std::make_unique<Mt19937Rng>(seed); }
+  std::unique_ptr<Rng> Clone() const override {
+    return std::make_unique<SwitchedRng>(inner_->Clone());
+  }
+
+ protected:
+  double Draw() override { return inner_->Rnd(); }
+
+ private:
+  std::unique_ptr<Rng> inner_;
+};
+
+// Gives the people's inputs of the turn so far, each at the first moment it
+// is among the game's options, as a record is played back; then leaves the
+// people to `after`.
+class TurnReplayer final : public Policy {
+ public:
+  TurnReplayer(const std::vector<Input>& inputs, Policy* after) : inputs_(inputs), after_(after) {}
+  bool done() const { return next_ == inputs_.size(); }
+  bool Act(Game& g, Wait what) override {
+    if (done()) return after_ && after_->Act(g, what);
+    const std::optional<PendingDecision> pending = g.PendingFor(what);
+    const Input& in = inputs_[next_];
+    if (!pending || std::find(pending->options.begin(), pending->options.end(), in) ==
+                        pending->options.end()) {
+      return false;
+    }
+    ++next_;
+    return g.Decide(in);
+  }
+
+ private:
+  const std::vector<Input>& inputs_;
+  Policy* after_;
+  size_t next_ = 0;
+};
+
+// Takes one player's decisions of the turn so far as its mind took them,
+// then leaves the player to `after` (null: the game's tactics).
+class ForcedMind final : public ComputerMind {
+ public:
+  ForcedMind(const std::vector<MindCall>& calls, int player, ComputerMind* after)
+      : after_(after) {
+    for (const MindCall& c : calls) {
+      if (c.player == player) calls_.push_back(c);
+    }
+  }
   bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
+  bool ChooseBattleCommand(Game& g) override { return Take(g, Decision::BattleCommand); }
+  bool ChooseDiscard(Game& g) override { return Take(g, Decision::Discard); }
   bool ChooseAnswer(Game& g) override { return Take(g, Decision::Answer); }
 
  private:
   bool Take(Game& g, Decision kind) {
-    if (used_ || kind != kind_) return false;
-    used_ = true;
-    Apply(g.s, kind, option_);
+    if (next_ == calls_.size()) {
+      if (!after_) return false;
+      switch (kind) {
+        case Decision::TurnMenu:
+          return after_->ChooseTurnMenu(g);
+        case Decision::BattleCommand:
+          return after_->ChooseBattleCommand(g);
+        case Decision::Discard:
+          return after_->ChooseDiscard(g);
+        case Decision::Answer:
+          return after_->ChooseAnswer(g);
+      }
+      return false;
+    }
+    const MindCall& c = calls_[next_++];
+    if (c.kind != kind) throw std::logic_error("a turn played again asked its computer another decision");
+    if (!c.took) return false;
+    g.s.menuChoice = c.menuChoice;
+    g.s.computerCardSlot = c.cardSlot;
+    g.s.computerAnswer = c.answer;
     return true;
   }
+  std::vector<MindCall> calls_;
+  ComputerMind* after_;
+  size_t next_ = 0;
+};
+
+// A game turn played again from its start on a copy: the same draws and
+// answers up to the decision, so the copy stands where the game stands.
+struct TurnCopy {
+  explicit TurnCopy(const Game::TurnStart& c) : s(c.state), rng(c.rng->Clone()) {
+    host.Attach(&g);
+    g.TakeOver(c.carried);
+    // The same copy in every host, whatever pace the game is played at.
+    g.fastComputerTurns = false;
+  }
+  GameState s;
+  HeadlessHost host{s};
+  SwitchedRng rng;
+  Game g{s, host, rng};
+
+  // From the decision on: the game's tactics for both players and the
+  // continuation's own generator.
+  void ContinueFromHere(uint64_t seed) {
+    for (PlayerState& P : s.players) P.controller = Computer;
+    rng.SwitchTo(seed);
+    // Nobody is asked anything any more.
+    host.SetPolicy(nullptr);
+  }
+  // Plays on to the end of the game or of game turn `stopAt`; `decided`
+  // says whether the decision has come.
+  void PlayOn(int stopAt, const bool& decided) {
+    while (!s.gameOver && (!decided || s.turnNumber < stopAt)) {
+      if (!host.FireNext()) throw DeadlockError("deadlock: a continuation stopped with no timer");
+    }
+    if (!decided) throw std::logic_error("a continuation never came to its decision");
+  }
+};
+
+// At the computer's decision: option `o`, then the continuation.
+class FirstChoice final : public ComputerMind {
+ public:
+  FirstChoice(TurnCopy& copy, const TurnReplayer& people, Decision kind, Option o, uint64_t seed)
+      : copy_(copy), people_(people), kind_(kind), option_(o), seed_(seed) {}
+  bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
+  bool ChooseBattleCommand(Game& g) override { return Take(g, Decision::BattleCommand); }
+  bool ChooseDiscard(Game& g) override { return Take(g, Decision::Discard); }
+  bool ChooseAnswer(Game& g) override { return Take(g, Decision::Answer); }
+  bool taken = false;
+
+ private:
+  bool Take(Game& g, Decision kind) {
+    if (taken) return false;
+    if (kind != kind_ || !people_.done()) {
+      throw std::logic_error("a continuation came to another decision than its own");
+    }
+    taken = true;
+    Apply(g.s, kind, option_);
+    copy_.ContinueFromHere(seed_);
+    // The look-ahead gives a field event's continuation its own luck from
+    // the event's start: the spring's one draw before its question comes
+    // from the continuation's generator too.
+    if (kind == Decision::Answer && g.fieldEvent == EventShiningSpring) (void)copy_.rng.Rnd();
+    return true;
+  }
+  TurnCopy& copy_;
+  const TurnReplayer& people_;
   Decision kind_;
   Option option_;
-  bool used_ = false;
+  uint64_t seed_;
+};
+
+// At a person's decision: option `o` given as the person's own inputs (a
+// card after its menu button or command), then the continuation.
+class PersonsOption final : public Policy {
+ public:
+  PersonsOption(TurnCopy& copy, const DecisionPoint& d, Option o, uint64_t seed)
+      : copy_(copy), d_(d), option_(o), seed_(seed) {}
+  bool taken = false;
+
+  bool Act(Game& g, Wait what) override {
+    if (taken) return false;
+    const std::optional<PendingDecision> pending = g.PendingFor(what);
+    if (!pending || pending->player != d_.player) return false;
+    const bool card = (d_.kind == Decision::TurnMenu && option_.choice == MenuCard) ||
+                      (d_.kind == Decision::BattleCommand && option_.choice == CommandCard) ||
+                      d_.kind == Decision::Discard;
+    const bool cardNow = what == Wait::CardChoice;
+    Input::Kind kind = Input::Kind::Card;
+    int value = option_.slot;
+    if (!cardNow) {
+      kind = d_.kind == Decision::TurnMenu        ? Input::Kind::Menu
+             : d_.kind == Decision::BattleCommand ? Input::Kind::Command
+                                                   : Input::Kind::Answer;
+      value = option_.choice;
+    }
+    const auto in = std::find_if(pending->options.begin(), pending->options.end(),
+                                 [&](const Input& i) { return i.kind == kind && i.value == value; });
+    if (in == pending->options.end()) {
+      throw std::logic_error("a continuation came to another decision than its own");
+    }
+    const bool last = cardNow || !card;
+    if (!g.Decide(*in)) throw std::logic_error("a continuation's answer was refused");
+    if (last) {
+      taken = true;
+      copy_.ContinueFromHere(seed_);
+    }
+    return true;
+  }
+
+ private:
+  TurnCopy& copy_;
+  DecisionPoint d_;
+  Option option_;
+  uint64_t seed_;
 };
 
 // The chance to win of a position cut short, logistic in its features and
@@ -175,8 +354,6 @@ DecisionPoint PointOf(const Game& g, Decision kind) {
       break;
   }
   d.battleVisit = g.battleVisit;
-  d.fieldEvent = g.fieldEvent;
-  d.foundItem = g.foundItem;
   return d;
 }
 
@@ -228,66 +405,37 @@ Option TacticsChoice(const GameState& at, const DecisionPoint& d) {
   return {};
 }
 
-double PlayForward(const GameState& at, const DecisionPoint& d, Option first, uint64_t seed,
-                   int maxTurns) {
-  GameState s = at;
-  // The game's tactics play both sides of a continuation.
-  for (PlayerState& P : s.players) P.controller = Computer;
-  s.box = {};
-  HeadlessHost host(s);
-  Mt19937Rng rng(seed);
-  Game g(s, host, rng);
-  host.Attach(&g);
-  FirstChoice forced(d.kind, first);
-  const int p = d.player;
-  const int stopAt = s.turnNumber + maxTurns;
-  // Each decision resumes the copy where the game would go on after it; the
-  // copy has no host waits to return to, so the engine is entered again at
-  // the top of the step that holds the decision, or just after it.
-  switch (d.kind) {
-    case Decision::TurnMenu:
-      // Nothing before the turn menu draws or changes the rules' state.
-      g.minds[p] = &forced;
-      host.Run(g.NextTurn());
-      break;
-    case Decision::BattleCommand: {
-      s.battleCommand[p] = static_cast<int16_t>(first.choice);
-      if (first.choice == CommandCard) {
-        s.battleCardSlot[p] = static_cast<int16_t>(first.slot);
-        s.chosenItem = static_cast<int16_t>(ItemAt(s, p, first.slot));
-      }
-      s.choiceState = ChoiceDone;
-      host.Run(g.AskCommands(p + 1));
-      while (s.battleActive == 1) {
-        if (!host.FireNext()) throw DeadlockError("deadlock: a continuation's battle stopped");
-      }
-      host.Run(g.AfterBattle(d.battleVisit));
-      break;
-    }
-    case Decision::Discard:
-      g.RemoveCard(p, first.slot);
-      g.AddCard(p, d.foundItem);
-      s.choiceState = ChoiceDone;
-      host.Run(g.PassTurn());
-      break;
-    case Decision::Answer:
-      // Nothing in a field event draws or changes the state before its
-      // question: the event is played again with the answer forced.
-      s.questionOpen = false;
-      s.choiceState = ChoiceDone;
-      g.minds[p] = &forced;
-      host.Run(g.FieldEvent(d.fieldEvent));
-      host.Run(g.PassTurn());
-      break;
-  }
-  while (!s.gameOver && s.turnNumber < stopAt) {
-    if (!host.FireNext()) throw DeadlockError("deadlock: a continuation stopped with no timer");
-  }
-  return ContinuationScore(s, p);
+double PlayForward(const Game::TurnStart& turn, const DecisionPoint& d, Option first,
+                   uint64_t seed, int stopAt) {
+  TurnCopy copy(turn);
+  TurnReplayer people(turn.inputs, nullptr);
+  if (!turn.inputs.empty()) copy.host.SetPolicy(&people);
+  FirstChoice forced(copy, people, d.kind, first, seed);
+  ForcedMind mine(turn.mindCalls, d.player, &forced);
+  ForcedMind theirs(turn.mindCalls, 1 - d.player, nullptr);
+  copy.g.minds[d.player] = &mine;
+  copy.g.minds[1 - d.player] = &theirs;
+  copy.host.Run(turn.step(copy.g));
+  copy.PlayOn(stopAt, forced.taken);
+  return ContinuationScore(copy.s, d.player);
 }
 
-Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int rollouts,
-             std::vector<Scored>* scores) {
+double PlayForwardForPerson(const Game::TurnStart& turn, const DecisionPoint& d, Option first,
+                            uint64_t seed, int stopAt) {
+  TurnCopy copy(turn);
+  PersonsOption answer(copy, d, first, seed);
+  TurnReplayer people(turn.inputs, &answer);
+  copy.host.SetPolicy(&people);
+  ForcedMind mine(turn.mindCalls, 0, nullptr);
+  ForcedMind theirs(turn.mindCalls, 1, nullptr);
+  copy.g.minds = {&mine, &theirs};
+  copy.host.Run(turn.step(copy.g));
+  copy.PlayOn(stopAt, answer.taken);
+  return ContinuationScore(copy.s, d.player);
+}
+
+Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoint& d,
+             uint64_t seed, int rollouts, std::vector<Scored>* scores) {
   const Option tactics = TacticsChoice(s, d);
   // The game's own choice goes first and keeps a tie.
   std::vector<Option> order{tactics};
@@ -298,6 +446,9 @@ Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int roll
   }
   if (scores) scores->clear();
   if (order.size() < 2) return tactics;
+  if (!turn) {
+    throw std::logic_error("the stronger computer thinks on copies of the turn: set keepTurnStart");
+  }
   // The same budget whatever the number of options, within limits.
   const int n = std::max(kMinRollouts, rollouts * 2 / static_cast<int>(order.size()));
   // The same continuation seeds for every option, so options are compared on
@@ -312,7 +463,8 @@ Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int roll
     double sumSq = 0;
     double total = 0;
     for (int k = 0; k < n; ++k) {
-      const double r = PlayForward(s, d, o, GameSeed(seed, static_cast<uint64_t>(k)));
+      const double r = PlayForward(*turn, d, o, GameSeed(seed, static_cast<uint64_t>(k)),
+                                   s.turnNumber + kRolloutTurns);
       if (o == tactics) base[static_cast<size_t>(k)] = r;
       const double diff = r - base[static_cast<size_t>(k)];
       sum += diff;
@@ -330,6 +482,13 @@ Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int roll
   return best;
 }
 
+const Game::TurnStart& TurnOf(const Game& g) {
+  if (!g.turnStart()) {
+    throw std::logic_error("the stronger computer thinks on copies of the turn: set keepTurnStart");
+  }
+  return *g.turnStart();
+}
+
 uint64_t StrongMindSeed(uint64_t gameSeed, int player) {
   return GameSeed(gameSeed ^ 0x57A0'57A0ULL, static_cast<uint64_t>(player));
 }
@@ -338,6 +497,7 @@ uint64_t StrongMindSeed(uint64_t gameSeed, int player) {
 struct StrongMind::Pending {
   DecisionPoint point;
   GameState state;
+  std::optional<Game::TurnStart> turn;
   uint64_t seed = 0;
   std::future<Option> result;
   std::vector<Scored> scores;
@@ -369,13 +529,16 @@ void StrongMind::Foresee(Game& g, Decision kind) {
   auto p = std::make_unique<Pending>();
   p->point = PointOf(g, kind);
   p->state = g.s;
+  p->turn = g.turnStart();
   p->seed = SeedFor(g.s, p->point);
   if (thinkAhead_) {
     Pending* raw = p.get();
     const int rollouts = rollouts_;
     p->result = std::async(std::launch::async, [raw, rollouts] {
       const double start = ThreadCpuMs();
-      const Option o = Think(raw->state, raw->point, raw->seed, rollouts, &raw->scores);
+      const Option o =
+          Think(raw->state, raw->turn ? &*raw->turn : nullptr, raw->point, raw->seed, rollouts,
+                &raw->scores);
       raw->ms = ThreadCpuMs() - start;
       return o;
     });
@@ -395,7 +558,8 @@ bool StrongMind::Decide(Game& g, Decision kind) {
       out = p->result.get();
     } else {
       const double start = ThreadCpuMs();
-      out = Think(p->state, p->point, p->seed, rollouts_, &p->scores);
+      out = Think(p->state, p->turn ? &*p->turn : nullptr, p->point, p->seed, rollouts_,
+                  &p->scores);
       p->ms = ThreadCpuMs() - start;
     }
     lastScores_ = p->scores;
@@ -403,7 +567,8 @@ bool StrongMind::Decide(Game& g, Decision kind) {
   } else {
     if (p && p->result.valid()) p->result.wait();
     const double start = ThreadCpuMs();
-    out = Think(g.s, d, SeedFor(g.s, d), rollouts_, &lastScores_);
+    const std::optional<Game::TurnStart>& turn = g.turnStart();
+    out = Think(g.s, turn ? &*turn : nullptr, d, SeedFor(g.s, d), rollouts_, &lastScores_);
     if (lastScores_.size() > 1) decisionMs_.push_back(ThreadCpuMs() - start);
   }
   Apply(g.s, kind, out);

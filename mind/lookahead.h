@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stronger computer ("つよい"): at a decision it tries each option the
-// rules allow by playing the game forward many times on a copy of the state,
-// with the game's own tactics for both players, and keeps the option that
+// rules allow by playing the game forward many times on copies of the game
+// (its game turn played again from its start up to the decision), with the
+// game's own tactics for both players from there, and keeps the option that
 // does best, when it beats the game's own choice by more than its noise.
 #pragma once
 
@@ -21,8 +22,6 @@ struct DecisionPoint {
   Decision kind = Decision::TurnMenu;
   int player = 0;       // who decides
   int battleVisit = 0;  // BattleCommand: whose battle the phase is visiting
-  int fieldEvent = 0;   // Answer: the field event asking
-  int foundItem = -1;   // Discard: the item the full hand has found
 };
 
 // One option of a decision. TurnMenu: MenuDice, or MenuCard with its slot;
@@ -55,12 +54,22 @@ std::vector<Option> OptionsAt(const GameState& s, const DecisionPoint& d);
 // What the game's own tactics choose at `d` (computed on a copy).
 Option TacticsChoice(const GameState& s, const DecisionPoint& d);
 
-// Plays the game forward from `at` (waiting for decision `d`) with `first` as
-// the decision and the game's tactics everywhere else, on a copy of the state
-// and with a generator of its own seeded with `seed`. Returns d.player's
-// result, ContinuationScore after the game ends or `maxTurns` game turns.
-double PlayForward(const GameState& at, const DecisionPoint& d, Option first, uint64_t seed,
-                   int maxTurns = kRolloutTurns);
+// Plays the game forward on a copy from the start of its game turn `turn`:
+// the turn again with its own draws and answers up to decision `d`, `first`
+// as the decision, then the game's tactics for both players with a generator
+// of its own seeded with `seed`. Returns d.player's result, ContinuationScore
+// after the game ends or when game turn `stopAt` comes.
+double PlayForward(const Game::TurnStart& turn, const DecisionPoint& d, Option first,
+                   uint64_t seed, int stopAt);
+
+// The same at a person's decision (the advice): `first` given as the
+// person's own inputs.
+double PlayForwardForPerson(const Game::TurnStart& turn, const DecisionPoint& d, Option first,
+                            uint64_t seed, int stopAt);
+
+// The turn start of a game that keeps one (Game::keepTurnStart); throws
+// std::logic_error for one that does not.
+const Game::TurnStart& TurnOf(const Game& g);
 
 // What a position cut short is scored by. Each is one player's value less
 // the other's, so the other player's features are the negation. "Early" is
@@ -101,8 +110,10 @@ struct Scored {
 
 // The option to take at `d`: the tactics' choice unless another option beats
 // it by more than chance over the same continuations.
-Option Think(const GameState& s, const DecisionPoint& d, uint64_t seed, int rollouts,
-             std::vector<Scored>* scores = nullptr);
+// `s` is the game at the decision, `turn` its game turn's start (needed
+// only where there is something to weigh; std::logic_error without it).
+Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoint& d,
+             uint64_t seed, int rollouts, std::vector<Scored>* scores = nullptr);
 
 // The seed of the stronger computer's continuations for `player` of the game
 // seeded with `gameSeed`: a record of the game replays its thinking.

@@ -25,17 +25,6 @@ struct TimedInput {
   long long at = 0;
 };
 
-// A decision put to a computer's mind, and what it wrote where the engine
-// reads the computer's choice; nothing when it left it to the tactics.
-struct MindCall {
-  int player = 0;
-  Decision kind = Decision::TurnMenu;
-  bool took = false;
-  int16_t menuChoice = 0;
-  int16_t cardSlot = 0;
-  int16_t answer = 0;
-};
-
 struct GameCopy {
   // The step the copy plays again: the game's start, or a timer's.
   std::optional<Timer> step;

@@ -530,6 +530,7 @@ std::array<std::unique_ptr<StrongMind>, 2> StrongMinds(const std::array<bool, 2>
     if (!strong[p]) continue;
     minds[p] = std::make_unique<StrongMind>(StrongMindSeed(seed, p));
     g.minds[p] = minds[p].get();
+    g.keepTurnStart = true;
   }
   return minds;
 }

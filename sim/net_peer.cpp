@@ -157,6 +157,8 @@ void NetPeerLink::Remake() {
 NetPeer::NetPeer(Game& g, NetPeerLink& link, int localSeat, PeerMind mind, uint64_t mindSeed,
                  const std::vector<Input>& past)
     : game_(g), link_(link), book_(localSeat), mind_(mind), rng_(mindSeed) {
+  // The stronger computer weighs its person's options on copies of the turn.
+  if (mind_ == PeerMind::Strong) g.keepTurnStart = true;
   // Before the first RESUME, which counts them.
   book_.Restore(past);
   // This side's person's inputs and every turn's digest go to the other

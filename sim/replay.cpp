@@ -188,6 +188,7 @@ RecordOutcome PlayRecordThrough(const GameRecord& r) {
     if (!r.strong[p]) continue;
     minds[p] = std::make_unique<StrongMind>(StrongMindSeed(r.seed, p));
     g.minds[p] = minds[p].get();
+    g.keepTurnStart = true;
   }
   ReplayPolicy policy(r, g);
   host.SetPolicy(&policy);

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/decision.h"
 #include "state/digest.h"
@@ -49,6 +51,17 @@ class Game;
 
 // The decisions a computer player makes.
 enum class Decision { TurnMenu, BattleCommand, Discard, Answer };
+
+// A decision put to a computer's mind, and what it wrote where the engine
+// reads the computer's choice (took: false when it left it to the tactics).
+struct MindCall {
+  int player = 0;
+  Decision kind = Decision::TurnMenu;
+  bool took = false;
+  int16_t menuChoice = 0;
+  int16_t cardSlot = 0;
+  int16_t answer = 0;
+};
 
 // Makes a computer player's decisions in place of the game's tactics (the
 // stronger computer). Each Choose... is called when the computer's own timer
@@ -125,6 +138,27 @@ class Game {
     enemyPicture = c.enemyPicture;
     fastComputerTurns = c.fastComputerTurns;
   }
+
+  // The game as its present game turn began, and every answer given since:
+  // what a copy needs to play the turn again up to the decision it waits for
+  // (mind/lookahead.h). No timer runs as a turn begins, so nothing of the
+  // host is needed. Kept only with keepTurnStart on: it costs a copy of the
+  // state and the generator a turn.
+  struct TurnStart {
+    GameState state;
+    std::shared_ptr<const Rng> rng;
+    Carried carried;
+    // The step the turn is played by: NextTurn, or where a test began.
+    std::function<Task<>(Game&)> step;
+    std::vector<Input> inputs;
+    std::vector<MindCall> mindCalls;
+  };
+  bool keepTurnStart = false;
+  const std::optional<TurnStart>& turnStart() const { return turnStart_; }
+  // Keeps the game as it stands as its turn's start, played on by `step`
+  // (NextTurn does this as it begins; a test that begins a game at a battle
+  // turn names that). Nothing without keepTurnStart.
+  void MarkTurnStart(std::function<Task<>(Game&)> step);
 
   // ---- randomness ----
   double Rnd() { return rng.Rnd(); }
@@ -285,6 +319,10 @@ class Game {
 
  private:
   void Accept(Input::Kind kind, int player, int value = 0, int mode = 0);
+  // Asks player p's mind, if it has one, for decision `kind` (noted for the
+  // turn's copy); false leaves it to the tactics.
+  bool AskMind(int p, Decision kind);
+  std::optional<TurnStart> turnStart_;
   uint32_t inputChain_ = kInputChainStart;  // every input accepted, for the turn digest
   enum class MessageStage { None, Typing, Reading };
   MessageStage messageStage_ = MessageStage::None;

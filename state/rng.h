@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,9 @@ class Rng {
   // The draws taken so far: with the seed, where the generator stands (a
   // game's turn digest holds it).
   uint64_t draws() const { return draws_; }
+  // A generator that gives from here on the draws this one would give, for
+  // a copy of the game (the look-ahead plays a turn again on it).
+  virtual std::unique_ptr<Rng> Clone() const = 0;
 
  protected:
   virtual double Draw() = 0;
@@ -37,6 +41,7 @@ class Rng {
 class Mt19937Rng final : public Rng {
  public:
   explicit Mt19937Rng(uint64_t seed) : gen_(seed) {}
+  std::unique_ptr<Rng> Clone() const override { return std::make_unique<Mt19937Rng>(*this); }
 
  protected:
   double Draw() override;
@@ -59,6 +64,7 @@ class ReplayRng final : public Rng {
   static std::vector<double> ReadDraws(const std::string& path);
   size_t used() const { return next_; }
   size_t size() const { return draws_.size(); }
+  std::unique_ptr<Rng> Clone() const override { return std::make_unique<ReplayRng>(*this); }
 
  protected:
   double Draw() override;

@@ -24,6 +24,7 @@ class ScriptedRng final : public Rng {
   // The draw that makes R(n) come out as k.
   static double For(int k, double n) { return n == 0 ? 0.0 : (k + 0.0) / n; }
   void PushR(int k, double n) { draws.push_back(For(k, n)); }
+  std::unique_ptr<Rng> Clone() const override { return std::make_unique<ScriptedRng>(*this); }
 
  protected:
   double Draw() override {

@@ -319,9 +319,9 @@ class Continuing final : public ComputerMind {
     for (PlayerState& P : g.s.players) P.controller = Computer;
     Apply(g.s, kind, o_);
     r_.rng = Mt19937Rng(seed_);
-    // The look-ahead plays a field event again from its start, so the
-    // spring's own draw for the computer's answer, taken before its
-    // question, comes from the continuation's generator there.
+    // The look-ahead gives a field event's continuation its own luck from
+    // the event's start: the spring's one draw before its question comes
+    // from the continuation's generator.
     if (kind == Decision::Answer && g.fieldEvent == EventShiningSpring) (void)r_.rng.Rnd();
     return true;
   }
@@ -331,13 +331,15 @@ class Continuing final : public ComputerMind {
   uint64_t seed_;
 };
 
-// The look-ahead weighs each option on a continuation it builds by hand
-// from the decision's state (PlayForward). Here the same continuation is
-// played on the game itself, copied at the decision: both must score alike,
-// or つよい weighs its options on another game than the one it plays.
+// The look-ahead weighs each option on its decision's game turn played
+// again from the turn's start (PlayForward on Game::TurnStart, which keeps
+// nothing of the host). Here the same continuation is played on the game
+// copied with the host's own clock and timers at the step the decision is
+// in: both must score alike, or つよい weighs its options on another game
+// than the one it plays.
 class ContinuationsAgree : public testing::TestWithParam<Decision> {};
 
-TEST_P(ContinuationsAgree, PlayForwardScoresTheGamesOwnContinuation) {
+TEST_P(ContinuationsAgree, TheTurnPlayedAgainScoresTheGamesOwnContinuation) {
   const Decision kind = GetParam();
   int compared = 0;
   for (uint64_t seed = 1; seed <= 40 && compared < 12; ++seed) {
@@ -362,7 +364,8 @@ TEST_P(ContinuationsAgree, PlayForwardScoresTheGamesOwnContinuation) {
         ++*compared;
         for (size_t i = 0; i < options.size() && i < 3; ++i) {
           const uint64_t rollout = 1000 + i;
-          const double forward = PlayForward(gm.s, d, options[i], rollout);
+          const double forward = PlayForward(TurnOf(gm), d, options[i], rollout,
+                                             gm.s.turnNumber + kRolloutTurns);
           ResumedGame r(*copy, nullptr);
           Continuing at(r, k, options[i], rollout);
           r.SetMinds({d.player == 0 ? &at : nullptr, d.player == 1 ? &at : nullptr});
@@ -377,6 +380,7 @@ TEST_P(ContinuationsAgree, PlayForwardScoresTheGamesOwnContinuation) {
     checker.kind = kind;
     checker.compared = &compared;
     g.minds[1] = &checker;
+    g.keepTurnStart = true;
     GameCopier copier(g, host, game.rng);
     checker.copier = &copier;
     SetUpNewGame(g, {2, false, false});

@@ -21,6 +21,11 @@ struct Lookahead : GameFixture {
     s.currentPlayer = 1;
     s.firstPlayer = 0;
     g.minds[1] = &mind;
+    g.keepTurnStart = true;
+  }
+  // The position set up by the test as its game turn's start.
+  void TurnStartsHere() {
+    g.MarkTurnStart([](Game& x) { return x.NextTurn(); });
   }
   void Stats(int p, int hp, int maxHp, int attack, int alchemy, int agility) {
     PlayerState& P = s.players[p];
@@ -114,6 +119,7 @@ TEST_F(Lookahead, HealsRatherThanRollIntoACertainWipeOut) {
   g.ComputerMenuChoice();
   ASSERT_EQ(s.menuChoice, MenuDice) << "the game's tactics roll at half their hit points";
 
+  TurnStartsHere();
   ASSERT_TRUE(mind.ChooseTurnMenu(g));
   EXPECT_EQ(s.menuChoice, MenuCard);
   EXPECT_EQ(s.computerCardSlot, 0);
@@ -192,11 +198,20 @@ struct LookaheadBattle : Lookahead {
     s.playerView[1].done = 0;
     for (ActorView& v : s.enemyView) v.done = 0;
   }
+  // The game's copies begin at the battle turn: the battle to its end and
+  // the rest of the battle phase are the game turn they play again.
+  static Task<> BattleToItsEnd(Game& x) {
+    co_await x.BattleRound(1, 0, 0, 0, 0);
+    co_await x.host.WaitUntil([&x] { return x.s.battleActive != 1; }, Wait::BattlePhase);
+    co_await x.AfterBattle(1);
+  }
+  void BattleTurnStartsHere() { g.MarkTurnStart(BattleToItsEnd); }
 };
 
 TEST_F(LookaheadBattle, CastsAlchemyOnAPackThatWouldWipeItOut) {
   g.ComputerTactics();
   ASSERT_EQ(s.menuChoice, CommandAttack) << "the game's tactics attack: 12 against 11";
+  BattleTurnStartsHere();
   ASSERT_TRUE(mind.ChooseBattleCommand(g));
   EXPECT_EQ(s.menuChoice, CommandAlchemy);
   EXPECT_GT(ScoreOf({CommandAlchemy, -1}), ScoreOf({CommandAttack, -1}));
@@ -206,6 +221,7 @@ TEST_F(LookaheadBattle, CastsAlchemyOnAPackThatWouldWipeItOut) {
 TEST_F(LookaheadBattle, TheBoxTimerAsksTheMind) {
   // From the top of the battle turn: the command box, the computer's timer,
   // the mind's choice, and the first action's timer.
+  BattleTurnStartsHere();
   Finish(g.BattleRound(1, 0, 0, 0, 0));
   EXPECT_EQ(s.battleCommand[1], CommandAlchemy);
   EXPECT_TRUE(host.TimerRunning(Timer::BattleAction));
@@ -216,11 +232,13 @@ TEST_F(Lookahead, SameSeedSameResultAndTheGameGeneratorUntouched) {
   s.players[1].position = 40;
   s.players[0].position = 50;
   SetHand(1, {Move3, Acorn});
+  TurnStartsHere();
   const DecisionPoint d = PointOf(g, Decision::TurnMenu);
-  const double a = PlayForward(s, d, {MenuCard, 0}, 99);
-  const double b = PlayForward(s, d, {MenuCard, 0}, 99);
+  const Game::TurnStart& turn = TurnOf(g);
+  const double a = PlayForward(turn, d, {MenuCard, 0}, 99, s.turnNumber + kRolloutTurns);
+  const double b = PlayForward(turn, d, {MenuCard, 0}, 99, s.turnNumber + kRolloutTurns);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(Think(s, d, 7, 16), Think(s, d, 7, 16));
+  EXPECT_EQ(Think(s, &turn, d, 7, 16), Think(s, &turn, d, 7, 16));
   EXPECT_EQ(rng.used, 0);
 }
 
@@ -232,6 +250,7 @@ TEST_F(Lookahead, AdviceAtAPersonsMenuMarksTheCardThatWinsAndTouchesNothing) {
   s.players[0].position = 113;
   s.players[1].position = 116;
   SetHand(0, {Move2, Acorn, Move6});
+  TurnStartsHere();
   s.box.kind = Box::TurnMenu;
   s.box.enabled = {true, true, true, true, true};
   const uint32_t before = TurnDigest(s, 0, 0);
@@ -288,7 +307,7 @@ TEST_F(Lookahead, AdviceOnlyWhereAPersonDecides) {
     s.players[0].position = 30;
     g.foundItem = Apple;
     NoAdvice why{};
-    const std::optional<Advice> a = AdviseOn(g, &why, 4);
+    const std::optional<Advice> a = AdviceAsked(g, &why);
     EXPECT_EQ(a.has_value(), !c.none.has_value()) << c.what;
     if (c.none) {
       EXPECT_EQ(why, *c.none) << c.what;
@@ -315,6 +334,7 @@ TEST(StrongMindGames, ThinkingAheadOnAThreadPlaysTheSameGame) {
     host.onMessage = [&](std::string_view m) { traces[ahead].emplace_back(m); };
     StrongMind mind(StrongMindSeed(GameSeed(77, 0), 1), 24, ahead == 1);
     g.minds[1] = &mind;
+    g.keepTurnStart = true;
     SetUpNewGame(g, {2, false, false});
     ASSERT_TRUE(host.PlayGame(2000));
     EXPECT_FALSE(mind.decisionMs().empty());
