@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "sim/game_copy.h"
 #include "sim/headless_host.h"
 #include "sim/sim.h"
 #include "state/rng.h"
@@ -34,130 +35,31 @@ void Apply(GameState& s, Decision kind, const Option& o) {
   }
 }
 
-// A generator that a continuation switches at its decision: up to it the
-// turn's own draws (a clone of the game's generator as the turn began), from
-// it on the continuation's.
-class SwitchedRng final : public Rng {
- public:
-  explicit SwitchedRng(std::unique_ptr<Rng> first) : inner_(std::move(first)) {}
-  void SwitchTo(uint64_t seed) { inner_ = std::make_unique<Mt19937Rng>(seed); }
-  std::unique_ptr<Rng> Clone() const override {
-    return std::make_unique<SwitchedRng>(inner_->Clone());
+// From the decision on: the game's tactics for both players, nobody asked
+// anything, and the continuation's own generator.
+void ContinueFromHere(ResumedGame& copy, uint64_t seed) {
+  for (PlayerState& P : copy.s.players) P.controller = Computer;
+  copy.rng.SwitchTo(std::make_unique<Mt19937Rng>(seed));
+  copy.host.SetPolicy(nullptr);
+}
+
+// Plays the copy on to the end of the game or of game turn `stopAt`, once
+// its decision has come (`decided`).
+void PlayOn(ResumedGame& copy, int stopAt, const bool& decided) {
+  // The same copy in every host, whatever pace the game is played at.
+  copy.game.fastComputerTurns = false;
+  copy.PlayTurn();
+  while (!copy.s.gameOver && (!decided || copy.s.turnNumber < stopAt)) {
+    if (!copy.host.FireNext()) throw DeadlockError("deadlock: a continuation stopped with no timer");
   }
-
- protected:
-  double Draw() override { return inner_->Rnd(); }
-
- private:
-  std::unique_ptr<Rng> inner_;
-};
-
-// Gives the people's inputs of the turn so far, each at the first moment it
-// is among the game's options, as a record is played back; then leaves the
-// people to `after`.
-class TurnReplayer final : public Policy {
- public:
-  TurnReplayer(const std::vector<Input>& inputs, Policy* after) : inputs_(inputs), after_(after) {}
-  bool done() const { return next_ == inputs_.size(); }
-  bool Act(Game& g, Wait what) override {
-    if (done()) return after_ && after_->Act(g, what);
-    const std::optional<PendingDecision> pending = g.PendingFor(what);
-    const Input& in = inputs_[next_];
-    if (!pending || std::find(pending->options.begin(), pending->options.end(), in) ==
-                        pending->options.end()) {
-      return false;
-    }
-    ++next_;
-    return g.Decide(in);
-  }
-
- private:
-  const std::vector<Input>& inputs_;
-  Policy* after_;
-  size_t next_ = 0;
-};
-
-// Takes one player's decisions of the turn so far as its mind took them,
-// then leaves the player to `after` (null: the game's tactics).
-class ForcedMind final : public ComputerMind {
- public:
-  ForcedMind(const std::vector<MindCall>& calls, int player, ComputerMind* after)
-      : after_(after) {
-    for (const MindCall& c : calls) {
-      if (c.player == player) calls_.push_back(c);
-    }
-  }
-  bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
-  bool ChooseBattleCommand(Game& g) override { return Take(g, Decision::BattleCommand); }
-  bool ChooseDiscard(Game& g) override { return Take(g, Decision::Discard); }
-  bool ChooseAnswer(Game& g) override { return Take(g, Decision::Answer); }
-
- private:
-  bool Take(Game& g, Decision kind) {
-    if (next_ == calls_.size()) {
-      if (!after_) return false;
-      switch (kind) {
-        case Decision::TurnMenu:
-          return after_->ChooseTurnMenu(g);
-        case Decision::BattleCommand:
-          return after_->ChooseBattleCommand(g);
-        case Decision::Discard:
-          return after_->ChooseDiscard(g);
-        case Decision::Answer:
-          return after_->ChooseAnswer(g);
-      }
-      return false;
-    }
-    const MindCall& c = calls_[next_++];
-    if (c.kind != kind) throw std::logic_error("a turn played again asked its computer another decision");
-    if (!c.took) return false;
-    g.s.menuChoice = c.menuChoice;
-    g.s.computerCardSlot = c.cardSlot;
-    g.s.computerAnswer = c.answer;
-    return true;
-  }
-  std::vector<MindCall> calls_;
-  ComputerMind* after_;
-  size_t next_ = 0;
-};
-
-// A game turn played again from its start on a copy: the same draws and
-// answers up to the decision, so the copy stands where the game stands.
-struct TurnCopy {
-  explicit TurnCopy(const Game::TurnStart& c) : s(c.state), rng(c.rng->Clone()) {
-    host.Attach(&g);
-    g.TakeOver(c.carried);
-    // The same copy in every host, whatever pace the game is played at.
-    g.fastComputerTurns = false;
-  }
-  GameState s;
-  HeadlessHost host{s};
-  SwitchedRng rng;
-  Game g{s, host, rng};
-
-  // From the decision on: the game's tactics for both players and the
-  // continuation's own generator.
-  void ContinueFromHere(uint64_t seed) {
-    for (PlayerState& P : s.players) P.controller = Computer;
-    rng.SwitchTo(seed);
-    // Nobody is asked anything any more.
-    host.SetPolicy(nullptr);
-  }
-  // Plays on to the end of the game or of game turn `stopAt`; `decided`
-  // says whether the decision has come.
-  void PlayOn(int stopAt, const bool& decided) {
-    while (!s.gameOver && (!decided || s.turnNumber < stopAt)) {
-      if (!host.FireNext()) throw DeadlockError("deadlock: a continuation stopped with no timer");
-    }
-    if (!decided) throw std::logic_error("a continuation never came to its decision");
-  }
-};
+  if (!decided) throw std::logic_error("a continuation never came to its decision");
+}
 
 // At the computer's decision: option `o`, then the continuation.
 class FirstChoice final : public ComputerMind {
  public:
-  FirstChoice(TurnCopy& copy, const TurnReplayer& people, Decision kind, Option o, uint64_t seed)
-      : copy_(copy), people_(people), kind_(kind), option_(o), seed_(seed) {}
+  FirstChoice(ResumedGame& copy, Decision kind, Option o, uint64_t seed)
+      : copy_(copy), kind_(kind), option_(o), seed_(seed) {}
   bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
   bool ChooseBattleCommand(Game& g) override { return Take(g, Decision::BattleCommand); }
   bool ChooseDiscard(Game& g) override { return Take(g, Decision::Discard); }
@@ -167,20 +69,19 @@ class FirstChoice final : public ComputerMind {
  private:
   bool Take(Game& g, Decision kind) {
     if (taken) return false;
-    if (kind != kind_ || !people_.done()) {
+    if (kind != kind_ || !copy_.inputsGiven()) {
       throw std::logic_error("a continuation came to another decision than its own");
     }
     taken = true;
     Apply(g.s, kind, option_);
-    copy_.ContinueFromHere(seed_);
+    ContinueFromHere(copy_, seed_);
     // The look-ahead gives a field event's continuation its own luck from
     // the event's start: the spring's one draw before its question comes
     // from the continuation's generator too.
     if (kind == Decision::Answer && g.fieldEvent == EventShiningSpring) (void)copy_.rng.Rnd();
     return true;
   }
-  TurnCopy& copy_;
-  const TurnReplayer& people_;
+  ResumedGame& copy_;
   Decision kind_;
   Option option_;
   uint64_t seed_;
@@ -190,7 +91,7 @@ class FirstChoice final : public ComputerMind {
 // card after its menu button or command), then the continuation.
 class PersonsOption final : public Policy {
  public:
-  PersonsOption(TurnCopy& copy, const DecisionPoint& d, Option o, uint64_t seed)
+  PersonsOption(ResumedGame& copy, const DecisionPoint& d, Option o, uint64_t seed)
       : copy_(copy), d_(d), option_(o), seed_(seed) {}
   bool taken = false;
 
@@ -219,13 +120,13 @@ class PersonsOption final : public Policy {
     if (!g.Decide(*in)) throw std::logic_error("a continuation's answer was refused");
     if (last) {
       taken = true;
-      copy_.ContinueFromHere(seed_);
+      ContinueFromHere(copy_, seed_);
     }
     return true;
   }
 
  private:
-  TurnCopy& copy_;
+  ResumedGame& copy_;
   DecisionPoint d_;
   Option option_;
   uint64_t seed_;
@@ -407,30 +308,21 @@ Option TacticsChoice(const GameState& at, const DecisionPoint& d) {
 
 double PlayForward(const Game::TurnStart& turn, const DecisionPoint& d, Option first,
                    uint64_t seed, int stopAt) {
-  TurnCopy copy(turn);
-  TurnReplayer people(turn.inputs, nullptr);
-  if (!turn.inputs.empty()) copy.host.SetPolicy(&people);
-  FirstChoice forced(copy, people, d.kind, first, seed);
-  ForcedMind mine(turn.mindCalls, d.player, &forced);
-  ForcedMind theirs(turn.mindCalls, 1 - d.player, nullptr);
-  copy.g.minds[d.player] = &mine;
-  copy.g.minds[1 - d.player] = &theirs;
-  copy.host.Run(turn.step(copy.g));
-  copy.PlayOn(stopAt, forced.taken);
+  ResumedGame copy(turn);
+  FirstChoice forced(copy, d.kind, first, seed);
+  std::array<ComputerMind*, 2> minds{};
+  minds[static_cast<size_t>(d.player)] = &forced;
+  copy.SetMinds(minds);
+  PlayOn(copy, stopAt, forced.taken);
   return ContinuationScore(copy.s, d.player);
 }
 
 double PlayForwardForPerson(const Game::TurnStart& turn, const DecisionPoint& d, Option first,
                             uint64_t seed, int stopAt) {
-  TurnCopy copy(turn);
+  ResumedGame copy(turn);
   PersonsOption answer(copy, d, first, seed);
-  TurnReplayer people(turn.inputs, &answer);
-  copy.host.SetPolicy(&people);
-  ForcedMind mine(turn.mindCalls, 0, nullptr);
-  ForcedMind theirs(turn.mindCalls, 1, nullptr);
-  copy.g.minds = {&mine, &theirs};
-  copy.host.Run(turn.step(copy.g));
-  copy.PlayOn(stopAt, answer.taken);
+  copy.SetPeople(&answer);
+  PlayOn(copy, stopAt, answer.taken);
   return ContinuationScore(copy.s, d.player);
 }
 

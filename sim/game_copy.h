@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A game copied at a decision, and resumed. Between two steps the engine
-// holds no frame, so the game is its state, its generator, the host's clock
-// and what the Game carries; a copy keeps these as the running step began,
-// with every answer given since, and resuming plays that step again with
-// the same answers. The copy then stands at the same decision with the same
-// draws to come, and answered alike it plays exactly the original's game.
+// A game copied at a decision, and resumed. A game that keeps its turn start
+// (Game::keepTurnStart) holds, for its present game turn, the state and the
+// generator as the turn began and every answer given since (Game::TurnStart);
+// no timer runs as a turn begins, so nothing of the host is in it. Resuming
+// plays that turn again on a headless host: the same draws, the people's
+// inputs each at the first moment the game takes it (as a record is played
+// back), the minds' decisions as they were taken. The copy then stands at
+// the decision the original stands at, and answered alike it plays exactly
+// the original's game.
 #pragma once
 
 #include <array>
-#include <functional>
+#include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "sim/headless_host.h"
 #include "state/game.h"
@@ -19,63 +20,40 @@
 
 namespace perna {
 
-// A person's answer, and the game-clock time it was given at.
-struct TimedInput {
-  Input input;
-  long long at = 0;
-};
-
-struct GameCopy {
-  // The step the copy plays again: the game's start, or a timer's.
-  std::optional<Timer> step;
-  GameState state;
-  Mt19937Rng rng{0};
-  HeadlessHost::Clock clock;
-  Game::Carried carried;
-  // Since the step began, in order.
-  std::vector<TimedInput> inputs;
-  std::vector<MindCall> mindCalls;
-};
-
-// Keeps what a copy of a game needs, from the host's steps, the game's
-// inputs and its minds' decisions. Made before the game starts; it chains
-// the game's onInput and the host's onStepStarting, and stands between the
-// game and its minds (set g.minds first).
-class GameCopier {
+// A generator that can be switched to another from the next draw on: a copy
+// plays the turn on a clone of the original's, a continuation goes on with
+// one of its own.
+class SwitchableRng final : public Rng {
  public:
-  GameCopier(Game& g, HeadlessHost& h, const Mt19937Rng& rng);
-  ~GameCopier();
-  GameCopier(const GameCopier&) = delete;
-  GameCopier& operator=(const GameCopier&) = delete;
+  explicit SwitchableRng(std::unique_ptr<Rng> first) : inner_(std::move(first)) {
+    CountFrom(inner_->draws());
+  }
+  void SwitchTo(std::unique_ptr<Rng> next) { inner_ = std::move(next); }
+  std::unique_ptr<Rng> Clone() const override {
+    return std::make_unique<SwitchableRng>(inner_->Clone());
+  }
 
-  // The game as it stands now (at the decision being asked). Empty before
-  // its first step.
-  std::optional<GameCopy> Copy() const;
+ protected:
+  double Draw() override { return inner_->Rnd(); }
 
  private:
-  class RecordingMind;
-  Game& g_;
-  HeadlessHost& h_;
-  const Mt19937Rng& rng_;
-  std::optional<GameCopy> start_;
-  std::function<void(const Input&)> inputBefore_;
-  std::function<void(std::optional<Timer>)> stepBefore_;
-  std::array<std::unique_ptr<RecordingMind>, 2> minds_;
+  std::unique_ptr<Rng> inner_;
 };
 
-// A copy played again, on a state, host, generator and Game of its own.
-// `people` is asked for the people once the copy's own answers are given,
-// and `minds` decide for the computer once its minds' recorded decisions
-// are taken. Both are asked before the decision the copy was made at too
-// (a pause, a computer's discard), where the original's declined: one that
-// acts before the decision plays another game. `c` outlives it.
+// Turn `t` played again on a state, host, generator and Game of its own.
+// `people` is asked for the people once the turn's inputs are given, and
+// `minds` decide for the computer once its minds' decisions are taken. Both
+// are asked before the decision the copy was made at too (a pause, a
+// computer's discard), where the original's declined: one that acts before
+// the decision plays another game. `t` outlives it.
 class ResumedGame {
  public:
-  ResumedGame(const GameCopy& c, Policy* people, std::array<ComputerMind*, 2> minds = {});
+  explicit ResumedGame(const Game::TurnStart& t, Policy* people = nullptr,
+                       std::array<ComputerMind*, 2> minds = {});
   ~ResumedGame();
   GameState s;
   HeadlessHost host{s};
-  Mt19937Rng rng;
+  SwitchableRng rng;
   Game game{s, host, rng};
 
   // Who answers for the people from the decision on (one made after the
@@ -83,16 +61,20 @@ class ResumedGame {
   void SetPeople(Policy* people);
   // The same for the computer's minds.
   void SetMinds(std::array<ComputerMind*, 2> minds);
+  // Whether every input of the turn so far has been given.
+  bool inputsGiven() const;
 
-  // The step the copy was made in, played again and on, then the game as
-  // HeadlessHost::PlayOn plays it. Throws std::logic_error if the copy's
-  // answers did not all fit the game played again.
+  // The turn played again and on, to the end of its step (where the
+  // original's next step would begin).
+  bool PlayTurn();
+  // Then the game as HeadlessHost::PlayOn plays it. Throws std::logic_error
+  // if the copy's answers did not all fit the turn played again.
   bool Play(int maxTurns);
 
  private:
   class Replayer;
   class ForcedMind;
-  const GameCopy& copy_;
+  const Game::TurnStart& turn_;
   std::unique_ptr<Replayer> replayer_;
   std::array<std::unique_ptr<ForcedMind>, 2> minds_;
 };

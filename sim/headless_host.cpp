@@ -33,18 +33,12 @@ bool HeadlessHost::FireNext() {
   t.due += t.interval;
   t.seq = ++seq_;
   UpdateNextDue();
-  if (onStepStarting && running_ == 0) onStepStarting(static_cast<Timer>(best));
   Run(game_->OnTimer(static_cast<Timer>(best)));
   return true;
 }
 
 bool HeadlessHost::Run(Task<> step) {
   if (quit_) return false;
-  struct Running {
-    int& n;
-    explicit Running(int& count) : n(++count) {}
-    ~Running() { --n; }
-  } running(running_);
   return Finish(step);
 }
 
@@ -228,7 +222,6 @@ void HeadlessHost::DrawEffect(int layer, int x, int y) {
 }
 
 bool HeadlessHost::PlayGame(int maxTurns) {
-  if (onStepStarting) onStepStarting(std::nullopt);
   if (!Run(game_->GameStart())) return false;
   return PlayOn(maxTurns);
 }

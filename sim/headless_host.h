@@ -63,31 +63,6 @@ class HeadlessHost : public Host {
   // a livelock.
   long long waitLimitMs = 24LL * 3600 * 1000;
 
-  // The virtual clock and the timers as they stand: a copy of the game made
-  // between two steps resumes on a host set to the same.
-  struct TimerSlot {
-    bool running = false;
-    long long due = 0;
-    int interval = 0;
-    long long seq = 0;
-  };
-  struct Clock {
-    long long now = 0;
-    long long seq = 0;
-    std::array<TimerSlot, kTimerCount> timers{};
-  };
-  Clock clock() const { return {now_, seq_, timers_}; }
-  void SetClock(const Clock& c) {
-    now_ = c.now;
-    seq_ = c.seq;
-    timers_ = c.timers;
-    UpdateNextDue();
-  }
-  // Called as a step is about to run while no other runs (the game's start,
-  // nothing; a timer's, with the clock already moved on to it): between two
-  // steps the engine holds no frame, and a copy of the game may be taken.
-  std::function<void(std::optional<Timer>)> onStepStarting;
-
   // Observers (trace, tests).
   std::function<void(std::string_view)> onMessage;
   std::function<void(std::string_view)> onSound;
@@ -150,6 +125,12 @@ class HeadlessHost : public Host {
   void FireDue();
   void UpdateNextDue();
 
+  struct TimerSlot {
+    bool running = false;
+    long long due = 0;
+    int interval = 0;
+    long long seq = 0;
+  };
   GameState& s_;
   Game* game_ = nullptr;
   Policy* policy_ = nullptr;
@@ -160,7 +141,6 @@ class HeadlessHost : public Host {
   static constexpr long long kNever = std::numeric_limits<long long>::max();
   long long nextDue_ = kNever;
   bool quit_ = false;
-  int running_ = 0;  // engine steps running, one inside another
   // Every wait is done by the time it returns; after a quit none ends.
   Waiting Over() { return quit_ ? Waiting{this} : Waiting{}; }
 };

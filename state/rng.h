@@ -33,6 +33,8 @@ class Rng {
 
  protected:
   virtual double Draw() = 0;
+  // A generator standing in for another goes on with its count.
+  void CountFrom(uint64_t draws) { draws_ = draws; }
 
  private:
   uint64_t draws_ = 0;

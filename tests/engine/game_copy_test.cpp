@@ -30,13 +30,13 @@ std::vector<Input> Playable(const PendingDecision& d) {
   return out;
 }
 
-// A pick from the position and the game clock alone: the original and its
-// copy, standing at the same position at the same time, pick alike. The
-// clock moves on when a choice leads back to where it was (a card that
-// cannot be used now), so the next pick may differ.
-size_t Rule(const GameState& s, long long now, size_t n) {
-  const uint64_t key = GameSeed(static_cast<uint64_t>(now),
-                                static_cast<uint64_t>(s.turnNumber * 1000 + s.battleTurn));
+// A pick from the position and the picks made so far alone: the original
+// and its copy, standing at the same position after as many picks since the
+// decision, pick alike. The count moves on when a choice leads back to where
+// it was (a card that cannot be used now), so the next pick may differ.
+size_t Rule(const GameState& s, uint64_t picks, size_t n) {
+  const uint64_t key =
+      GameSeed(picks, static_cast<uint64_t>(s.turnNumber * 1000 + s.battleTurn));
   return static_cast<size_t>(key % n);
 }
 
@@ -44,7 +44,6 @@ size_t Rule(const GameState& s, long long now, size_t n) {
 // (the menu would come back as it was, and the rule pick the same again).
 class ByRule final : public Policy {
  public:
-  explicit ByRule(const HeadlessHost& host) : host_(host) {}
   bool Act(Game& g, Wait what) override {
     const std::optional<PendingDecision> d = g.PendingFor(what);
     if (!d || g.s.players[d->player].controller != Person) return false;
@@ -53,21 +52,19 @@ class ByRule final : public Policy {
       std::erase_if(options, [](const Input& in) { return in.kind == Input::Kind::Cancel; });
     }
     if (options.empty()) return false;
-    return g.Decide(options[Rule(g.s, host_.now(), options.size())]);
+    return g.Decide(options[Rule(g.s, picks_++, options.size())]);
   }
 
  private:
-  const HeadlessHost& host_;
+  uint64_t picks_ = 0;
 };
 
-// Each message and sound with the game clock and the generator's draws, and
-// each turn's digest.
+// Each message and sound with the generator's draws so far, and each
+// turn's digest.
 struct Trace {
   std::vector<std::string> lines;
   void Watch(Game& g, HeadlessHost& h) {
-    const auto at = [&g, &h] {
-      return std::to_string(h.now()) + " " + std::to_string(g.rng.draws()) + " ";
-    };
+    const auto at = [&g] { return std::to_string(g.rng.draws()) + " "; };
     h.onMessage = [this, at](std::string_view m) { lines.push_back(at() + std::string(m)); };
     h.onSound = [this, at](std::string_view n) {
       lines.push_back(at() + "sound " + std::string(n));
@@ -103,10 +100,9 @@ bool PersonProbeFits(const Case& c, const Game& g, Wait what, const PendingDecis
 // answers with option k after a copy is taken; by the rule from then on.
 class ProbingPerson final : public Policy {
  public:
-  ProbingPerson(const Case& c, size_t k, uint64_t seed, Trace& trace, const HeadlessHost& host)
-      : c_(c), k_(k), random_(seed), rule_(host), trace_(trace) {}
-  GameCopier* copier = nullptr;
-  std::optional<GameCopy> copy;
+  ProbingPerson(const Case& c, size_t k, uint64_t seed, Trace& trace)
+      : c_(c), k_(k), random_(seed), trace_(trace) {}
+  std::optional<Game::TurnStart> copy;
   std::optional<Input> answer;
   size_t mark = 0;
 
@@ -116,7 +112,7 @@ class ProbingPerson final : public Policy {
     if (answer || (mindProbed && mindProbed->has_value())) return rule_.Act(g, what);
     const std::optional<PendingDecision> d = g.PendingFor(what);
     if (c_.personWait && d && PersonProbeFits(c_, g, what, *d)) {
-      copy = copier->Copy();
+      copy = g.turnStart();
       const std::vector<Input> options = Playable(*d);
       answer = options[std::min(k_, options.size() - 1)];
       mark = trace_.lines.size();
@@ -139,8 +135,7 @@ class ProbingPerson final : public Policy {
 // as the original's person.
 class Answering final : public Policy {
  public:
-  Answering(std::optional<Input> answer, Trace& trace, const HeadlessHost& host)
-      : answer_(answer), rule_(host), trace_(trace) {}
+  Answering(std::optional<Input> answer, Trace& trace) : answer_(answer), trace_(trace) {}
   std::optional<size_t> mark;
   const std::optional<size_t>* mindProbed = nullptr;
   bool Act(Game& g, Wait what) override {
@@ -177,9 +172,9 @@ void Apply(GameState& s, Decision kind, const Option& o) {
 // where it takes option k.
 class ProbingMind final : public ComputerMind {
  public:
-  ProbingMind(const Case& c, size_t k, Trace& trace, GameCopier** copier)
-      : c_(c), k_(k), trace_(trace), copier_(copier) {}
-  std::optional<GameCopy> copy;
+  ProbingMind(const Case& c, size_t k, Trace& trace, bool original)
+      : c_(c), k_(k), trace_(trace), original_(original) {}
+  std::optional<Game::TurnStart> copy;
   std::optional<size_t> mark;
 
   bool ChooseTurnMenu(Game& g) override { return Probe(g, Decision::TurnMenu); }
@@ -193,7 +188,7 @@ class ProbingMind final : public ComputerMind {
     const DecisionPoint d = PointOf(g, kind);
     const std::vector<Option> options = OptionsAt(g.s, d);
     if (options.size() < 2) return false;
-    if (copier_) copy = (*copier_)->Copy();
+    if (original_) copy = g.turnStart();
     mark = trace_.lines.size();
     Apply(g.s, kind, options[std::min(k_, options.size() - 1)]);
     return true;
@@ -201,7 +196,7 @@ class ProbingMind final : public ComputerMind {
   const Case& c_;
   size_t k_;
   Trace& trace_;
-  GameCopier** copier_;  // null in the copy
+  bool original_;  // else the copy's
 };
 
 std::vector<std::string> From(const std::vector<std::string>& lines, size_t mark) {
@@ -222,17 +217,14 @@ TEST_P(CopyAndResume, TheCopyAnsweredAlikePlaysTheOriginalsGame) {
       Game& g = game.g;
       Trace original;
       original.Watch(g, host);
-      ProbingPerson person(c, k, seed * 31 + 7, original, host);
-      GameCopier* copierRef = nullptr;
-      ProbingMind mind(c, k, original, &copierRef);
+      ProbingPerson person(c, k, seed * 31 + 7, original);
+      ProbingMind mind(c, k, original, true);
       if (c.mindDecision) {
         g.minds[1] = &mind;
         person.mindProbed = &mind.mark;
       }
       host.SetPolicy(&person);
-      GameCopier copier(g, host, rng);
-      copierRef = &copier;
-      person.copier = &copier;
+      g.keepTurnStart = true;
       SetUpNewGame(g, {2, false, true});
       if (c.fullHands) {
         for (int p = 0; p < 2; ++p) {
@@ -240,16 +232,16 @@ TEST_P(CopyAndResume, TheCopyAnsweredAlikePlaysTheOriginalsGame) {
         }
       }
       host.PlayGame(400);
-      const std::optional<GameCopy>& copy = c.mindDecision ? mind.copy : person.copy;
+      const std::optional<Game::TurnStart>& copy = c.mindDecision ? mind.copy : person.copy;
       if (!copy) continue;  // this game never came to the decision
       ++probed;
       SCOPED_TRACE("seed " + std::to_string(seed) + ", option " + std::to_string(k));
 
       Trace resumed;
       std::unique_ptr<Answering> answering;
-      ProbingMind copyMind(c, k, resumed, nullptr);
+      ProbingMind copyMind(c, k, resumed, false);
       ResumedGame r(*copy, nullptr, {nullptr, c.mindDecision ? &copyMind : nullptr});
-      answering = std::make_unique<Answering>(person.answer, resumed, r.host);
+      answering = std::make_unique<Answering>(person.answer, resumed);
       answering->mindProbed = &copyMind.mark;
       r.SetPeople(answering.get());
       resumed.Watch(r.game, r.host);
@@ -298,96 +290,82 @@ INSTANTIATE_TEST_SUITE_P(
 namespace perna::test {
 namespace {
 
-// At the decision, the game's own continuation as the look-ahead means it:
-// option o, both players the computer's tactics from then on, and a
-// generator of its own seeded with `seed`.
-class Continuing final : public ComputerMind {
+// The look-ahead weighs each option on its decision's game turn played
+// again from the turn's start (PlayForward). Here the game itself goes on
+// from the decision as a continuation means it: the option taken, both
+// players the computer's tactics, a generator of the continuation's own.
+// Both must score alike, or つよい weighs its options on another game than
+// the one it plays.
+class GoesOn final : public ComputerMind {
  public:
-  Continuing(ResumedGame& r, Decision kind, Option o, uint64_t seed)
-      : r_(r), kind_(kind), o_(o), seed_(seed) {}
+  GoesOn(Decision kind, size_t option, uint64_t rollout, Mt19937Rng& rng)
+      : kind_(kind), option_(option), rollout_(rollout), rng_(rng) {}
   bool ChooseTurnMenu(Game& g) override { return Take(g, Decision::TurnMenu); }
   bool ChooseBattleCommand(Game& g) override { return Take(g, Decision::BattleCommand); }
   bool ChooseDiscard(Game& g) override { return Take(g, Decision::Discard); }
   bool ChooseAnswer(Game& g) override { return Take(g, Decision::Answer); }
-  bool taken = false;
+  bool decided = false;
+  size_t options = 0;
+  int player = 0;
+  int stopAt = 0;
+  double forward = -1;
 
  private:
   bool Take(Game& g, Decision kind) {
-    if (taken) return false;
-    EXPECT_EQ(kind, kind_) << "the copy came to another decision";
-    taken = true;
+    if (decided || kind != kind_) return false;
+    const DecisionPoint d = PointOf(g, kind);
+    const std::vector<Option> all = OptionsAt(g.s, d);
+    if (all.size() < 2) return false;
+    decided = true;
+    options = all.size();
+    player = d.player;
+    const Option o = all[std::min(option_, all.size() - 1)];
+    stopAt = g.s.turnNumber + kRolloutTurns;
+    forward = PlayForward(TurnOf(g), d, o, rollout_, stopAt);
     for (PlayerState& P : g.s.players) P.controller = Computer;
-    Apply(g.s, kind, o_);
-    r_.rng = Mt19937Rng(seed_);
-    // The look-ahead gives a field event's continuation its own luck from
-    // the event's start: the spring's one draw before its question comes
-    // from the continuation's generator.
-    if (kind == Decision::Answer && g.fieldEvent == EventShiningSpring) (void)r_.rng.Rnd();
+    Apply(g.s, kind, o);
+    rng_ = Mt19937Rng(rollout_);
+    // A field event's continuation has its own luck from the event's start:
+    // the spring's one draw before its question comes from its generator.
+    if (kind == Decision::Answer && g.fieldEvent == EventShiningSpring) (void)rng_.Rnd();
     return true;
   }
-  ResumedGame& r_;
   Decision kind_;
-  Option o_;
-  uint64_t seed_;
+  size_t option_;
+  uint64_t rollout_;
+  Mt19937Rng& rng_;
 };
 
-// The look-ahead weighs each option on its decision's game turn played
-// again from the turn's start (PlayForward on Game::TurnStart, which keeps
-// nothing of the host). Here the same continuation is played on the game
-// copied with the host's own clock and timers at the step the decision is
-// in: both must score alike, or つよい weighs its options on another game
-// than the one it plays.
 class ContinuationsAgree : public testing::TestWithParam<Decision> {};
 
 TEST_P(ContinuationsAgree, TheTurnPlayedAgainScoresTheGamesOwnContinuation) {
   const Decision kind = GetParam();
   int compared = 0;
   for (uint64_t seed = 1; seed <= 40 && compared < 12; ++seed) {
-    SeededGame game(seed);
-    HeadlessHost& host = game.host;
-    Game& g = game.g;
-    struct Checker final : public ComputerMind {
-      Decision kind;
-      GameCopier* copier = nullptr;
-      int* compared = nullptr;
-      bool ChooseTurnMenu(Game& gm) override { return Check(gm, Decision::TurnMenu); }
-      bool ChooseBattleCommand(Game& gm) override { return Check(gm, Decision::BattleCommand); }
-      bool ChooseDiscard(Game& gm) override { return Check(gm, Decision::Discard); }
-      bool ChooseAnswer(Game& gm) override { return Check(gm, Decision::Answer); }
-      bool Check(Game& gm, Decision k) {
-        if (k != kind || *compared >= 12) return false;
-        const DecisionPoint d = PointOf(gm, k);
-        const std::vector<Option> options = OptionsAt(gm.s, d);
-        if (options.size() < 2) return false;
-        const std::optional<GameCopy> copy = copier->Copy();
-        if (!copy) return false;
-        ++*compared;
-        for (size_t i = 0; i < options.size() && i < 3; ++i) {
-          const uint64_t rollout = 1000 + i;
-          const double forward = PlayForward(TurnOf(gm), d, options[i], rollout,
-                                             gm.s.turnNumber + kRolloutTurns);
-          ResumedGame r(*copy, nullptr);
-          Continuing at(r, k, options[i], rollout);
-          r.SetMinds({d.player == 0 ? &at : nullptr, d.player == 1 ? &at : nullptr});
-          r.Play(gm.s.turnNumber + kRolloutTurns - 1);
-          EXPECT_TRUE(at.taken);
-          EXPECT_EQ(forward, ContinuationScore(r.s, d.player))
-              << "turn " << gm.s.turnNumber << ", option " << i;
-        }
-        return false;
+    size_t options = 1;
+    for (size_t i = 0; i < options && i < 3; ++i) {
+      SeededGame game(seed);
+      GameState& s = game.s;
+      Game& g = game.g;
+      GoesOn mind(kind, i, 1000 + i, game.rng);
+      g.minds[1] = &mind;
+      g.keepTurnStart = true;
+      SetUpNewGame(g, {2, false, false});
+      if (kind == Decision::Discard) {
+        for (int c = 0; c < kHandSize; ++c) g.AddCard(1, Fire + c % 4);
       }
-    } checker;
-    checker.kind = kind;
-    checker.compared = &compared;
-    g.minds[1] = &checker;
-    g.keepTurnStart = true;
-    GameCopier copier(g, host, game.rng);
-    checker.copier = &copier;
-    SetUpNewGame(g, {2, false, false});
-    if (kind == Decision::Discard) {
-      for (int i = 0; i < kHandSize; ++i) g.AddCard(1, Fire + i % 4);
+      ASSERT_TRUE(game.host.Run(g.GameStart()));
+      // As PlayForward plays on: step by step to the end of the game, or
+      // until the continuation's last turn comes.
+      while (!s.gameOver && (mind.decided ? s.turnNumber < mind.stopAt : s.turnNumber <= 400)) {
+        ASSERT_TRUE(game.host.FireNext());
+      }
+      if (!mind.decided) break;  // this game never came to the decision
+      options = mind.options;
+      EXPECT_EQ(mind.forward, ContinuationScore(s, mind.player))
+          << "seed " << seed << ", option " << i;
     }
-    host.PlayGame(400);
+    if (options > 1) ++compared;
   }
   EXPECT_EQ(compared, 12) << "decisions compared";
 }
