@@ -192,14 +192,14 @@ void Program::CreateMainScreen(std::optional<uint64_t> seed) {
 
 bool Program::StrongChosen() const { return userSettings && userSettings->strongComputer(); }
 
-std::array<bool, 2> Program::AttachMinds(std::array<bool, 2> strong) {
+std::array<bool, 2> Program::AttachMinds(std::array<bool, 2> strong, int thinking) {
   std::array<bool, 2> attached{};
   Game& game = main_->game;
   for (int p = 0; p < 2; ++p) {
     if (!strong[p] || state_.players[p].controller != Computer) continue;
     // It thinks on a thread of its own while the computer's timer runs, so
     // the window never waits for it.
-    minds_[p] = std::make_unique<StrongMind>(StrongMindSeed(gameSeed_, p), kRolloutsPerOption,
+    minds_[p] = std::make_unique<StrongMind>(StrongMindSeed(gameSeed_, p), ThinkingOf(thinking),
                                              /*thinkAhead=*/true);
     game.minds[p] = minds_[p].get();
     attached[p] = true;
@@ -380,7 +380,7 @@ void Program::StartReplay(const GameRecord& r, int delayMs) {
   CreateMainScreen(r.seed);
   Game& game = main_->game;
   StartFromRecord(game, *replayRecord_);
-  AttachMinds(replayRecord_->strong);
+  AttachMinds(replayRecord_->strong, replayRecord_->strongThinking);
   replay_ = std::make_unique<ReplayPolicy>(*replayRecord_, game);
   replayOn_ = true;
   // The game played back, and on by the person, is recorded like any other.
@@ -677,7 +677,8 @@ void Program::OnSetupOk(const SetupChoice& c) {
   const NewGameSetup setup{c.character0IsPlayer0, state_.players[0].controller == Computer,
                            state_.players[1].controller == Computer, c.mapScale, c.tutorial};
   GameRecord header = NewGameRecord(gameSeed_, setup, state_);
-  header.strong = AttachMinds({StrongChosen(), StrongChosen()});
+  header.strong = AttachMinds({StrongChosen(), StrongChosen()}, kStrongThinking);
+  header.strongThinking = kStrongThinking;
   StartRecord(header);
   DeleteLater(setup_);
   RunGame();
@@ -704,7 +705,8 @@ void Program::OnLoad(const SavedGame& g) {
   RestoreSavedGame(g, state_);
   main_->game.ResetPlayVariables();
   GameRecord header = ResumedGameRecord(g, state_);
-  header.strong = AttachMinds({StrongChosen(), StrongChosen()});
+  header.strong = AttachMinds({StrongChosen(), StrongChosen()}, kStrongThinking);
+  header.strongThinking = kStrongThinking;
   StartRecord(header);
   RunGame();
 }

@@ -148,7 +148,9 @@ class Program : public QObject {
   void CreateMainScreen(std::optional<uint64_t> seed = std::nullopt);
   // Gives the computer players of the new game the stronger computer's mind
   // where `strong` says so; returns the seats that have it (for the record).
-  std::array<bool, 2> AttachMinds(std::array<bool, 2> strong);
+  // つよい for the computer players named, thinking the way `thinking` says
+  // (a record's own, or the newest for a new game); returns who has it.
+  std::array<bool, 2> AttachMinds(std::array<bool, 2> strong, int thinking);
   bool StrongChosen() const;
   void GiveRecordedInput(Wait w);
   // The recorded inputs stop; the person plays on. `mismatch`: the record

@@ -43,12 +43,13 @@ std::optional<Advice> AdviceAsked(const Game& g, NoAdvice* why) {
   return a;
 }
 
-std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why, int rollouts) {
+std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why, const Thinking& how) {
   std::optional<Advice> asked = AdviceAsked(g, why);
   if (!asked) return std::nullopt;
   Advice& a = *asked;
   const int n =
-      std::max(kMinRollouts, rollouts * 2 / std::max(2, static_cast<int>(a.options.size())));
+      std::max(how.minRollouts,
+               how.rolloutsPerOption * 2 / std::max(2, static_cast<int>(a.options.size())));
   // Every option on the same continuation seeds, so they meet the same luck.
   const GameState& s = g.s;
   const Game::TurnStart& turn = TurnOf(g);
@@ -62,7 +63,7 @@ std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why, int rollouts) {
     for (int k = 0; k < n; ++k) {
       total += PlayForwardForPerson(turn, a.point, o.option,
                                     GameSeed(seed, static_cast<uint64_t>(k)),
-                                    s.turnNumber + kRolloutTurns);
+                                    s.turnNumber + how.turns);
     }
     o.chance = total / n;
   }

@@ -35,13 +35,13 @@ enum class NoAdvice {
 // it (every chance still 0), without playing anything.
 std::optional<Advice> AdviceAsked(const Game& g, NoAdvice* why = nullptr);
 
-// The advice at the decision a person is asked now, from `rollouts`
-// continuations per option of a two-option decision (fewer per option with
-// more options, never fewer than kMinRollouts), each the decision's game
-// turn played again from its start (Game::keepTurnStart must be on). The
-// same game gives the same advice: its seeds come from where the decision
-// stands.
+// The advice at the decision a person is asked now, as つよい thinks
+// (`how`): continuations per option of a two-option decision (fewer per
+// option with more options, never fewer than its floor), each the
+// decision's game turn played again from its start (Game::keepTurnStart
+// must be on). The same game gives the same advice: its seeds come from
+// where the decision stands.
 std::optional<Advice> AdviseOn(const Game& g, NoAdvice* why = nullptr,
-                               int rollouts = kRolloutsPerOption);
+                               const Thinking& how = ThinkingOf(kStrongThinking));
 
 }  // namespace perna

@@ -326,8 +326,13 @@ double PlayForwardForPerson(const Game::TurnStart& turn, const DecisionPoint& d,
   return ContinuationScore(copy.s, d.player);
 }
 
+Thinking ThinkingOf(int version) {
+  if (version == 1) return {96, 48, 6};
+  return {192, 96, 12};
+}
+
 Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoint& d,
-             uint64_t seed, int rollouts, std::vector<Scored>* scores) {
+             uint64_t seed, const Thinking& how, std::vector<Scored>* scores) {
   const Option tactics = TacticsChoice(s, d);
   // The game's own choice goes first and keeps a tie.
   std::vector<Option> order{tactics};
@@ -342,7 +347,8 @@ Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoin
     throw std::logic_error("the stronger computer thinks on copies of the turn: set keepTurnStart");
   }
   // The same budget whatever the number of options, within limits.
-  const int n = std::max(kMinRollouts, rollouts * 2 / static_cast<int>(order.size()));
+  const int n =
+      std::max(how.minRollouts, how.rolloutsPerOption * 2 / static_cast<int>(order.size()));
   // The same continuation seeds for every option, so options are compared on
   // the same luck; each option against the game's own choice, continuation
   // by continuation: leave the tactics only for an option better by more
@@ -356,7 +362,7 @@ Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoin
     double total = 0;
     for (int k = 0; k < n; ++k) {
       const double r = PlayForward(*turn, d, o, GameSeed(seed, static_cast<uint64_t>(k)),
-                                   s.turnNumber + kRolloutTurns);
+                                   s.turnNumber + how.turns);
       if (o == tactics) base[static_cast<size_t>(k)] = r;
       const double diff = r - base[static_cast<size_t>(k)];
       sum += diff;
@@ -396,8 +402,8 @@ struct StrongMind::Pending {
   double ms = 0;
 };
 
-StrongMind::StrongMind(uint64_t seed, int rollouts, bool thinkAhead)
-    : seed_(seed), rollouts_(rollouts), thinkAhead_(thinkAhead) {}
+StrongMind::StrongMind(uint64_t seed, Thinking how, bool thinkAhead)
+    : seed_(seed), how_(how), thinkAhead_(thinkAhead) {}
 
 StrongMind::~StrongMind() {
   if (pending_ && pending_->result.valid()) pending_->result.wait();
@@ -425,11 +431,11 @@ void StrongMind::Foresee(Game& g, Decision kind) {
   p->seed = SeedFor(g.s, p->point);
   if (thinkAhead_) {
     Pending* raw = p.get();
-    const int rollouts = rollouts_;
-    p->result = std::async(std::launch::async, [raw, rollouts] {
+    const Thinking how = how_;
+    p->result = std::async(std::launch::async, [raw, how] {
       const double start = ThreadCpuMs();
       const Option o =
-          Think(raw->state, raw->turn ? &*raw->turn : nullptr, raw->point, raw->seed, rollouts,
+          Think(raw->state, raw->turn ? &*raw->turn : nullptr, raw->point, raw->seed, how,
                 &raw->scores);
       raw->ms = ThreadCpuMs() - start;
       return o;
@@ -450,7 +456,7 @@ bool StrongMind::Decide(Game& g, Decision kind) {
       out = p->result.get();
     } else {
       const double start = ThreadCpuMs();
-      out = Think(p->state, p->turn ? &*p->turn : nullptr, p->point, p->seed, rollouts_,
+      out = Think(p->state, p->turn ? &*p->turn : nullptr, p->point, p->seed, how_,
                   &p->scores);
       p->ms = ThreadCpuMs() - start;
     }
@@ -460,7 +466,7 @@ bool StrongMind::Decide(Game& g, Decision kind) {
     if (p && p->result.valid()) p->result.wait();
     const double start = ThreadCpuMs();
     const std::optional<Game::TurnStart>& turn = g.turnStart();
-    out = Think(g.s, turn ? &*turn : nullptr, d, SeedFor(g.s, d), rollouts_, &lastScores_);
+    out = Think(g.s, turn ? &*turn : nullptr, d, SeedFor(g.s, d), how_, &lastScores_);
     if (lastScores_.size() > 1) decisionMs_.push_back(ThreadCpuMs() - start);
   }
   Apply(g.s, kind, out);

@@ -34,14 +34,20 @@ struct Option {
   friend bool operator==(const Option&, const Option&) = default;
 };
 
-// Continuations per option of a decision with two options; a decision with
-// more options has fewer per option, but never fewer than kMinRollouts.
-inline constexpr int kRolloutsPerOption = 96;
-inline constexpr int kMinRollouts = 48;
-// Game turns a continuation plays before its position is scored: a few
-// turns of each player. Longer continuations add more luck than they tell
-// (measured in docs/computer.md).
-inline constexpr int kRolloutTurns = 6;
+// How the stronger computer thinks: continuations per option of a decision
+// with two options (a decision with more options has fewer per option, but
+// never fewer than minRollouts), and the game turns each plays before its
+// position is scored (docs/computer.md).
+struct Thinking {
+  int rolloutsPerOption = 0;
+  int minRollouts = 0;
+  int turns = 0;
+};
+// 1: the first way (96 and 48 continuations of 6 game turns), kept so that a
+// record made with it replays the same game; 2: twice the continuations, of
+// 12 game turns. New games think the newest way.
+inline constexpr int kStrongThinking = 2;
+Thinking ThinkingOf(int version);
 
 // The decision of kind `kind` that game `g` is waiting for, and who makes it.
 DecisionPoint PointOf(const Game& g, Decision kind);
@@ -113,7 +119,7 @@ struct Scored {
 // `s` is the game at the decision, `turn` its game turn's start (needed
 // only where there is something to weigh; std::logic_error without it).
 Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoint& d,
-             uint64_t seed, int rollouts, std::vector<Scored>* scores = nullptr);
+             uint64_t seed, const Thinking& how, std::vector<Scored>* scores = nullptr);
 
 // The seed of the stronger computer's continuations for `player` of the game
 // seeded with `gameSeed`: a record of the game replays its thinking.
@@ -124,7 +130,8 @@ class StrongMind final : public ComputerMind {
   // `seed` makes its continuations; the game's generator is never drawn.
   // With `thinkAhead` it starts thinking on a thread of its own as the
   // computer's timer starts (the window), else when the timer fires.
-  explicit StrongMind(uint64_t seed, int rollouts = kRolloutsPerOption, bool thinkAhead = false);
+  explicit StrongMind(uint64_t seed, Thinking how = ThinkingOf(kStrongThinking),
+                      bool thinkAhead = false);
   ~StrongMind() override;
 
   bool ChooseTurnMenu(Game& g) override;
@@ -149,7 +156,7 @@ class StrongMind final : public ComputerMind {
   uint64_t SeedFor(const GameState& s, const DecisionPoint& d) const;
 
   uint64_t seed_;
-  int rollouts_;
+  Thinking how_;
   bool thinkAhead_;
   bool thinks_[4] = {true, true, true, true};
   std::vector<Scored> lastScores_;

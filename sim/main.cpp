@@ -514,6 +514,7 @@ void SetUpGame(const Run& run, uint64_t seed, Game& g, RecordWriter& writer) {
   if (o.recordFile.empty()) return;
   GameRecord header = NewGameRecord(seed, setup, g.s);
   header.strong = o.strong;
+  if (o.strong[0] || o.strong[1]) header.strongThinking = kStrongThinking;
   if (!writer.Open(o.recordFile, header)) {
     throw std::runtime_error("cannot write the record " + o.recordFile);
   }
@@ -524,11 +525,11 @@ void SetUpGame(const Run& run, uint64_t seed, Game& g, RecordWriter& writer) {
 // The stronger computer for the players given it (--player0/--player1 or the
 // record). Its continuations have their own seeds, apart from the game's draws.
 std::array<std::unique_ptr<StrongMind>, 2> StrongMinds(const std::array<bool, 2>& strong,
-                                                       uint64_t seed, Game& g) {
+                                                       int thinking, uint64_t seed, Game& g) {
   std::array<std::unique_ptr<StrongMind>, 2> minds;
   for (int p = 0; p < 2; ++p) {
     if (!strong[p]) continue;
-    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(seed, p));
+    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(seed, p), ThinkingOf(thinking));
     g.minds[p] = minds[p].get();
     g.keepTurnStart = true;
   }
@@ -622,7 +623,8 @@ GameResult PlayOne(const Run& run, long long i) {
     host.SetPolicy(&person);
   }
   const std::array<std::unique_ptr<StrongMind>, 2> minds =
-      StrongMinds(run.replay ? run.replay->strong : o.strong, seed, g);
+      StrongMinds(run.replay ? run.replay->strong : o.strong,
+                  run.replay ? run.replay->strongThinking : kStrongThinking, seed, g);
   std::ostringstream trace;
   InvariantChecker checker;
   Watch(o, i, host, trace, checker, g);

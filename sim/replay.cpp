@@ -186,7 +186,7 @@ RecordOutcome PlayRecordThrough(const GameRecord& r) {
   std::array<std::unique_ptr<StrongMind>, 2> minds;
   for (int p = 0; p < 2; ++p) {
     if (!r.strong[p]) continue;
-    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(r.seed, p));
+    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(r.seed, p), ThinkingOf(r.strongThinking));
     g.minds[p] = minds[p].get();
     g.keepTurnStart = true;
   }

@@ -233,7 +233,9 @@ std::string FormatRecordHeader(const GameRecord& r) {
       << " com-card=" << r.carried.computerCardSlot << "\n";
   // Only a game with the stronger computer has this line.
   if (r.strong[0] || r.strong[1]) {
-    out << "strong players=" << (r.strong[0] ? (r.strong[1] ? "0,1" : "0") : "1") << "\n";
+    out << "strong players=" << (r.strong[0] ? (r.strong[1] ? "0,1" : "0") : "1");
+    if (r.strongThinking != 1) out << " thinking=" << r.strongThinking;
+    out << "\n";
   }
   // The generator's seed is no number to type: say the one that is.
   if (r.setup) {
@@ -364,15 +366,22 @@ std::string ParseCarryLine(const std::vector<std::string_view>& w, GameRecord& r
   return {};
 }
 
-// The players of the stronger computer, once, before the inputs.
+// The players of the stronger computer and the way it thought (1 when not
+// said, as records before the second), once, before the inputs.
 std::string ParseStrongLine(const std::vector<std::string_view>& w, GameRecord& r) {
   Fields f;
-  const auto players = f.Parse(w, 1) && f.items.size() == 1 ? f.Get("players") : std::nullopt;
-  if (!r.inputs.empty() || r.strong[0] || r.strong[1] || !players ||
-      (players != "0" && players != "1" && players != "0,1")) {
-    return "expected \"strong players=0|1|0,1\" once, before the inputs";
+  const bool parsed = f.Parse(w, 1);
+  const auto players = f.Get("players");
+  const auto thinking = f.Get("thinking");
+  const size_t fields = 1 + (thinking ? 1 : 0);
+  if (!parsed || f.items.size() != fields || !r.inputs.empty() || r.strong[0] || r.strong[1] ||
+      !players || (players != "0" && players != "1" && players != "0,1") ||
+      (thinking && thinking != "2")) {
+    return "expected \"strong players=0|1|0,1\" (\" thinking=2\" after it for the second way "
+           "of thinking) once, before the inputs";
   }
   r.strong = {*players != "1", *players != "0"};
+  r.strongThinking = thinking ? 2 : 1;
   return {};
 }
 

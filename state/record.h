@@ -94,8 +94,11 @@ struct GameRecord {
   int16_t tutorialOn = 0;             // with a resumed game (not saved)
   CarriedOver carried;
   // The computer players that were the stronger computer (つよい); its
-  // thinking follows from the seed and the seat.
+  // thinking follows from the seed and the seat, and from the way it
+  // thought (mind/lookahead.h, kStrongThinking): 1 for a record written
+  // before there was another.
   std::array<bool, 2> strong{};
+  int strongThinking = 1;
   std::vector<Input> inputs;
   std::vector<int> inputLines;  // the file line of each input, for messages
   std::vector<TurnCheck> turns;  // version 2 on

@@ -320,7 +320,7 @@ class GoesOn final : public ComputerMind {
     options = all.size();
     player = d.player;
     const Option o = all[std::min(option_, all.size() - 1)];
-    stopAt = g.s.turnNumber + kRolloutTurns;
+    stopAt = g.s.turnNumber + ThinkingOf(kStrongThinking).turns;
     forward = PlayForward(TurnOf(g), d, o, rollout_, stopAt);
     for (PlayerState& P : g.s.players) P.controller = Computer;
     Apply(g.s, kind, o);

@@ -235,10 +235,11 @@ TEST_F(Lookahead, SameSeedSameResultAndTheGameGeneratorUntouched) {
   TurnStartsHere();
   const DecisionPoint d = PointOf(g, Decision::TurnMenu);
   const Game::TurnStart& turn = TurnOf(g);
-  const double a = PlayForward(turn, d, {MenuCard, 0}, 99, s.turnNumber + kRolloutTurns);
-  const double b = PlayForward(turn, d, {MenuCard, 0}, 99, s.turnNumber + kRolloutTurns);
+  const double a = PlayForward(turn, d, {MenuCard, 0}, 99, s.turnNumber + 6);
+  const double b = PlayForward(turn, d, {MenuCard, 0}, 99, s.turnNumber + 6);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(Think(s, &turn, d, 7, 16), Think(s, &turn, d, 7, 16));
+  const Thinking quick{16, 16, 6};
+  EXPECT_EQ(Think(s, &turn, d, 7, quick), Think(s, &turn, d, 7, quick));
   EXPECT_EQ(rng.used, 0);
 }
 
@@ -257,7 +258,7 @@ TEST_F(Lookahead, AdviceAtAPersonsMenuMarksTheCardThatWinsAndTouchesNothing) {
   const size_t logged = log.size();
 
   NoAdvice why{};
-  const std::optional<Advice> a = AdviseOn(g, &why, 16);
+  const std::optional<Advice> a = AdviseOn(g, &why, {16, 48, 6});
   ASSERT_TRUE(a.has_value());
   ASSERT_EQ(a->options.size(), 4u);
   EXPECT_EQ(a->options[0].option, (Option{MenuDice, -1}));
@@ -272,7 +273,7 @@ TEST_F(Lookahead, AdviceAtAPersonsMenuMarksTheCardThatWinsAndTouchesNothing) {
   EXPECT_EQ(TurnDigest(s, 0, 0), before) << "the game is as it was";
   EXPECT_EQ(log.size(), logged) << "nothing shown, played or timed on the game's host";
   // Asked again, the same advice.
-  const std::optional<Advice> again = AdviseOn(g, nullptr, 16);
+  const std::optional<Advice> again = AdviseOn(g, nullptr, {16, 48, 6});
   ASSERT_TRUE(again.has_value());
   for (size_t i = 0; i < a->options.size(); ++i)
     EXPECT_EQ(again->options[i].chance, a->options[i].chance);
@@ -332,7 +333,7 @@ TEST(StrongMindGames, ThinkingAheadOnAThreadPlaysTheSameGame) {
     Game g(s, host, rng);
     host.Attach(&g);
     host.onMessage = [&](std::string_view m) { traces[ahead].emplace_back(m); };
-    StrongMind mind(StrongMindSeed(GameSeed(77, 0), 1), 24, ahead == 1);
+    StrongMind mind(StrongMindSeed(GameSeed(77, 0), 1), {24, 24, 6}, ahead == 1);
     g.minds[1] = &mind;
     g.keepTurnStart = true;
     SetUpNewGame(g, {2, false, false});

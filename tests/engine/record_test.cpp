@@ -39,6 +39,7 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   r.carried.battleTutorialShown = 1;
   r.carried.computerCardSlot = 9;
   r.strong = {false, true};
+  r.strongThinking = 2;
   using K = Input::Kind;
   r.inputs = {{K::Menu, 1, 0, 2, 0},
               {K::Card, 1, 0, 9, CardUseBoard},
@@ -58,7 +59,15 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   EXPECT_EQ(back->setup, r.setup);
   EXPECT_EQ(back->carried, r.carried);
   EXPECT_EQ(back->strong, r.strong);
+  EXPECT_EQ(back->strongThinking, 2);
   EXPECT_EQ(back->inputs, r.inputs);
+  // A record from before the second way of thinking says nothing of it.
+  r.strongThinking = 1;
+  const std::string first = FormatRecordHeader(r);
+  EXPECT_EQ(first.find("thinking"), std::string::npos) << first;
+  const auto old = ParseRecord(first, error);
+  ASSERT_TRUE(old) << error;
+  EXPECT_EQ(old->strongThinking, 1);
   // Under the header, a comment names the seed a person types to play it again.
   EXPECT_NE(text.find("\n# --seed " + std::to_string(RunSeedOf(r.seed)) + " starts this game"),
             std::string::npos)
@@ -124,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"StrongPlayerUnknown", kHead + "strong players=2\n",
                   "line 5: expected \"strong players=0|1|0,1\""},
         BadRecord{"StrongTwice", kHead + "strong players=0\nstrong players=1\n", "line 6:"},
+        BadRecord{"StrongThinkingUnknown", kHead + "strong players=1 thinking=3\n",
+                  "line 5: expected \"strong players=0|1|0,1\""},
         BadRecord{"StrongAfterAnInput", kHead + "1 menu 0 1\nstrong players=1\n", "line 6:"},
         BadRecord{"OtherVersion", "perna-record 3\n", "line 1: a record of format version 3"},
         BadRecord{"NoSeed", "perna-record 1\n", "line 2: the record ends before the seed"},
@@ -220,6 +231,29 @@ TEST(Record, CheckedInGameReplaysToItsKnownEnd) {
   EXPECT_EQ(r.s.board[r.s.players[1].position], CellGoal);
   // With the sound on all along there would be 691.
   EXPECT_EQ(r.sounds.size(), 592u);
+}
+
+// A person against つよい, recorded once in each way it has thought (the
+// first before there was a second): each replays to its known end with every
+// turn's digest as recorded, so a change to either way of thinking shows.
+TEST(Record, GamesOfEachWayOfThinkingReplayToTheirEnd) {
+  const struct {
+    const char* file;
+    int thinking;
+    int turns;
+  } cases[] = {{"strong_first_way.txt", 1, 70}, {"strong_second_way.txt", 2, 63}};
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<GameRecord> r =
+        ParseRecord(Slurp(std::string(PERNA_TEST_RECORDS) + "/" + c.file), error);
+    ASSERT_TRUE(r) << c.file << ": " << error;
+    EXPECT_EQ(r->strong, (std::array<bool, 2>{false, true})) << c.file;
+    EXPECT_EQ(r->strongThinking, c.thinking) << c.file;
+    EXPECT_FALSE(r->turns.empty()) << c.file << " has no digests to hold the game to";
+    const RecordOutcome out = PlayRecordThrough(*r);
+    EXPECT_EQ(out.kind, RecordOutcome::Kind::Finished) << c.file << ": " << out.why;
+    EXPECT_EQ(out.state.turnNumber, c.turns) << c.file;
+  }
 }
 
 // Cutting the checked-in game short, or changing one input, is noticed.
