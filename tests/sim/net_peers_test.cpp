@@ -183,6 +183,19 @@ TEST_P(OnEveryMap, TwoPeersPlayAHundredGamesAlikeAndTheirRecordsReplay) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, OnEveryMap, testing::Values("short", "normal", "long"));
 
+// つよい on both sides weighs its person's options on copies of the turn,
+// which each side keeps from its first turn on: both play the same game.
+TEST_F(NetPeers, TwoStrongPeersPlayTheSameGame) {
+  auto host = Host({"--games", "1", "--seed", "3", "--map", "short", "--player0", "strong"});
+  const int port = PortOf(*host);
+  ASSERT_GT(port, 0) << host->Err();
+  auto join = Join(port, {"--games", "1", "--player1", "strong"});
+  ASSERT_EQ(join->Wait(300), 0) << join->Err();
+  ASSERT_EQ(host->Wait(60), 0) << host->Err();
+  EXPECT_NE(host->Out().find("\"unfinished\": 0"), std::string::npos) << host->Out();
+  EXPECT_EQ(Comparable(host->Out()), Comparable(join->Out()));
+}
+
 TEST_F(NetPeers, AJoinerKilledMidGameAndStartedAgainFinishesTheSameGame) {
   // Uninterrupted: the game the pair plays.
   std::string whole;
