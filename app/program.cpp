@@ -207,6 +207,11 @@ std::array<bool, 2> Program::AttachMinds(std::array<bool, 2> strong, int thinkin
   return attached;
 }
 
+void Program::AttachChosenMinds(GameRecord& header) {
+  header.strong = AttachMinds({StrongChosen(), StrongChosen()}, kStrongThinking);
+  header.strongThinking = kStrongThinking;
+}
+
 namespace {
 
 // The game's own records: named by the time they were made and the game's
@@ -677,8 +682,7 @@ void Program::OnSetupOk(const SetupChoice& c) {
   const NewGameSetup setup{c.character0IsPlayer0, state_.players[0].controller == Computer,
                            state_.players[1].controller == Computer, c.mapScale, c.tutorial};
   GameRecord header = NewGameRecord(gameSeed_, setup, state_);
-  header.strong = AttachMinds({StrongChosen(), StrongChosen()}, kStrongThinking);
-  header.strongThinking = kStrongThinking;
+  AttachChosenMinds(header);
   StartRecord(header);
   DeleteLater(setup_);
   RunGame();
@@ -705,8 +709,7 @@ void Program::OnLoad(const SavedGame& g) {
   RestoreSavedGame(g, state_);
   main_->game.ResetPlayVariables();
   GameRecord header = ResumedGameRecord(g, state_);
-  header.strong = AttachMinds({StrongChosen(), StrongChosen()}, kStrongThinking);
-  header.strongThinking = kStrongThinking;
+  AttachChosenMinds(header);
   StartRecord(header);
   RunGame();
 }

@@ -151,6 +151,9 @@ class Program : public QObject {
   // つよい for the computer players named, thinking the way `thinking` says
   // (a record's own, or the newest for a new game); returns who has it.
   std::array<bool, 2> AttachMinds(std::array<bool, 2> strong, int thinking);
+  // つよい as the settings choose it for a game begun here (new or loaded),
+  // thinking the newest way, written into its record's header.
+  void AttachChosenMinds(GameRecord& header);
   bool StrongChosen() const;
   void GiveRecordedInput(Wait w);
   // The recorded inputs stop; the person plays on. `mismatch`: the record

@@ -99,26 +99,16 @@ class PersonsOption final : public Policy {
     if (taken) return false;
     const std::optional<PendingDecision> pending = g.PendingFor(what);
     if (!pending || pending->player != d_.player) return false;
-    const bool card = (d_.kind == Decision::TurnMenu && option_.choice == MenuCard) ||
-                      (d_.kind == Decision::BattleCommand && option_.choice == CommandCard) ||
-                      d_.kind == Decision::Discard;
-    const bool cardNow = what == Wait::CardChoice;
-    Input::Kind kind = Input::Kind::Card;
-    int value = option_.slot;
-    if (!cardNow) {
-      kind = d_.kind == Decision::TurnMenu        ? Input::Kind::Menu
-             : d_.kind == Decision::BattleCommand ? Input::Kind::Command
-                                                   : Input::Kind::Answer;
-      value = option_.choice;
-    }
-    const auto in = std::find_if(pending->options.begin(), pending->options.end(),
-                                 [&](const Input& i) { return i.kind == kind && i.value == value; });
-    if (in == pending->options.end()) {
-      throw std::logic_error("a continuation came to another decision than its own");
-    }
-    const bool last = cardNow || !card;
+    const std::optional<Input> in = InputFor(*pending, option_);
+    if (!in) throw std::logic_error("a continuation came to another decision than its own");
     if (!g.Decide(*in)) throw std::logic_error("a continuation's answer was refused");
-    if (last) {
+    // A card from the menu or the command box is taken in the card choice
+    // that follows.
+    const bool cardToFollow =
+        what != Wait::CardChoice &&
+        ((d_.kind == Decision::TurnMenu && option_.choice == MenuCard) ||
+         (d_.kind == Decision::BattleCommand && option_.choice == CommandCard));
+    if (!cardToFollow) {
       taken = true;
       ContinueFromHere(copy_, seed_);
     }
@@ -282,6 +272,28 @@ std::vector<Option> OptionsAt(const GameState& s, const DecisionPoint& d) {
   return options;
 }
 
+std::optional<Input> InputFor(const PendingDecision& d, const Option& o) {
+  const auto find = [&d](Input::Kind kind, int value) -> std::optional<Input> {
+    for (const Input& in : d.options) {
+      if (in.kind == kind && in.value == value) return in;
+    }
+    return std::nullopt;
+  };
+  switch (d.kind) {
+    case Wait::TurnMenu:
+      return find(Input::Kind::Menu, o.choice);
+    case Wait::BattleCommandBox:
+      return find(Input::Kind::Command, o.choice);
+    case Wait::Question:
+      return find(Input::Kind::Answer, o.choice);
+    case Wait::CardChoice:
+      return find(Input::Kind::Card, o.slot);
+    case Wait::BattlePhase:
+      break;
+  }
+  return std::nullopt;
+}
+
 Option TacticsChoice(const GameState& at, const DecisionPoint& d) {
   switch (d.kind) {
     case Decision::TurnMenu:
@@ -385,6 +397,18 @@ const Game::TurnStart& TurnOf(const Game& g) {
     throw std::logic_error("the stronger computer thinks on copies of the turn: set keepTurnStart");
   }
   return *g.turnStart();
+}
+
+std::array<std::unique_ptr<StrongMind>, 2> AttachStrongMinds(Game& g, std::array<bool, 2> strong,
+                                                             int thinking, uint64_t gameSeed) {
+  std::array<std::unique_ptr<StrongMind>, 2> minds;
+  for (int p = 0; p < 2; ++p) {
+    if (!strong[p]) continue;
+    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(gameSeed, p), ThinkingOf(thinking));
+    g.minds[p] = minds[p].get();
+    g.keepTurnStart = true;
+  }
+  return minds;
 }
 
 uint64_t StrongMindSeed(uint64_t gameSeed, int player) {

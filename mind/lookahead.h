@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "state/game.h"
@@ -56,6 +57,12 @@ DecisionPoint PointOf(const Game& g, Decision kind);
 // each kind of usable card once (its first copy); for a discard, each kind
 // of card in the hand once.
 std::vector<Option> OptionsAt(const GameState& s, const DecisionPoint& d);
+
+// The input that gives option `o` at a person's decision `d`, if the rules
+// allow it now: at the turn menu or the command box its button (a card's is
+// then taken in the card choice that follows), at a card choice the card in
+// o.slot, at a question the answer.
+std::optional<Input> InputFor(const PendingDecision& d, const Option& o);
 
 // What the game's own tactics choose at `d` (computed on a copy).
 Option TacticsChoice(const GameState& s, const DecisionPoint& d);
@@ -124,6 +131,15 @@ Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoin
 // The seed of the stronger computer's continuations for `player` of the game
 // seeded with `gameSeed`: a record of the game replays its thinking.
 uint64_t StrongMindSeed(uint64_t gameSeed, int player);
+
+class StrongMind;
+
+// つよい for the players of `g` that `strong` names, thinking the way
+// `thinking` says, seeded from the game's seed; the game keeps its turn
+// start for them. Headless (perna-sim, a record played through): the minds
+// think when their timers fire.
+std::array<std::unique_ptr<StrongMind>, 2> AttachStrongMinds(Game& g, std::array<bool, 2> strong,
+                                                             int thinking, uint64_t gameSeed);
 
 class StrongMind final : public ComputerMind {
  public:

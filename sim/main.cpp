@@ -522,20 +522,6 @@ void SetUpGame(const Run& run, uint64_t seed, Game& g, RecordWriter& writer) {
   g.onTurnEnded = [&writer](int turn, uint32_t digest) { writer.AddTurn(turn, digest); };
 }
 
-// The stronger computer for the players given it (--player0/--player1 or the
-// record). Its continuations have their own seeds, apart from the game's draws.
-std::array<std::unique_ptr<StrongMind>, 2> StrongMinds(const std::array<bool, 2>& strong,
-                                                       int thinking, uint64_t seed, Game& g) {
-  std::array<std::unique_ptr<StrongMind>, 2> minds;
-  for (int p = 0; p < 2; ++p) {
-    if (!strong[p]) continue;
-    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(seed, p), ThinkingOf(thinking));
-    g.minds[p] = minds[p].get();
-    g.keepTurnStart = true;
-  }
-  return minds;
-}
-
 // --trace writes game i's messages and sounds to `trace`; --check runs the
 // invariant checker at every checkpoint.
 void Watch(const Options& o, long long i, HeadlessHost& host, std::ostringstream& trace,
@@ -622,9 +608,12 @@ GameResult PlayOne(const Run& run, long long i) {
   } else if (o.player0Random) {
     host.SetPolicy(&person);
   }
+  // The stronger computer for the players given it (--player0/--player1 or
+  // the record); its continuations have their own seeds, apart from the
+  // game's draws.
   const std::array<std::unique_ptr<StrongMind>, 2> minds =
-      StrongMinds(run.replay ? run.replay->strong : o.strong,
-                  run.replay ? run.replay->strongThinking : kStrongThinking, seed, g);
+      AttachStrongMinds(g, run.replay ? run.replay->strong : o.strong,
+                        run.replay ? run.replay->strongThinking : kStrongThinking, seed);
   std::ostringstream trace;
   InvariantChecker checker;
   Watch(o, i, host, trace, checker, g);

@@ -252,26 +252,9 @@ void NetPeer::Hear(int maxWaitMs) {
 std::optional<Input> NetPeer::Mapped(const PendingDecision& d, int choice, int slot) {
   // The turn menu's and the command box's "カード" is answered in the card
   // choice that follows, with the slot chosen here.
-  const auto find = [&d](Input::Kind kind, int value) -> std::optional<Input> {
-    for (const Input& in : d.options) {
-      if (in.kind == kind && in.value == value) return in;
-    }
-    return std::nullopt;
-  };
-  switch (d.kind) {
-    case Wait::TurnMenu:
-      cardToUse_ = choice == MenuCard ? slot : -1;
-      return find(Input::Kind::Menu, choice);
-    case Wait::BattleCommandBox:
-      cardToUse_ = choice == CommandCard ? slot : -1;
-      return find(Input::Kind::Command, choice);
-    case Wait::Question:
-      return find(Input::Kind::Answer, choice);
-    case Wait::CardChoice:
-      return find(Input::Kind::Card, slot);
-    default:
-      return std::nullopt;
-  }
+  if (d.kind == Wait::TurnMenu) cardToUse_ = choice == MenuCard ? slot : -1;
+  if (d.kind == Wait::BattleCommandBox) cardToUse_ = choice == CommandCard ? slot : -1;
+  return InputFor(d, {choice, slot});
 }
 
 size_t NetPeer::Pick(size_t n) { return static_cast<size_t>(rng_.Rnd() * static_cast<double>(n)); }

@@ -183,13 +183,8 @@ RecordOutcome PlayRecordThrough(const GameRecord& r) {
   Mt19937Rng rng(r.seed);
   Game g(s, host, rng);
   host.Attach(&g);
-  std::array<std::unique_ptr<StrongMind>, 2> minds;
-  for (int p = 0; p < 2; ++p) {
-    if (!r.strong[p]) continue;
-    minds[p] = std::make_unique<StrongMind>(StrongMindSeed(r.seed, p), ThinkingOf(r.strongThinking));
-    g.minds[p] = minds[p].get();
-    g.keepTurnStart = true;
-  }
+  const std::array<std::unique_ptr<StrongMind>, 2> minds =
+      AttachStrongMinds(g, r.strong, r.strongThinking, r.seed);
   ReplayPolicy policy(r, g);
   host.SetPolicy(&policy);
   try {
