@@ -38,7 +38,12 @@ int TypedCells(std::string_view text) {
 
 }  // namespace
 
-Task<> Game::ShowMessage(std::string_view text, int immediate) {
+Task<> Game::ShowMessage(std::string_view ja, int immediate) {
+  co_await ShowMessage(Text(std::string(ja)), immediate);
+}
+
+Task<> Game::ShowMessage(const Text& message, int immediate) {
+  const std::string_view text = message.ja();
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
   // Where the message stands, for OnMessageBarClicked; restored on every way out.
@@ -49,7 +54,7 @@ Task<> Game::ShowMessage(std::string_view text, int immediate) {
   } stage{messageStage_, messageStage_};
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
-  host.MessageBegin(text);
+  host.MessageBegin(message.shown());
   // Fast computer turns and a finished line type the rest at once.
   const auto typed = [&] {
     return s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
@@ -62,6 +67,18 @@ Task<> Game::ShowMessage(std::string_view text, int immediate) {
     if (n > 0) {
       co_await host.PauseSteps(n - 1, unit, s.messageSkip);
       if (s.messageSkip == 1) co_return;
+      co_await host.Pause(unit);
+    }
+  } else if (text::Translating()) {
+    // The host lays the text out; the steps are the Japanese cells'.
+    const int n = TypedCells(text);
+    for (int k = 1; k <= n; ++k) {
+      if (s.messageSkip == 1) co_return;
+      if (!typed()) {
+        host.MessageReveal(n, n);
+        break;
+      }
+      host.MessageReveal(k, n);
       co_await host.Pause(unit);
     }
   } else {

@@ -20,6 +20,7 @@
 #include "state/host.h"
 #include "state/record.h"
 #include "state/rng.h"
+#include "state/text.h"
 #include "state/timing.h"
 
 namespace perna {
@@ -190,7 +191,10 @@ class Game {
   int ShownHand() const { return shownHand_; }
 
   // ---- message bar ----
-  Task<> ShowMessage(std::string_view text, int immediate = 0);
+  // The message's pauses follow its Japanese text in every language.
+  Task<> ShowMessage(const Text& text, int immediate = 0);
+  // A Japanese text as it stands (until every message is a Text).
+  Task<> ShowMessage(std::string_view ja, int immediate = 0);
   // A person asks to get on (a click on the bar, Space, Enter): while a
   // message is typed it shows whole at once; during its reading pause the
   // pause ends. It answers nothing and presses nothing.

@@ -185,6 +185,10 @@ class Host {
   virtual void MessageBegin(std::string_view /*text*/) {}
   // Draw one character (UTF-8) at (x, y) of the bar and show it.
   virtual void MessageChar(std::string_view /*ch*/, int /*x*/, int /*y*/) {}
+  // A message in a language the host lays out itself (MessageBegin gave
+  // it): show the first `typed` of its `cells` steps' worth, all of it at
+  // the last. The steps are the Japanese text's, so it takes as long.
+  virtual void MessageReveal(int /*typed*/, int /*cells*/) {}
 
   // -- board view --
   // The named background becomes the board's.

@@ -11,7 +11,7 @@ GAME_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libpulse-dev libxcb1-dev
   libcli11-dev nlohmann-json3-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic gettext
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,7 +27,7 @@ GAME_REQUIREMENTS="a C++20 compiler (GCC 12 or later), CMake 3.25 or later, Ninj
   the PulseAudio client library with its headers (libpulse),
   CLI11 2.1 or later and nlohmann/json 3.11 or later (both header-only),
   the X client library XCB with its headers (libxcb),
-  the IPA Gothic fonts (IPAGothic, IPAPGothic)"
+  the IPA Gothic fonts (IPAGothic, IPAPGothic), GNU gettext (msgfmt, xgettext)"
 TEST_REQUIREMENTS="GoogleTest with GoogleMock, Google Benchmark, Xvfb with xauth,
   openbox, xprop and xwininfo (x11-utils), xdotool, wmctrl,
   the PulseAudio daemon with pactl and parec,

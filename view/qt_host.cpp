@@ -19,6 +19,7 @@
 #include "view/blit.h"
 #include "view/focus_mark.h"
 #include "view/fonts.h"
+#include "view/message_layout.h"
 #include "view/scale.h"
 
 namespace perna::view {
@@ -44,6 +45,7 @@ QtHost::QtHost(QString dataDir)
   InstallFontSubstitutions();
   SetDataDir(dataDir.isEmpty() ? DefaultDataDir() : dataDir);
   messageFont_ = SurfaceFont(kGothic, 12);
+  proportionalFont_ = ProportionalMessageFont();
   cardFont_ = SurfaceFont(kPGothic, 11.25, true);
 
   for (int i = 0; i < kTimerCount; ++i) {
@@ -754,6 +756,32 @@ void QtHost::MessageBegin(std::string_view text) {
   historyTurns_.append(game_ ? game_->s.turnNumber : 0);
   ImageBox* bar = window_->messageBar;
   bar->SetPicture(BlankSurface(bar->image.width(), bar->image.height()));
+  bar->Refresh();
+  messageLines_.clear();
+  messageRevealed_ = 0;
+  if (text::Translating()) messageLines_ = WrapMessage(Q(text), proportionalFont_);
+}
+
+void QtHost::MessageReveal(int typed, int cells) {
+  qsizetype total = 0;
+  for (const QString& line : messageLines_) total += line.size();
+  const qsizetype shown = cells <= 0 || typed >= cells ? total : total * typed / cells;
+  if (shown <= messageRevealed_) return;
+  // The bar is set again with each line's shown part, so a line's letters
+  // stand where the whole line puts them at every scale.
+  ImageBox* bar = window_->messageBar;
+  bar->SetPicture(BlankSurface(bar->image.width(), bar->image.height()));
+  qsizetype start = 0;
+  for (int l = 0; l < messageLines_.size(); ++l) {
+    const QString& line = messageLines_[l];
+    const qsizetype to = std::min<qsizetype>(shown - start, line.size());
+    if (to > 0) {
+      bar->AddText({QRect(0, kMessageLinePitch * l, kMessageBarWidth, 64), line.left(to),
+                    proportionalFont_, Qt::white});
+    }
+    start += line.size();
+  }
+  messageRevealed_ = shown;
   bar->Refresh();
 }
 

@@ -180,6 +180,7 @@ class QtHost final : public QObject, public Host {
 
   void MessageBegin(std::string_view text) override;
   void MessageChar(std::string_view ch, int x, int y) override;
+  void MessageReveal(int typed, int cells) override;
 
   void LoadBackground(std::string_view name) override;
   void ComposeScreen(const ScreenCells& cells) override;
@@ -313,6 +314,9 @@ class QtHost final : public QObject, public Host {
   bool busy_ = false;
   bool shown_ = false;
   QFont messageFont_;
+  QFont proportionalFont_;
+  QStringList messageLines_;  // the message laid out, when the host sets it
+  qsizetype messageRevealed_ = 0;  // characters of messageLines_ shown
   QFont cardFont_;
   SoundPlayer sound_;
   QStringList history_;

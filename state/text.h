@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game's texts in the language a person reads them in.
+//
+// Japanese is the source language: every text is written in the code in
+// Japanese and marked, T("...") for a fixed text and F("...%s...", args) for
+// one with parts filled in; xgettext collects them into
+// po/perna-sugoroku.pot, and a compiled catalogue (a GNU .mo file) gives
+// the other languages. With Japanese chosen nothing is looked up and every
+// text is the code's own, byte for byte.
+//
+// A Text keeps both: the Japanese, which the rules' clock types (a message's
+// pauses count its Japanese characters, so a game runs alike in every
+// language and its record replays in any), and the text shown.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace perna {
+
+enum class Language { Japanese, English };
+
+namespace text {
+
+// The language texts are shown in. Loading the catalogue (once, before any
+// thread is started) and switching are separate, so switching is safe while
+// a look-ahead runs.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+inline bool Translating() { return CurrentLanguage() != Language::Japanese; }
+
+// Reads a compiled catalogue (.mo) for `language`; false, with the reason in
+// *error, when it cannot be read or is not one. A language without one shows
+// the Japanese.
+bool LoadCatalogue(Language language, const std::string& path, std::string* error = nullptr);
+// The catalogue's text for `msgid` in the current language, or msgid itself.
+const char* Translate(const char* msgid);
+// The same for a given language.
+const char* TranslateIn(Language language, const char* msgid);
+
+// "ja" or "en", as --lang and the settings file spell them; nullopt-like:
+// false when the name is neither.
+bool ParseLanguage(std::string_view name, Language* out);
+const char* LanguageCode(Language language);
+// The language of the desktop's locale: LANGUAGE, LC_ALL, LC_MESSAGES and
+// LANG in that order, the first one set deciding; Japanese for "ja...",
+// English otherwise (C and POSIX included).
+Language FromEnvironment();
+Language FromLocaleVariables(const char* language, const char* lcAll, const char* lcMessages,
+                             const char* lang);
+
+// Where the catalogues are, for a program in exeDir: "locale" beside it (the
+// build), "../share/locale" (installed anywhere), else the folder the build
+// was configured to install into. The catalogue of a language is
+// <dir>/<code>/LC_MESSAGES/perna-sugoroku.mo.
+std::string LocaleDirFor(const std::string& exeDir);
+std::string CataloguePath(const std::string& localeDir, Language language);
+// Loads every catalogue found for a program in exeDir; the reasons of those
+// that fail go to *errors, one a line.
+void LoadCataloguesFor(const std::string& exeDir, std::string* errors = nullptr);
+
+// printf-style filling of a pattern: %s and %d (each the next argument, given
+// as text), %N$s and %N$d (argument N, from 1) and %%. Anything else stands
+// as written.
+std::string Fill(std::string_view pattern, const std::string_view* args, int count);
+
+}  // namespace text
+
+class Text {
+ public:
+  Text() = default;
+  // A text no catalogue has: a number, or what is shown alike in every
+  // language.
+  explicit Text(std::string same) : ja_(std::move(same)) {}
+  Text(std::string ja, std::string shown) : ja_(std::move(ja)), shown_(std::move(shown)), own_(true) {}
+
+  const std::string& ja() const { return ja_; }
+  const std::string& shown() const { return own_ ? shown_ : ja_; }
+  bool empty() const { return ja_.empty(); }
+
+  Text& operator+=(const Text& more);
+  friend Text operator+(Text a, const Text& b) { return a += b; }
+  friend bool operator==(const Text& a, const Text& b) {
+    return a.ja_ == b.ja_ && a.shown() == b.shown();
+  }
+
+ private:
+  std::string ja_;
+  std::string shown_;
+  bool own_ = false;  // shown_ holds the shown text; else it is ja_
+};
+
+// A fixed text, marked for the catalogue.
+Text T(const char* msgid);
+// Marks a text kept in a table for the catalogue; T(entry) translates it
+// where it is shown.
+constexpr const char* N_(const char* msgid) { return msgid; }
+
+namespace text {
+// One argument of F, as its Japanese and its shown text.
+struct Part {
+  std::string ja;
+  std::string shown;
+  bool own = false;
+};
+inline Part PartOf(const Text& t) { return {t.ja(), t.shown(), t.shown() != t.ja()}; }
+inline Part PartOf(int n) { return {std::to_string(n), {}, false}; }
+inline Part PartOf(long n) { return {std::to_string(n), {}, false}; }
+inline Part PartOf(long long n) { return {std::to_string(n), {}, false}; }
+Text Format(const char* msgid, const Part* parts, int count);
+}  // namespace text
+
+// A text with parts filled in, marked for the catalogue: F("%sを見つけました",
+// ItemName(item)). Parts are Texts (translated with it) or whole numbers.
+template <class... Args>
+Text F(const char* msgid, const Args&... args) {
+  static_assert(sizeof...(Args) > 0, "a text with nothing to fill in is T(...)");
+  const text::Part parts[] = {text::PartOf(args)...};
+  return text::Format(msgid, parts, static_cast<int>(sizeof...(Args)));
+}
+
+}  // namespace perna
