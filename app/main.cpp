@@ -26,6 +26,7 @@
 #include "screens/paths.h"
 #include "screens/user_settings.h"
 #include "sim/sim.h"
+#include "state/text.h"
 #include "view/boxes.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
@@ -105,10 +106,12 @@ struct Request {
   std::optional<perna::NetAddress> host;  // --host [ADDRESS:]PORT
   std::optional<perna::NetAddress> join;  // --join ADDRESS:PORT
   std::string code;                       // --code CODE
+  std::optional<perna::Language> lang;    // --lang ja|en
 };
 
 constexpr const char* kUsage =
-    "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--version] [--help]\n"
+    "usage: perna-sugoroku [--seed S] [--replay FILE [--fast]] [--lang ja|en]\n"
+    "                      [--version] [--help]\n"
     "                      [--host [ADDRESS:]PORT | --join ADDRESS[:PORT] --code CODE]\n"
     "                      [Qt options]\n"
     "Starts ペルナ スゴロク, a dice-race board game with role-playing battles.\n\n"
@@ -116,6 +119,8 @@ constexpr const char* kUsage =
     "                   game perna-sim --seed S starts (設定 → ABOUT shows a game's)\n"
     "  --replay FILE    play the game record FILE back in the window\n"
     "  --fast           with --replay: at a fast pace\n"
+    "  --lang ja|en     texts in Japanese or English for this run (else as chosen\n"
+    "                   in 設定, else the desktop's language)\n"
     "  --host [ADDRESS:]PORT  host a game for a person on another computer: set\n"
     "                   it up, then wait on PORT (of ADDRESS only, if given)\n"
     "  --host [ADDRESS:]PORT --replay FILE  host the game of the record FILE again:\n"
@@ -188,19 +193,20 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
   const QCommandLineOption host(QStringLiteral("host"), {}, QStringLiteral("[ADDRESS:]PORT"));
   const QCommandLineOption join(QStringLiteral("join"), {}, QStringLiteral("ADDRESS[:PORT]"));
   const QCommandLineOption code(QStringLiteral("code"), {}, QStringLiteral("CODE"));
+  const QCommandLineOption lang(QStringLiteral("lang"), {}, QStringLiteral("ja|en"));
   const QCommandLineOption version(QStringLiteral("version"));
   const QCommandLineOption help(QStringLiteral("help"));
   QCommandLineParser parser;
   // Qt's options are words with one dash.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.addOptions({seed, replay, fast, host, join, code, version, help});
+  parser.addOptions({seed, replay, fast, host, join, code, lang, version, help});
   for (const char* name : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(name));
     option.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(option);
   }
   if (!parser.parse(arguments)) {
-    const std::string mistake = ParseMistake(parser, arguments, {seed, replay, host, join, code});
+    const std::string mistake = ParseMistake(parser, arguments, {seed, replay, host, join, code, lang});
     if (!mistake.empty()) return UsageError(mistake);
   }
   // The first of --help and --version answers.
@@ -261,6 +267,13 @@ int AnswerCommandLine(int argc, char** argv, Request& request) {
       return UsageError("--code takes the 6-letter code the host's screen shows");
     }
   }
+  for (const QString& v : parser.values(lang)) {
+    perna::Language l{};
+    if (!perna::text::ParseLanguage(v.toStdString(), &l)) {
+      return UsageError("--lang takes ja or en, not \"" + v.toStdString() + "\"");
+    }
+    request.lang = l;
+  }
   request.fast = parser.isSet(fast);
   if (request.fast && request.replay.empty()) {
     return UsageError("--fast is the pace of a replay: it needs --replay FILE");
@@ -303,6 +316,20 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(perna::kAppId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   perna::view::InstallFontSubstitutions();
+  perna::UserSettings settings;
+  {
+    // Loaded once, before any thread starts; a missing one shows Japanese.
+    std::string errors;
+    perna::text::LoadCataloguesFor(QCoreApplication::applicationDirPath().toStdString(), &errors);
+    const QString chosen = settings.language();
+    perna::Language l = perna::text::FromEnvironment();
+    if (!chosen.isEmpty()) perna::text::ParseLanguage(chosen.toStdString(), &l);
+    l = request.lang.value_or(l);
+    if (l != perna::Language::Japanese && !errors.empty()) {
+      std::fprintf(stderr, "perna-sugoroku: %s", errors.c_str());
+    }
+    perna::text::SetLanguage(l);
+  }
   // Every run gives new boards and events, unless a seed is given.
   const auto seed = request.seed.value_or(
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
@@ -311,7 +338,6 @@ int main(int argc, char** argv) {
   // A game played back is recorded too: the person may play on from it.
   program.recordsDir =
       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/records";
-  perna::UserSettings settings;
   program.userSettings = &settings;
   // Said once a run, at start-up or at the first write that fails, without
   // stopping the game: the box is only opened, not waited for.

@@ -11,6 +11,7 @@
 
 #include "screens/screens.h"
 #include "state/game.h"
+#include "state/text.h"
 #include "view/blit.h"
 #include "view/box_window.h"
 #include "view/caption_frame.h"
@@ -99,7 +100,7 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
   setFixedSize(312, 192);
   view::MarkFocusClearly(this);
   titlePicture = PlacedLabel(this, {}, 8, 0, 300, 90);
-  titlePicture->setPixmap(Sheet("title.png"));
+  titlePicture->setPixmap(Sheet(text::Translating() ? QStringLiteral("title_en.png") : QStringLiteral("title.png")));
   newButton = PlacedButton(this, "NEW", 8, 96, 297, 25);
   loadButton = PlacedButton(this, "LOAD", 8, 128, 297, 25);
   endButton = PlacedButton(this, "END", 8, 160, 297, 25);

@@ -37,6 +37,7 @@ const StoredSwitch kFastTurns{QStringLiteral("window/fastComputerTurns"), false}
 const StoredNumber kVolume{QStringLiteral("sound/volume"), 100, 0, 100};
 const StoredNumber kWindowScale{QStringLiteral("window/scale"), 0, 1, 3, true};
 const StoredSwitch kStrongComputer{QStringLiteral("game/strongComputer"), false};
+const QString kLanguage = QStringLiteral("window/language");
 
 // ---------------------------------------------------------------- the file
 //
@@ -425,6 +426,23 @@ void UserSettings::setVolume(int percent) { Write(settings_, kVolume, percent); 
 
 bool UserSettings::strongComputer() const { return Read(kStrongComputer); }
 void UserSettings::setStrongComputer(bool on) { Write(settings_, kStrongComputer, on); }
+
+QString UserSettings::language() const {
+  const QVariant v = Value(kLanguage);
+  if (!v.isValid()) return {};
+  const auto text = TextOf(v);
+  const QString code = text ? text->trimmed().toLower() : QString();
+  if (code == QLatin1String("ja") || code == QLatin1String("en")) return code;
+  const QString shown = Shown(v);
+  SayOnce(kLanguage + u'=' + shown,
+          QStringLiteral("%1=%2 is not ja or en; using the desktop's language")
+              .arg(KeyInFile(kLanguage), shown));
+  return {};
+}
+
+void UserSettings::setLanguage(const QString& code) {
+  if (code == QLatin1String("ja") || code == QLatin1String("en")) settings_.setValue(kLanguage, code);
+}
 
 int UserSettings::windowScale() const { return Read(kWindowScale); }
 void UserSettings::setWindowScale(int scale) { Write(settings_, kWindowScale, scale); }

@@ -60,6 +60,11 @@ class UserSettings {
   bool strongComputer() const;
   void setStrongComputer(bool on);
 
+  // The language chosen in the settings box, "ja" or "en"; empty when never
+  // chosen (the desktop's locale then decides). Any case is read.
+  QString language() const;
+  void setLanguage(const QString& code);
+
   // The scale of every window, 1..3; 0 (the default) when never chosen. A 0
   // in the file also means never chosen.
   int windowScale() const;

@@ -14,7 +14,8 @@ set(metainfo ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml)
 set(desktop ${PREFIX}/share/applications/${APP_ID}.desktop)
 foreach(f bin/perna-sugoroku share/perna-sugoroku/dat/back1 share/doc/perna-sugoroku/LICENSE
           share/doc/perna-sugoroku/README.md share/doc/perna-sugoroku/CHANGELOG.md
-          share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+          share/icons/hicolor/scalable/apps/${APP_ID}.svg
+          share/locale/en/LC_MESSAGES/perna-sugoroku.mo)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "state/text.h"
 #include "view/blit.h"
 
 namespace perna::view {
@@ -60,11 +61,13 @@ QImage StandInCard() {
 Sheets Sheets::Load() {
   Sheets sh;
   sh.items = LoadResource(QStringLiteral(":/sheets/items.png"));
-  sh.cells = LoadResource(QStringLiteral(":/sheets/cells.png"));
+  // The pictures with words come in the language texts are shown in.
+  const QString words = text::Translating() ? QStringLiteral("_en") : QString();
+  sh.cells = LoadResource(QStringLiteral(":/sheets/cells%1.png").arg(words));
   sh.dice[0] = LoadResource(QStringLiteral(":/sheets/sai0.png"));
   sh.dice[1] = LoadResource(QStringLiteral(":/sheets/sai1.png"));
-  sh.bubbles[0] = LoadResource(QStringLiteral(":/sheets/word0.png"));
-  sh.bubbles[1] = LoadResource(QStringLiteral(":/sheets/word1.png"));
+  sh.bubbles[0] = LoadResource(QStringLiteral(":/sheets/word0%1.png").arg(words));
+  sh.bubbles[1] = LoadResource(QStringLiteral(":/sheets/word1%1.png").arg(words));
   sh.cardFrame = LoadResource(QStringLiteral(":/sheets/card.png"));
   if (sh.cardFrame.isNull()) sh.cardFrame = StandInCard();
   for (int c = 0; c < 2; ++c) {
