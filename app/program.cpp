@@ -58,12 +58,7 @@ void DeleteLater(std::unique_ptr<T>& p) {
 Program::Program(QString assetDir, QString saveDir, uint64_t seed)
     : nextRunSeed_(RunSeedOf(seed)), assetDir_(std::move(assetDir)), store_(std::move(saveDir)) {
   InitFixedTables(state_);
-  title_ = std::make_unique<TitleScreen>();
-  title_->onNewGame = [this](int mode) { OnNewGame(mode); };
-  title_->onLoad = [this] { OnLoadClicked(); };
-  title_->onContinue = [this] { OnContinueClicked(); };
-  title_->onNet = [this] { OpenNetScreen(); };
-  title_->onEnd = [] { QCoreApplication::exit(0); };
+  BuildTitle();
   // Ctrl+1..3 work from the first window on, for scales at which the
   // program's large windows fit the screen.
   view::WindowScale::Instance().SetMustFit(
@@ -129,7 +124,24 @@ bool Program::eventFilter(QObject* o, QEvent* e) {
   return QObject::eventFilter(o, e);
 }
 
+void Program::BuildTitle() {
+  title_ = std::make_unique<TitleScreen>();
+  title_->onNewGame = [this](int mode) { OnNewGame(mode); };
+  title_->onLoad = [this] { OnLoadClicked(); };
+  title_->onContinue = [this] { OnContinueClicked(); };
+  title_->onNet = [this] { OpenNetScreen(); };
+  title_->onEnd = [] { QCoreApplication::exit(0); };
+}
+
 void Program::ShowTitle() {
+  // A language chosen in a game's settings box holds from the title on: the
+  // game's own screen keeps the language it was built in.
+  if (languageChosen_ && *languageChosen_ != text::CurrentLanguage()) {
+    text::SetLanguage(*languageChosen_);
+    BuildTitle();
+    Centre(title_.get());
+  }
+  languageChosen_.reset();
   for (int i = 0; i < 3; ++i) state_.saveSlotUsed[i] = store_.Exists(i) ? 1 : 0;
   // Checked every time the title shows, so a game saved in this run can be loaded.
   title_->loadButton->setEnabled(store_.AnyExists());
@@ -743,6 +755,8 @@ void Program::OpenSettings() {
   view::SoundPlayer& sound = main_->host.sound();
   box->volumeSlider->setValue(static_cast<int>(std::lround(sound.volume() * 100)));
   (StrongChosen() ? box->strongComputerButton : box->normalComputerButton)->setChecked(true);
+  const Language language = languageChosen_.value_or(text::CurrentLanguage());
+  (language == Language::English ? box->englishButton : box->japaneseButton)->setChecked(true);
   connect(box, &QDialog::finished, this, [this, box] { ApplySettings(*box); });
   box->open();
   if (onModalShown) QTimer::singleShot(0, box, [this, box] { onModalShown(box); });
@@ -761,8 +775,14 @@ void Program::ApplySettings(const SettingsScreen& box) {
     // The game being played keeps the computer it began with (its record
     // says which); the choice holds from the next game.
     userSettings->setStrongComputer(box.strongComputerButton->isChecked());
-    userSettings->sync();
   }
+  const Language chosen =
+      box.englishButton->isChecked() ? Language::English : Language::Japanese;
+  if (chosen != text::CurrentLanguage() || languageChosen_) {
+    languageChosen_ = chosen;
+    if (userSettings) userSettings->setLanguage(QString::fromLatin1(text::LanguageCode(chosen)));
+  }
+  if (userSettings) userSettings->sync();
 }
 
 void Program::ReturnToTitle() {

@@ -19,6 +19,7 @@
 #include "state/game_state.h"
 #include "state/record.h"
 #include "state/rng.h"
+#include "state/text.h"
 
 namespace perna {
 
@@ -136,6 +137,7 @@ class Program : public QObject {
  private:
   // The window scale chosen last, or at first the largest that fits.
   void UseRememberedScale();
+  void BuildTitle();
   void ShowTitle();
   void OnNewGame(int mode);
   void OnSetupOk(const SetupChoice& c);
@@ -220,6 +222,8 @@ class Program : public QObject {
   QString assetDir_;
   SaveStore store_;
   std::unique_ptr<TitleScreen> title_;
+  // The language chosen in the settings box, applied when the title shows.
+  std::optional<Language> languageChosen_;
   std::unique_ptr<SetupScreen> setup_;
   std::unique_ptr<SlotScreen> loadScreen_;
   QPointer<SlotScreen> saveScreen_;

@@ -211,7 +211,7 @@ class SettingsScreen : public QDialog {
   Q_OBJECT
  public:
   explicit SettingsScreen(GameState& state, QWidget* parent = nullptr);
-  static constexpr QSize kDesignSize{312, 265};
+  static constexpr QSize kDesignSize{312, 313};
 
   QCheckBox* soundCheck;
   std::array<QRadioButton*, 4> speedButtons{};  // indexes 1..3 are message speeds
@@ -231,6 +231,9 @@ class SettingsScreen : public QDialog {
   // after "OK" for the games that follow.
   QRadioButton* normalComputerButton;
   QRadioButton* strongComputerButton;
+  // 言語 / Language: from the title on (Program applies it there).
+  QRadioButton* japaneseButton;
+  QRadioButton* englishButton;
 
   void OkClicked();
   void AboutClicked();

@@ -9,6 +9,7 @@
 
 #include "perna_version.h"
 #include "screens/screens.h"
+#include "state/text.h"
 #include "view/box_window.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
@@ -19,7 +20,8 @@ namespace {
 // Where the computer's strength block begins, below the other settings;
 // OK and ABOUT come under it, at the bottom.
 constexpr int kStrengthTop = 152;
-constexpr int kButtonsTop = kStrengthTop + 48;
+constexpr int kLanguageTop = kStrengthTop + 48;
+constexpr int kButtonsTop = kLanguageTop + 48;
 }  // namespace
 
 SettingsScreen::SettingsScreen(GameState& state, QWidget* parent) : QDialog(parent), state_(state) {
@@ -38,7 +40,9 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent) : QDialog(pare
   BuildVolume();
   BuildWindowScale();
   setTabOrder(normalComputerButton, strongComputerButton);
-  setTabOrder(strongComputerButton, okButton);
+  setTabOrder(strongComputerButton, japaneseButton);
+  setTabOrder(japaneseButton, englishButton);
+  setTabOrder(englishButton, okButton);
   setTabOrder(okButton, aboutButton);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
@@ -79,6 +83,22 @@ void SettingsScreen::BuildStrengthFrame() {
   strongComputerButton = new QRadioButton(QStringLiteral("つよい"), strengthFrame);
   strongComputerButton->setGeometry(160, 16, 81, 17);
   normalComputerButton->setChecked(true);
+  // The language, in both languages and each in its own words, so a person
+  // who reads only one of them finds it.
+  auto* languageFrame = new view::CaptionFrame(QStringLiteral("言語 / Language"), this);
+  languageFrame->setObjectName(QStringLiteral("languageFrame"));
+  languageFrame->setGeometry(8, kLanguageTop, 297, 41);
+  japaneseButton = new QRadioButton(QStringLiteral("日本語"), languageFrame);
+  japaneseButton->setGeometry(32, 16, 81, 17);
+  englishButton = new QRadioButton(QStringLiteral("English"), languageFrame);
+  englishButton->setGeometry(160, 16, 81, 17);
+  japaneseButton->setChecked(!text::Translating());
+  englishButton->setChecked(text::Translating());
+  for (QWidget* w : {static_cast<QWidget*>(languageFrame), static_cast<QWidget*>(japaneseButton),
+                     static_cast<QWidget*>(englishButton)}) {
+    w->setProperty("everyLanguage", true);
+  }
+  languageFrame->setToolTip(QStringLiteral("次の画面から / From the next screen on"));
 }
 
 void SettingsScreen::BuildFastComputerTurns() {

@@ -513,7 +513,7 @@ TEST(Screens, FramesClearTheirCaptionsAndOneFaceEverywhere) {
           << name << " " << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
   }
-  EXPECT_EQ(frames, 8) << "settings 2, set-up 3, slots 3";
+  EXPECT_EQ(frames, 9) << "settings 3, set-up 3, slots 3";
 }
 
 // The slot screen's values show whole at their widest.
@@ -567,7 +567,7 @@ TEST(WindowScale, EveryWindowGrowsAsAWhole) {
       {&title, {312, 192}, title.newButton},
       {&setup, {312, 447}, setup.mapLengthButtons[2]},
       {&slotScreen, {312, 305}, slotScreen.turnLabels[1]},
-      {&settings, {312, 265}, settings.speedButtons[2]},
+      {&settings, {312, 313}, settings.speedButtons[2]},
   };
   std::vector<std::pair<QRect, double>> design;
   for (const Window& w : windows) {
@@ -690,7 +690,7 @@ TEST(WindowScale, ChosenInTheSettingsBox) {
   QTest::keyClick(&box, Qt::Key_3, Qt::ControlModifier);
   EXPECT_EQ(view::WindowScale::Instance().factor(), 3);
   EXPECT_TRUE(box.scaleButtons[3]->isChecked());
-  EXPECT_EQ(box.size(), QSize(936, 795));
+  EXPECT_EQ(box.size(), QSize(936, 939));
   // Clicked where it is drawn at x3.
   QTest::mouseClick(box.scaleButtons[2], Qt::LeftButton, {}, QPoint(12, 24));
   EXPECT_TRUE(box.scaleButtons[2]->isChecked());

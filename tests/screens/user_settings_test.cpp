@@ -249,6 +249,40 @@ TEST_F(HandWritten, NumbersAreClampedOrRefused) {
   }
 }
 
+// The language as people write it: ja or en in any case; anything else is
+// said once and leaves the choice to the desktop's locale (empty).
+TEST_F(HandWritten, LanguageIsJaOrEn) {
+  const struct {
+    const char* written;
+    const char* reads;
+    const char* said;
+  } cases[] = {
+      {"ja", "ja", nullptr},         {"en", "en", nullptr},
+      {"EN", "en", nullptr},         {" Ja ", "ja", nullptr},
+      {"", "", "language= is not ja or en"},
+      {"fr", "", "[window] language=fr is not ja or en; using the desktop's language"},
+      {"english", "", "language=english is not ja or en"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const auto s = Open(QByteArray("[window]\nlanguage=") + c.written + "\n");
+    EXPECT_EQ(s->language(), QString::fromLatin1(c.reads));
+    EXPECT_EQ(s->language(), QString::fromLatin1(c.reads));
+    if (!c.said) {
+      EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.said))) << said[0].toStdString();
+  }
+  const auto fresh = Open("");
+  EXPECT_EQ(fresh->language(), QString()) << "never chosen";
+  fresh->setLanguage(QStringLiteral("de"));  // not a language of the game: ignored
+  EXPECT_EQ(fresh->language(), QString());
+  fresh->setLanguage(QStringLiteral("en"));
+  EXPECT_EQ(fresh->language(), QStringLiteral("en"));
+}
+
 // Lines that cannot be read are said once, by number; the values around
 // them still count.
 TEST_F(HandWritten, UnreadableLinesAreSaidAndTheRestRead) {

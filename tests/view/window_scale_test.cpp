@@ -53,7 +53,7 @@ TEST(WindowScaleFit, LargestThatFitsEightyPercent) {
 // size with the frame around it, in the screen's free area.
 TEST(WindowScaleFit, ScaleFitsEveryWindowWithItsFrame) {
   // The main window, the set-up screen, the settings box.
-  const QList<QSize> windows = {{800, 502}, {312, 447}, {312, 265}};
+  const QList<QSize> windows = {{800, 502}, {312, 447}, {312, 313}};
   const QMargins frame(1, 22, 1, 1);
   struct Case {
     QSize available;
