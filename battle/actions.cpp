@@ -14,7 +14,8 @@
 namespace perna {
 namespace {
 
-std::string NameOf(const GameState& s, int p) { return s.characterNames[s.players[p].character]; }
+// The name of player p's character, as a part of a message.
+Text NameOf(const Game& g, int p) { return g.CharacterName(g.s.players[p].character); }
 
 bool OnCell(const GameState& s, int p, int pos) { return s.players[p].position == pos; }
 
@@ -93,7 +94,7 @@ Task<> Game::PlayerAttack(int a) {
 
   int d = A.attack + ((R(3) + 1) * A.attack) / 20;
   if (FindCard(a, GoldCoin) != -1) d = Nearest(d * 1.5);
-  co_await ShowMessage(NameOf(s, a) + "の攻撃\\" + std::to_string(d) + "のダメージを与えた");
+  co_await ShowMessage(F("%sの攻撃\\%dのダメージを与えた", NameOf(*this, a), d));
   EnemySlot& target = s.enemySlots[cp][t];
   target.hp = Saturate16(target.hp - d);
   if (target.hp <= 0) {
@@ -120,17 +121,17 @@ Task<> Game::PlayerCard(int a) {
   PlayEffectSound("card");
   DrawActor(a, PoseReady, BubbleNone);
   host.RefreshBoard();
-  co_await ShowMessage(NameOf(s, a) + "は" + ItemName(item) + "を使った");
+  co_await ShowMessage(F("%sは%sを使った", NameOf(*this, a), ShownItemName(item)));
   if (item == Acorn) {
     int heal = A.maxHp / 5;
     if (A.maxHp - A.hp < heal) heal = A.maxHp - A.hp;
     AddStat(a, StatHp, heal);
     ShowStatus(a);
-    co_await ShowMessage("HPが" + std::to_string(heal) + "回復しました");
+    co_await ShowMessage(F("HPが%d回復しました", heal));
   } else if (item == Apple) {
     AddStat(a, StatHp, A.maxHp - A.hp);
     ShowStatus(a);
-    co_await ShowMessage("HPが全回復しました");
+    co_await ShowMessage(T("HPが全回復しました"));
   } else {
     co_await PlayerAlchemy(a, item);
   }
@@ -166,8 +167,7 @@ Task<> Game::PlayerAlchemy(int a, int item) {
   if (material) d *= R(2) + 2;
   for (int k = 2; k < 6; ++k) DrawActor(k, EnemyHit, BubbleNone);
   host.RefreshBoard();
-  co_await ShowMessage(NameOf(s, a) + "の練成攻撃\\敵全体に" + std::to_string(d) +
-                       "のダメージを与えた");
+  co_await ShowMessage(F("%sの練成攻撃\\敵全体に%dのダメージを与えた", NameOf(*this, a), d));
   for (int i = 0; i < 4; ++i) {
     EnemySlot& e = s.enemySlots[cp][i];
     if (e.kind == kNoEnemy) continue;
@@ -210,7 +210,7 @@ Task<> Game::EnemyAttack(int a) {
   co_await Pause(timing::kEnemyPause);
 
   const int d = enemy.attack + ((R(1) + 1) * enemy.attack) / 20;
-  co_await ShowMessage(NameOf(s, t) + "は" + std::to_string(d) + "のダメージを受けた");
+  co_await ShowMessage(F("%sは%dのダメージを受けた", NameOf(*this, t), d));
   PlayerState& T = s.players[t];
   // Computed wide: a blow past the hit points must not wrap round to health.
   T.hp = ClampStat(std::max(T.hp - d, 0));
@@ -229,7 +229,7 @@ Task<> Game::EnemyAttack(int a) {
 Task<bool> Game::DefeatPlayer(int t) {
   PlayerState& T = s.players[t];
   PlayEffectSound("bad");
-  co_await ShowMessage(NameOf(s, t) + "は倒れた");
+  co_await ShowMessage(F("%sは倒れた", NameOf(*this, t)));
   T.hp = T.maxHp;
   T.position = static_cast<int16_t>(AreaStart(AreaOf(T.position, s.mapScale), s.mapScale));
   T.cardCount = 0;
@@ -253,7 +253,7 @@ Task<bool> Game::DefeatPlayer(int t) {
 
 Task<bool> Game::WipedOut() {
   if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) co_return false;
-  co_await ShowMessage("全滅しました");
+  co_await ShowMessage(T("全滅しました"));
   ++counters.battlesWiped;
   s.battleActive = 0;
   co_return true;
@@ -284,7 +284,7 @@ Task<> Game::EndOfActionChecks() {
     StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
     co_return;
   }
-  co_await ShowMessage("戦闘は次のターンに持ち越します");
+  co_await ShowMessage(T("戦闘は次のターンに持ち越します"));
   ++counters.battlesInterrupted;
   s.battleCarriedOver[cp] = 1;
   s.battleActive = 0;
@@ -297,7 +297,7 @@ Task<> Game::Victory() {
   PlayEffectSound("good");
   DrawActor(kEveryActor, PoseStanding, BubbleJoy);
   host.RefreshBoard();
-  co_await ShowMessage("戦闘に勝利しました");
+  co_await ShowMessage(T("戦闘に勝利しました"));
   const int cpPos = s.players[cp].position;
   for (int i = 0; i < 2; ++i) {
     if (!OnCell(s, i, cpPos)) continue;
@@ -307,8 +307,7 @@ Task<> Game::Victory() {
       AddStat(i, j, amount);
       if (j == StatMaxHp) AddStat(i, StatHp, amount);
       ShowStatus(i);
-      co_await ShowMessage(std::string(kStatNames[j]) + "が" + std::to_string(amount) + "アップ",
-                           1);
+      co_await ShowMessage(F("%sが%dアップ", StatName(j), amount), 1);
       co_await Pause(timing::kRewardPause);
     }
     s.battlePending[i] = 1;

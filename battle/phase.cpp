@@ -10,12 +10,12 @@
 namespace perna {
 namespace {
 
-constexpr const char* kTutorial0 =
+constexpr const char* kTutorial0 = N_(
     "ヴォル「戦闘はターン制で、5ターン経過するといったん中断だ\\ミトと二人で戦ってる時は5ターン経過"
-    "しても戦闘を続けるぜ」";
-constexpr const char* kTutorial1 =
+    "しても戦闘を続けるぜ」");
+constexpr const char* kTutorial1 = N_(
     "ミト「戦闘はターン制で、5ターン経過するといったん中断だよ\\兄さんと二人で戦ってる時は5ターン経"
-    "過しても戦闘が続くんだ」";
+    "過しても戦闘が続くんだ」");
 
 bool OnCellOf(const GameState& s, int player, int owner) {
   return s.players[player].position == s.players[owner].position;
@@ -25,7 +25,7 @@ bool OnCellOf(const GameState& s, int player, int owner) {
 Task<int> AskCommand(Game& g, int e) {
   GameState& s = g.s;
   const PlayerState& P = s.players[e];
-  co_await g.ShowMessage(s.characterNames[P.character] + "の行動を決定してください");
+  co_await g.ShowMessage(F("%sの行動を決定してください", g.CharacterName(P.character)));
   s.battleAsked = static_cast<int16_t>(e);
   s.box.kind = Box::BattleCommandBox;
   s.box.enabled = {true, true, P.cardCount != 0, false, false};
@@ -107,7 +107,8 @@ Task<> Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3)
   if (resume == 0) RollEnemies({kind0, kind1, kind2, kind3});
   PlaceActors();
   if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
-    co_await ShowMessage(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    const Text tutorial = T(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    co_await ShowMessage(tutorial);
     s.battleTutorialShown = 1;
   }
   co_await AskCommands(0);

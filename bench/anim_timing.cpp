@@ -103,7 +103,7 @@ struct Timing {
   void Messages(int n) {
     for (int i = 0; i < n; ++i) {
       const double start = Now();
-      Play(g.ShowMessage(kMessage15));
+      Play(g.ShowMessage(Text(kMessage15)));
       Report("message", 15 * 100.0 + 101 * 5.0, Now() - start);
     }
   }

@@ -13,21 +13,25 @@ namespace {
 constexpr const char* kGuideLines[8][2] = {
     {nullptr, nullptr},
     {nullptr, nullptr},
-    {"ヴォル「アイテムが手に入るマスだ\\手に入れたアイテムはメニューの『カード』で使えるぜ」",
-     "ミト「アイテムが手に入るマスだよ\\手に入れたアイテムはメニューの『カード』で使えるよ」"},
-    {"ヴォル「敵と戦うマスだけど、戦闘はターン終了後だぜ\\ミトと同じ戦闘マスに止まったら一緒に戦う"
-     "ぞ」",
-     "ミト「敵と戦うマスだけど、戦闘はターン終了後だよ\\兄さんと同じ戦闘マスに止まったら一緒に戦う"
-     "よ」"},
-    {"ヴォル「どれか一つのステータスがランダムで上がるマスだぜ」",
-     "ミト「どれか一つのステータスがランダムで上がるマスだよ」"},
-    {"ヴォル「ステータスが下がるマスだ\\出来れば止まりたくないな」",
-     "ミト「ステータスが下がるマスだよ\\ここに止まると痛いね」"},
-    {"ヴォル「強い敵が出るマスで、倒さないと俺もミトも先に進めないぜ\\ザコと違って一度倒すと出なく"
-     "なるぞ」",
-     "ミト「強い敵が出るマスで、倒さないと僕も兄さんも先に進めないよ\\一度倒すと出なくなるよ」"},
-    {"ヴォル「何も無いマスでは、たまにイベントが起こる事があるぜ」",
-     "ミト「何も無いマスでは、たまにイベントが起こる事があるよ」"},
+    {N_("ヴォル「アイテムが手に入るマスだ\\手に入れたアイテムはメニューの『カード』で使えるぜ」"),
+     N_("ミト「アイテムが手に入るマスだよ\\手に入れたアイテムはメニューの『カード』で使えるよ」")},
+    {N_("ヴォル「敵と戦うマスだけど、戦闘はターン終了後だぜ\\ミトと同じ戦闘マスに止まったら一緒に戦"
+        "う"
+        "ぞ」"),
+     N_("ミト「敵と戦うマスだけど、戦闘はターン終了後だよ\\兄さんと同じ戦闘マスに止まったら一緒に戦"
+        "う"
+        "よ」")},
+    {N_("ヴォル「どれか一つのステータスがランダムで上がるマスだぜ」"),
+     N_("ミト「どれか一つのステータスがランダムで上がるマスだよ」")},
+    {N_("ヴォル「ステータスが下がるマスだ\\出来れば止まりたくないな」"),
+     N_("ミト「ステータスが下がるマスだよ\\ここに止まると痛いね」")},
+    {N_("ヴォル「強い敵が出るマスで、倒さないと俺もミトも先に進めないぜ\\ザコと違って一度倒すと出な"
+        "く"
+        "なるぞ」"),
+     N_("ミト「強い敵が出るマスで、倒さないと僕も兄さんも先に進めないよ\\一度倒すと出なくなるよ"
+        "」")},
+    {N_("ヴォル「何も無いマスでは、たまにイベントが起こる事があるぜ」"),
+     N_("ミト「何も無いマスでは、たまにイベントが起こる事があるよ」")},
 };
 
 // r = 1..60 of an item cell to the item found.
@@ -79,7 +83,7 @@ Task<> Game::Guide(int kind) {
   if (kind < 2 || kind > 7) co_return;
   if (s.tutorialOn != 1 || s.tutorialShown[kind] != 0) co_return;
   const int a = s.players[s.currentPlayer].character == 0 ? 0 : 1;
-  co_await ShowMessage(kGuideLines[kind][a]);
+  co_await ShowMessage(T(kGuideLines[kind][a]));
   s.tutorialShown[kind] = 1;
 }
 
@@ -91,7 +95,7 @@ Task<> Game::ItemCell() {
   ShowFoundCardFor(item);
   RedrawPieces(PoseStanding, BubbleJoy);
   host.RefreshBoard();
-  co_await ShowMessage(ItemName(item) + "を見つけました");
+  co_await ShowMessage(F("%sを見つけました", ShownItemName(item)));
   if (s.players[cp].cardCount == kHandSize) {
     foundItem = item;
     co_await FullHandDiscard();
@@ -102,13 +106,13 @@ Task<> Game::ItemCell() {
   if (s.choiceState == ChoiceCancelled) {
     RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
-    co_await ShowMessage(ItemName(item) + "をあきらめました");
+    co_await ShowMessage(F("%sをあきらめました", ShownItemName(item)));
     co_return;
   }
   PlayEffectSound("good");
   AddCard(cp, item);
   ShowHand(cp);
-  co_await ShowMessage(ItemName(item) + "を手に入れました");
+  co_await ShowMessage(F("%sを手に入れました", ShownItemName(item)));
 }
 
 Task<> Game::FullHandDiscard() {
@@ -141,8 +145,9 @@ Task<> Game::StatusCell(bool up) {
   host.RefreshBoard();
   ShowStatus(cp);
   PlayEffectSound(up ? "good" : "bad");
-  co_await ShowMessage(std::string(kStatNames[stat]) + "が" + std::to_string(d) +
-                       (up ? "上がりました" : "下がりました"));
+  const Text change =
+      up ? F("%sが%d上がりました", StatName(stat), d) : F("%sが%d下がりました", StatName(stat), d);
+  co_await ShowMessage(change);
 }
 
 }  // namespace perna

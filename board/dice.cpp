@@ -29,7 +29,7 @@ Task<> Game::RollDice() {
   }
   s.stepsToMove = static_cast<int16_t>(f / 2 + 1);
   ++counters.diceFaces[s.stepsToMove - 1];
-  co_await ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
+  co_await ShowMessage(F("%dマス進みます", s.stepsToMove));
   host.DiceBoxClose();
 }
 
@@ -41,7 +41,7 @@ Task<> Game::MovePiece() {
   } kFrames[4] = {{30, PoseWalk1}, {40, PoseStanding}, {70, PoseWalk2}, {80, PoseStanding}};
   const bool presents = host.Presents();
   for (int n = s.stepsToMove; n >= 1; --n) {
-    co_await ShowMessage("あと" + std::to_string(n) + "マス", 1);
+    co_await ShowMessage(F("あと%dマス", n), 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
     for (const auto& fr : kFrames) {
       if (presents) {

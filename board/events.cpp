@@ -2,7 +2,6 @@
 // Field events: the small scenes that may happen on an empty cell.
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "cards/catalogue.h"
 #include "state/game.h"
@@ -36,14 +35,16 @@ struct EventScene {
     g.AddStat(cp, StatHp, delta);
     g.ShowStatus(cp);
   }
-  // The line of whichever character it befalls.
-  Task<> Say(std::string_view lineA, std::string_view lineB) {
-    co_await g.ShowMessage(a ? lineA : lineB);
+  // The line of whichever character it befalls (a conditional of two
+  // references: no temporary inside the co_await).
+  Task<> Say(const Text& lineA, const Text& lineB) {
+    const Text& line = a ? lineA : lineB;
+    co_await g.ShowMessage(line);
   }
-  Task<> Hurt(int loss, std::string_view line) {
+  Task<> Hurt(int loss, const Text& line) {
     ShowPiece(PoseHurt, BubblePain);
     ChangeHp(-loss);
-    co_await g.ShowMessage(std::string(line) + "\\HPが" + std::to_string(loss) + "減りました");
+    co_await g.ShowMessage(F("%s\\HPが%d減りました", line, loss));
   }
   void FallAsleep() {
     P.condition = CondAsleep;
@@ -55,7 +56,7 @@ struct EventScene {
     g.RedrawPieces(PoseNone, BubbleNone);
   }
   // Lands 1 to 10 cells on; the cells passed and reached have no effect.
-  Task<> Land(std::string_view line) {
+  Task<> Land(const Text& line) {
     co_await g.SleepNoEvents(timing::kJumpPause);
     P.position = Saturate16(P.position + g.R(9) + 1);
     g.DrawBackground(cp);
@@ -66,48 +67,47 @@ struct EventScene {
 
 Task<> HotSpring(EventScene& e) {
   e.g.ShowEventPicture(EventHotSpring);
-  co_await e.g.ShowMessage("温泉が湧いています");
+  co_await e.g.ShowMessage(T("温泉が湧いています"));
   if (!e.a) {
     e.g.PlayEffectSound("bad");
-    co_await e.Hurt(e.P.hp / 10, "ミト「うわー！錆びる、錆びるー！」");
+    co_await e.Hurt(e.P.hp / 10, T("ミト「うわー！錆びる、錆びるー！」"));
     co_return;
   }
   e.g.PlayEffectSound("good");
   e.ShowPiece(PoseStanding, BubbleJoy);
   e.ChangeHp(e.P.maxHp - e.P.hp);
-  co_await e.g.ShowMessage("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました");
+  co_await e.g.ShowMessage(T("ヴォル「せっかくだから入っていこうっと」\\HPが全回復しました"));
 }
 
 Task<> Mushroom(EventScene& e) {
   e.g.ShowEventPicture(EventMushroom);
-  co_await e.g.ShowMessage("怪しい色のキノコが生えています");
+  co_await e.g.ShowMessage(T("怪しい色のキノコが生えています"));
   e.ShowPiece(PoseStanding, BubbleJoy);
-  co_await e.g.ShowMessage("ヴォル「うまそーなキノコ！いただきまーす」");
+  co_await e.g.ShowMessage(T("ヴォル「うまそーなキノコ！いただきまーす」"));
   if (e.g.R(9) + 1 < 7) {
     e.g.PlayEffectSound("bad");
     e.g.RedrawPieces(PoseStanding, BubbleRestore);
-    co_await e.Hurt(e.P.hp / 20, "ヴォル「イタタ！舌がヒリヒリするー」");
+    co_await e.Hurt(e.P.hp / 20, T("ヴォル「イタタ！舌がヒリヒリするー」"));
     co_return;
   }
   e.g.PlayEffectSound("good");
   const int gain = std::min(e.P.hp / 2, e.P.maxHp - e.P.hp);
   e.ChangeHp(gain);
-  co_await e.g.ShowMessage("ヴォル「もぐもぐ・・うん、うまい！」\\HPが" + std::to_string(gain) +
-                           "回復しました");
+  co_await e.g.ShowMessage(F("ヴォル「もぐもぐ・・うん、うまい！」\\HPが%d回復しました", gain));
 }
 
 Task<> Cat(EventScene& e) {
   e.g.ShowEventPicture(EventCat);
   e.ShowPiece(PoseResting, BubbleSleepOrDelight);
-  co_await e.g.ShowMessage("ミト「わぁ！可愛い～」\\ミトは猫に夢中です");
+  co_await e.g.ShowMessage(T("ミト「わぁ！可愛い～」\\ミトは猫に夢中です"));
   e.FallAsleep();
 }
 
 Task<> Flower(EventScene& e) {
   e.g.ShowEventPicture(EventFlower);
-  co_await e.g.ShowMessage("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」");
+  co_await e.g.ShowMessage(T("ヴォル「キレイな花だな！・・・あれ？眠くなってきた・・」"));
   e.ShowPiece(PoseResting, BubbleSleepOrDelight);
-  co_await e.g.ShowMessage("ヴォルは眠り込んでしまいました");
+  co_await e.g.ShowMessage(T("ヴォルは眠り込んでしまいました"));
   e.FallAsleep();
 }
 
@@ -115,15 +115,15 @@ Task<> Swamp(EventScene& e) {
   e.g.PlayEffectSound("bad");
   e.g.ShowEventPicture(EventSwamp);
   e.ShowPiece(PoseHurt, BubblePain);
-  co_await e.g.ShowMessage("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません");
+  co_await e.g.ShowMessage(T("泥沼にはまってしまいました\\しばらくの間1ずつしか進めません"));
   e.P.condition = CondSwamp;
   e.P.conditionTurns = static_cast<int16_t>(e.g.R(2) + 1);
 }
 
 Task<> WhiteMonkey(EventScene& e) {
   e.g.ShowEventPicture(EventWhiteMonkey);
-  co_await e.Say("ヴォル「おっ、ピコットみたいなサルだ」",
-                 "ミト「真っ白なおサルさんだ！可愛いな～」");
+  co_await e.Say(T("ヴォル「おっ、ピコットみたいなサルだ」"),
+                 T("ミト「真っ白なおサルさんだ！可愛いな～」"));
   const int r = e.g.R(9) + 1;
   const int m = e.P.cardCount;
   if (r < 4 && m > 0) {
@@ -134,11 +134,11 @@ Task<> WhiteMonkey(EventScene& e) {
     const int item = e.P.cards[slot];
     e.g.RemoveCard(e.cp, slot);
     e.g.ShowHand(e.cp);
-    co_await e.g.ShowMessage(ItemName(item) + "を盗まれました");
+    co_await e.g.ShowMessage(F("%sを盗まれました", ShownItemName(item)));
   } else if ((r < 7 && m < kHandSize) || m == 0) {
     e.g.ShowFoundCardFor(Apple);
     e.ShowPiece(PoseStanding, BubbleJoy);
-    co_await e.g.ShowMessage("サルが" + ItemName(Apple) + "をくれました");
+    co_await e.g.ShowMessage(F("サルが%sをくれました", ShownItemName(Apple)));
     e.g.PlayEffectSound("good");
     co_await e.g.TakeItem(Apple);
   }
@@ -147,31 +147,33 @@ Task<> WhiteMonkey(EventScene& e) {
 Task<> BigBird(EventScene& e) {
   e.g.PlayEffectSound("s_ibent7");
   e.g.ShowEventPicture(EventBigBird);
-  co_await e.g.ShowMessage("ヴォル「ん？」");
+  co_await e.g.ShowMessage(T("ヴォル「ん？」"));
   e.LiftPiece();
   e.g.ShowEventPicture(kBigBirdFlyingPicture);
   e.g.host.RefreshBoard();
   e.g.PlayEffectSound("s_ibent7");
-  co_await e.g.ShowMessage("ヴォル「わー！」");
+  co_await e.g.ShowMessage(T("ヴォル「わー！」"));
   e.g.ShowEventPicture(kNoEventPicture);
   co_await e.Land(
-      "ヴォル「デカい鳥だったなぁ・・\\俺が小さいんじゃなくて、あの鳥がデカかったんだよな、うん」");
+      T("ヴォル「デカい鳥だったなぁ・・\\俺が小さいんじゃなくて、あの鳥がデカかったんだよな、うん"
+        "」"));
 }
 
 Task<> Rabbit(EventScene& e) {
   e.g.ShowEventPicture(EventRabbit);
-  co_await e.g.ShowMessage("ミト「ウサギだ！僕についてこいって言ってるみたい」");
+  co_await e.g.ShowMessage(T("ミト「ウサギだ！僕についてこいって言ってるみたい」"));
   e.g.ShowEventPicture(kNoEventPicture);
   e.LiftPiece();
-  co_await e.Land("ミト「近道できたみたいだ」");
+  co_await e.Land(T("ミト「近道できたみたいだ」"));
 }
 
 Task<> ShiningSpring(EventScene& e) {
   e.g.ShowEventPicture(EventShiningSpring);
-  co_await e.g.ShowMessage("小さな泉の底で何かが光っています");
-  const int answer = co_await e.g.AskQuestion("手を入れる", "やめておく", e.g.R(1));
+  co_await e.g.ShowMessage(T("小さな泉の底で何かが光っています"));
+  const int answer = co_await e.g.AskQuestion(T("手を入れる"), T("やめておく"), e.g.R(1));
   if (answer == ChoiceCancelled) {
-    co_await e.Say("ヴォル「君子危うきに近寄らずって言うしな」", "ミト「怪しいね・・やめとこう」");
+    co_await e.Say(T("ヴォル「君子危うきに近寄らずって言うしな」"),
+                   T("ミト「怪しいね・・やめとこう」"));
     co_return;
   }
   if (e.g.R(9) + 1 < 3) {
@@ -179,9 +181,8 @@ Task<> ShiningSpring(EventScene& e) {
     e.ShowPiece(PoseHurt, BubblePain);
     e.ChangeHp(-loss);
     e.g.PlayEffectSound("bad");
-    co_await e.g.ShowMessage(
-        std::string(e.a ? "ヴォル「ん？手が抜けない！」" : "ミト「あれ？手が抜けない！」") +
-        "\\HPが" + std::to_string(loss) + "減りました");
+    const Text stuck = e.a ? T("ヴォル「ん？手が抜けない！」") : T("ミト「あれ？手が抜けない！」");
+    co_await e.g.ShowMessage(F("%s\\HPが%d減りました", stuck, loss));
     co_return;
   }
   const int item = e.g.R(13);
@@ -196,27 +197,27 @@ Task<> Obstacle(EventScene& e) { co_await e.g.Obstacle(e.event); }
 
 Task<> Squirrel(EventScene& e) {
   e.g.ShowEventPicture(EventSquirrel);
-  co_await e.Say("ヴォル「おっ！リスがいるぜ」", "ミト「わー！リスだぁ」");
+  co_await e.Say(T("ヴォル「おっ！リスがいるぜ」"), T("ミト「わー！リスだぁ」"));
   const int slot = e.g.FindCard(e.cp, Acorn);
   if (slot == -1) {
-    co_await e.Say("ヴォル「しいの実持ってたらやるんだけどな」",
-                   "ミト「しいの実持ってたらあげるんだけど・・」");
+    co_await e.Say(T("ヴォル「しいの実持ってたらやるんだけどな」"),
+                   T("ミト「しいの実持ってたらあげるんだけど・・」"));
     co_return;
   }
-  const int answer = co_await e.g.AskQuestion("しいの実をあげる", "やめておく", e.a ? 1 : 0);
+  const int answer = co_await e.g.AskQuestion(T("しいの実をあげる"), T("やめておく"), e.a ? 1 : 0);
   if (answer == ChoiceCancelled) {
-    co_await e.Say("ヴォル「エサは自分で探せよ」", "ミト「頑張って餌を探してね」");
+    co_await e.Say(T("ヴォル「エサは自分で探せよ」"), T("ミト「頑張って餌を探してね」"));
     co_return;
   }
   e.g.RemoveCard(e.cp, slot);
   e.g.ShowHand(e.cp);
-  co_await e.g.ShowMessage("リスに しいの実をあげました");
+  co_await e.g.ShowMessage(T("リスに しいの実をあげました"));
   if (e.g.R(9) + 1 >= 8) co_return;
   e.g.ShowEventPicture(kNoEventPicture);
   e.ShowPiece(PoseHurt, BubblePain);
   e.g.ShowFoundCardFor(Apple);
-  co_await e.Say("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」",
-                 "ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」");
+  co_await e.Say(T("ヴォル「何か落ちてきたぞ！・・・リンゴだ！ラッキー」"),
+                 T("ミト「リンゴが落ちてきた！リスがお礼にくれたのかな？」"));
   e.g.host.RestoreView();
   e.ShowPiece(PoseStanding, BubbleJoy);
   e.g.PlayEffectSound("good");
@@ -297,7 +298,7 @@ Task<> Game::TakeItem(int item) {
   host.HideFoundCard();
   AddCard(cp, item);
   ShowHand(cp);
-  co_await ShowMessage(ItemName(item) + "を手に入れました");
+  co_await ShowMessage(F("%sを手に入れました", ShownItemName(item)));
 }
 
 Task<> Game::FieldEvent(int n) {

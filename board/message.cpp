@@ -38,10 +38,6 @@ int TypedCells(std::string_view text) {
 
 }  // namespace
 
-Task<> Game::ShowMessage(std::string_view ja, int immediate) {
-  co_await ShowMessage(Text(std::string(ja)), immediate);
-}
-
 Task<> Game::ShowMessage(const Text& message, int immediate) {
   const std::string_view text = message.ja();
   s.messageSkip = 0;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Obstacles (the fire wall, the chasm and the icicle): cleared by alchemy with the right material
 // card, or walked around at the cost of one to five turns.
-#include <string_view>
-
 #include "state/game.h"
 #include "state/timing.h"
 
@@ -18,22 +16,23 @@ struct ObstacleText {
 
 // By n - EventFireWall; [0] character A, [1] character B.
 constexpr ObstacleText kObstacles[3] = {
-    {"燃え盛る炎が道をふさいでいます",
-     {"ヴォル「水があれば火を消せるのになぁ」", "ミト「水があれば火を消せるんだけど・・」"},
-     {"ヴォル「水を使えば練成で火を消せるぜ」\\水を使いますか？",
-      "ミト「水を使えば練成で火を消せるよ」\\水を使いますか？"},
-     "炎の壁は消え去りました"},
-    {"地割れがあって前に進めません",
-     {"ヴォル「岩か金属があれば橋を練成できるのになぁ」",
-      "ミト「岩か金属があれば橋をかけられるけど・・」"},
-     {"ヴォル「岩か金属で橋を練成できるぜ」\\岩か金属を使いますか？",
-      "ミト「岩か金属で橋を練成できるよ」\\岩か金属を使いますか？"},
-     "橋を架けて渡りました"},
-    {"大きな氷柱が道をふさいでいます",
-     {"ヴォル「火があれば氷を溶かせるのになぁ」", "ミト「火があれば氷を溶かせるんだけど・・」"},
-     {"ヴォル「火を使えば練成で氷を溶かせるぜ」\\火を使いますか？",
-      "ミト「火を使えば練成で氷を溶かせるよ」\\火を使いますか？"},
-     "氷柱は消え去りました"},
+    {N_("燃え盛る炎が道をふさいでいます"),
+     {N_("ヴォル「水があれば火を消せるのになぁ」"), N_("ミト「水があれば火を消せるんだけど・・」")},
+     {N_("ヴォル「水を使えば練成で火を消せるぜ」\\水を使いますか？"),
+      N_("ミト「水を使えば練成で火を消せるよ」\\水を使いますか？")},
+     N_("炎の壁は消え去りました")},
+    {N_("地割れがあって前に進めません"),
+     {N_("ヴォル「岩か金属があれば橋を練成できるのになぁ」"),
+      N_("ミト「岩か金属があれば橋をかけられるけど・・」")},
+     {N_("ヴォル「岩か金属で橋を練成できるぜ」\\岩か金属を使いますか？"),
+      N_("ミト「岩か金属で橋を練成できるよ」\\岩か金属を使いますか？")},
+     N_("橋を架けて渡りました")},
+    {N_("大きな氷柱が道をふさいでいます"),
+     {N_("ヴォル「火があれば氷を溶かせるのになぁ」"),
+      N_("ミト「火があれば氷を溶かせるんだけど・・」")},
+     {N_("ヴォル「火を使えば練成で氷を溶かせるぜ」\\火を使いますか？"),
+      N_("ミト「火を使えば練成で氷を溶かせるよ」\\火を使いますか？")},
+     N_("氷柱は消え去りました")},
 };
 
 // The hand slot of the card that clears obstacle n, or -1.
@@ -67,17 +66,17 @@ Task<> Game::Obstacle(int n) {
   }
   host.RefreshBoard();
   if (n == EventFireWall) PlayEffectSound("s_ibent10");
-  co_await ShowMessage(text.describe);
+  co_await ShowMessage(T(text.describe));
   const int slot = MaterialFor(*this, cp, n);
   bool clear = false;
   if (slot == -1) {
-    co_await ShowMessage(text.regret[who]);
+    co_await ShowMessage(T(text.regret[who]));
   } else {
-    const int answer = co_await AskQuestion("使う", "使わない", 0, text.question[who]);
+    const int answer = co_await AskQuestion(T("使う"), T("使わない"), 0, T(text.question[who]));
     clear = answer == ChoiceDone;
   }
   if (clear) {
-    co_await ClearObstacle(slot, text.cleared);
+    co_await ClearObstacle(slot, T(text.cleared));
   } else {
     co_await TakeDetour(n);
   }
@@ -89,12 +88,12 @@ Task<> Game::TakeDetour(int n) {
   host.RestoreView();
   RedrawPieces(PoseStanding, BubbleDisappointment);
   host.RefreshBoard();
-  co_await ShowMessage("回り道をする事にしました");
+  co_await ShowMessage(T("回り道をする事にしました"));
   P.condition = static_cast<int16_t>(CondDetourFire + (n - EventFireWall));
   P.conditionTurns = static_cast<int16_t>(R(4) + 1);
 }
 
-Task<> Game::ClearObstacle(int slot, std::string_view cleared) {
+Task<> Game::ClearObstacle(int slot, const Text& cleared) {
   const int cp = s.currentPlayer;
   RemoveCard(cp, slot);
   ShowHand(cp);

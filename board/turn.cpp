@@ -14,11 +14,11 @@ Task<> Game::GameStart() {
   host.ShowMainScreen();
   host.SetBusyCursor(false);
   if (s.tutorialOn == 1) {
-    co_await ShowMessage("二人は錬金術の特別な材料『蒼い鈴蘭』を探しに無人島にやってきました");
-    co_await ShowMessage("ミト「資料によると洞窟の奥に『蒼い鈴蘭』が咲いてるらしいよ」");
+    co_await ShowMessage(T("二人は錬金術の特別な材料『蒼い鈴蘭』を探しに無人島にやってきました"));
+    co_await ShowMessage(T("ミト「資料によると洞窟の奥に『蒼い鈴蘭』が咲いてるらしいよ」"));
     co_await ShowMessage(
-        "ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」");
-    co_await ShowMessage("ミト「うん、いいね！やろう！」");
+        T("ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」"));
+    co_await ShowMessage(T("ミト「うん、いいね！やろう！」"));
   }
   co_await NextTurn();
 }
@@ -47,10 +47,10 @@ Task<> Game::LostTurn(int p) {
     host.RefreshBoard();
     if (P.character == 0) {
       ShowEventPicture(EventFlower);
-      co_await ShowMessage("ヴォルは眠っています");
+      co_await ShowMessage(T("ヴォルは眠っています"));
     } else {
       ShowEventPicture(EventCat);
-      co_await ShowMessage("ミトは猫に夢中です");
+      co_await ShowMessage(T("ミトは猫に夢中です"));
     }
     ShowEventPicture(kNoEventPicture);
   } else {
@@ -58,8 +58,11 @@ Task<> Game::LostTurn(int p) {
     ShowEventPicture(EventFireWall + (P.condition - CondDetourFire));
     RedrawPieces(PoseStanding, BubbleDisappointment);
     host.RefreshBoard();
-    co_await ShowMessage(P.character == 0 ? "ヴォルは回り道をしています"
-                                          : "ミトは回り道をしています");
+    // Named, not a temporary of a conditional inside co_await: GCC 12
+    // destroys such a temporary twice.
+    const Text detour =
+        P.character == 0 ? T("ヴォルは回り道をしています") : T("ミトは回り道をしています");
+    co_await ShowMessage(detour);
     ShowEventPicture(kNoEventPicture);
   }
   --P.conditionTurns;
@@ -76,14 +79,13 @@ Task<> Game::ApplyBoardCard(int p) {
     ShowStatus(p);
     // Named, not a temporary of a conditional inside co_await: GCC 12
     // destroys such a temporary twice.
-    const std::string healed =
-        item == Acorn ? "HPが" + std::to_string(heal) + "回復しました" : "HPが全回復しました";
+    const Text healed = item == Acorn ? F("HPが%d回復しました", heal) : T("HPが全回復しました");
     co_await ShowMessage(healed);
     s.battlePending[p] = 0;
     co_return;
   }
   s.stepsToMove = static_cast<int16_t>(item - 5);
-  co_await ShowMessage(std::to_string(s.stepsToMove) + "マス進みます");
+  co_await ShowMessage(F("%dマス進みます", s.stepsToMove));
   co_await MovePiece();
   co_await ResolveCell();
 }
@@ -95,7 +97,7 @@ Task<> Game::PlayingTurn(int p) {
   for (bool menu = true; menu;) {
     RedrawPieces(PoseStanding, BubbleUrge);
     host.RefreshBoard();
-    co_await ShowMessage(s.characterNames[P.character] + "の番です");
+    co_await ShowMessage(F("%sの番です", CharacterName(P.character)));
     co_await OpenTurnMenu(P.cardCount != 0,
                           s.battleCarriedOver[0] != 1 && s.battleCarriedOver[1] != 1);
     RedrawPieces(PoseStanding, BubbleRestore);
@@ -156,9 +158,9 @@ Task<bool> Game::WinnerCheck() {
     const PlayerState& W = s.players[c];
     if (s.CellAt(W.position) != CellGoal) continue;
     if (s.players[0].position == s.players[1].position) {
-      co_await ShowMessage("同時にゴールしました");
+      co_await ShowMessage(T("同時にゴールしました"));
       co_await ShowMessage(
-          "ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」");
+          T("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」"));
     } else {
       if (W.controller != Person) {
         PlayEffectSound("info");
@@ -169,9 +171,10 @@ Task<bool> Game::WinnerCheck() {
         host.ShowEnding(W.character);
         host.RefreshBoard();
       }
-      co_await ShowMessage(s.characterNames[W.character] + "がゴールしました");
-      co_await ShowMessage(W.character == 0 ? "ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」"
-                                            : "ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
+      co_await ShowMessage(F("%sがゴールしました", CharacterName(W.character)));
+      const Text cheer = W.character == 0 ? T("ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」")
+                                          : T("ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
+      co_await ShowMessage(cheer);
     }
     s.gameOver = true;
     host.SetButtonVisible(Button::BackToTitle, true);

@@ -9,29 +9,35 @@
 namespace perna {
 namespace {
 
+// By item id. Each text is its own msgid, so the catalogue holds every card
+// whole (the move cards too, rather than a pattern with the steps in it).
+constexpr struct {
+  const char* name;
+  const char* text;
+} kItems[kItemCount] = {
+    {N_("しいの実"), N_("HPが20%回復します")},
+    {N_("りんご"), N_("HPが全回復します")},
+    {N_("火"), N_("練成の材料になります")},
+    {N_("水"), N_("練成の材料になります")},
+    {N_("岩"), N_("練成の材料になります")},
+    {N_("金属"), N_("練成の材料になります")},
+    {N_("1進める"), N_("1進むことができます")},
+    {N_("2進める"), N_("2進むことができます")},
+    {N_("3進める"), N_("3進むことができます")},
+    {N_("4進める"), N_("4進むことができます")},
+    {N_("5進める"), N_("5進むことができます")},
+    {N_("6進める"), N_("6進むことができます")},
+    {N_("金貨"), N_("攻撃力が50%アップします\n複数持っていても効果は変わりません")},
+    {N_("銀貨"), N_("練成力が50%アップします\n複数持っていても効果は変わりません")},
+};
+
 struct Catalogue {
   std::array<std::string, kItemCount> name;
   std::array<std::string, kItemCount> text;
   Catalogue() {
-    name = {"しいの実", "りんご", "火", "水", "岩", "金属", "", "", "", "", "", "", "金貨", "銀貨"};
-    text = {"HPが20%回復します",
-            "HPが全回復します",
-            "練成の材料になります",
-            "練成の材料になります",
-            "練成の材料になります",
-            "練成の材料になります",
-            "",
-            "",
-            "",
-            "",
-            "",
-            "",
-            "攻撃力が50%アップします\r\n複数持っていても効果は変わりません",
-            "練成力が50%アップします\r\n複数持っていても効果は変わりません"};
-    for (int id = Move1; id <= Move6; ++id) {
-      const std::string n = std::to_string(id - 5);
-      name[id] = n + "進める";
-      text[id] = n + "進むことができます";
+    for (int id = 0; id < kItemCount; ++id) {
+      name[id] = kItems[id].name;
+      text[id] = kItems[id].text;
     }
   }
 };
@@ -52,6 +58,8 @@ const std::string& ItemName(int id) {
 const std::string& ItemText(int id) {
   return id >= 0 && id < kItemCount ? Items().text[id] : kUnknown;
 }
+
+Text ShownItemName(int id) { return id >= 0 && id < kItemCount ? T(kItems[id].name) : Text(); }
 
 bool Game::Pickable(int mode, int item) {
   switch (mode) {

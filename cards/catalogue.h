@@ -4,9 +4,16 @@
 
 #include <string>
 
+#include "state/text.h"
+
 namespace perna {
 
+// The Japanese name and tool-tip text (its lines broken by "\n"); each is
+// the msgid of its translation (the window shows them with
+// Tr(ItemName(id).c_str())).
 const std::string& ItemName(int id);
 const std::string& ItemText(int id);
+// The name as a part of a message, in the language shown.
+Text ShownItemName(int id);
 
 }  // namespace perna

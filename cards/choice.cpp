@@ -19,9 +19,11 @@ Task<int> Game::OpenCardChoice(int chooser, int mode) {
   s.cardMode = static_cast<int16_t>(mode);
   host.SetButtonVisible(Button::CancelCard, true);
   s.choiceState = ChoiceWaiting;
-  co_await ShowMessage(mode == CardDiscard
-                           ? "カードがいっぱいです\\捨てるカードをクリックしてください"
-                           : "使用するカードをクリックしてください");
+  // Named, not a temporary of a conditional inside co_await (GCC 12).
+  const Text prompt = mode == CardDiscard
+                          ? T("カードがいっぱいです\\捨てるカードをクリックしてください")
+                          : T("使用するカードをクリックしてください");
+  co_await ShowMessage(prompt);
   co_await host.WaitUntil([this] { return s.choiceState != ChoiceWaiting; }, Wait::CardChoice);
   if (computer) {
     host.SetCardsEnabled(true);
@@ -91,10 +93,10 @@ void Game::OnComputerCardTimer() {
   PickCard(*this, s.computerCardSlot);
 }
 
-Task<int> Game::AskQuestion(std::string_view first, std::string_view second, int comAnswer,
-                            std::string_view question) {
+Task<int> Game::AskQuestion(const Text& first, const Text& second, int comAnswer,
+                            const Text& question) {
   const bool computer = s.players[s.currentPlayer].controller == Computer;
-  host.SetAnswerCaptions(first, second);
+  host.SetAnswerCaptions(first.shown(), second.shown());
   usualAnswer = comAnswer;
   if (computer) {
     host.SetButtonEnabled(Button::Answer0, false);

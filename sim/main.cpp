@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -32,6 +33,7 @@
 #include "sim/replay.h"
 #include "sim/sim.h"
 #include "state/invariants.h"
+#include "state/text.h"
 
 namespace {
 
@@ -60,6 +62,10 @@ struct Options {
   bool joining = false;
   net::HostPort address;
   std::string code;
+  // The language of the traces and of what is said to a person; the games
+  // and their records are the same in every one.
+  Language language = Language::Japanese;
+  std::string catalogueError;  // why --lang's catalogue could not be loaded
 };
 
 // Options that --draws and --replay decide themselves.
@@ -113,6 +119,25 @@ net::HostPort NetAddress(std::string_view flag, std::string_view text, bool host
   return *a;
 }
 
+// The folder this program is in, where its catalogues are.
+std::string ProgramDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// --lang: from here on texts are in `language` (a --help after it too). A
+// catalogue that cannot be loaded is noted, for main to refuse the run.
+void ChooseLanguage(Options& o, Language language) {
+  o.language = language;
+  o.catalogueError.clear();
+  if (language != Language::Japanese) {
+    const std::string path = text::CataloguePath(text::LocaleDirFor(ProgramDir()), language);
+    if (!text::LoadCatalogue(language, path, &o.catalogueError)) language = Language::Japanese;
+  }
+  text::SetLanguage(language);
+}
+
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> kOptions = {
       {"--games", "N", "games to play (1 to 1000000000; default 100)",
@@ -140,8 +165,8 @@ const std::vector<OptionRow>& OptionTable() {
        },
        kByReplay | kByJoin},
       {"--player0", "com|strong|random",
-       "player 0 played by the computer (ふつう), the stronger computer (つよい), or a person "
-       "choosing at random (default com)",
+       N_("player 0 played by the computer (ふつう), the stronger computer (つよい), or a person "
+          "choosing at random (default com)"),
        [](Options& o, std::string_view v) {
          if (v != "com" && v != "strong" && v != "random") {
            throw UsageError("--player0 takes com, strong or random, not \"" + std::string(v) +
@@ -152,7 +177,8 @@ const std::vector<OptionRow>& OptionTable() {
        },
        kByDraws | kByReplay | kByJoin},
       {"--player1", "com|strong",
-       "player 1 played by the computer (ふつう) or the stronger computer (つよい) (default com)",
+       N_("player 1 played by the computer (ふつう) or the stronger computer (つよい) (default "
+          "com)"),
        [](Options& o, std::string_view v) {
          if (v != "com" && v != "strong") {
            throw UsageError("--player1 takes com or strong, not \"" + std::string(v) + "\"");
@@ -170,6 +196,16 @@ const std::vector<OptionRow>& OptionTable() {
        [](Options& o, std::string_view) { o.tutorial = true; }, kByReplay | kByJoin},
       {"--trace", nullptr, "print every message and sound instead of the report",
        [](Options& o, std::string_view) { o.trace = true; }},
+      {"--lang", "ja|en",
+       "the language of the messages --trace prints: ja (default) or en, from the catalogue "
+       "beside the program; the games are the same in both",
+       [](Options& o, std::string_view v) {
+         Language language = Language::Japanese;
+         if (!text::ParseLanguage(v, &language)) {
+           throw UsageError("--lang takes ja or en, not \"" + std::string(v) + "\"");
+         }
+         ChooseLanguage(o, language);
+       }},
       {"--fast", nullptr,
        "fast computer turns, as the settings box's option: the same games in less game time",
        [](Options& o, std::string_view) { o.fast = true; }},
@@ -224,7 +260,10 @@ class UsageLayout : public CLI::FormatterBase {
  public:
   std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
     std::ostringstream out;
-    out << "usage: " << app->get_name() << " [option...]\n" << app->get_description() << "\n\n";
+    // The texts with Japanese in them are msgids, shown in the language of
+    // a --lang before --help.
+    out << "usage: " << app->get_name() << " [option...]\n"
+        << text::Translate(app->get_description().c_str()) << "\n\n";
     for (const CLI::Option* option : app->get_options()) {
       std::string left = option->get_name();
       if (!option->get_type_name().empty()) left += " " + option->get_type_name();
@@ -233,7 +272,7 @@ class UsageLayout : public CLI::FormatterBase {
         out << std::string(26 - left.size(), ' ');
       else
         out << "\n" << std::string(28, ' ');
-      out << option->get_description() << "\n";
+      out << text::Translate(option->get_description().c_str()) << "\n";
     }
     out << "\n" << app->get_footer();
     return out.str();
@@ -375,8 +414,9 @@ class CommandLine {
     given_.emplace_back(row.name, row.fixedBy);
   }
 
-  CLI::App app_{"Plays whole games of ペルナ スゴロク without a window and prints a JSON report.",
-                "perna-sim"};
+  CLI::App app_{
+      N_("Plays whole games of ペルナ スゴロク without a window and prints a JSON report."),
+      "perna-sim"};
   Options o_;
   std::vector<std::pair<std::string, int>> given_;  // options given, with their FixedBy bits
 };
@@ -627,8 +667,8 @@ GameResult PlayOne(const Run& run, long long i) {
     const bool finished = PlayThrough(o, host, replayer.get(), s);
     CountEnd(s, host.now(), finished, t);
     if (host.quit()) {
-      out.note = "the game was quit (\"終了\") at turn " + std::to_string(s.turnNumber) +
-                 ": replayed to that point";
+      out.note = F("the game was quit (\"終了\") at turn %d: replayed to that point", s.turnNumber)
+                     .shown();
     }
     if (finished && run.positions) out.positions = PositionLines(i, s, positions);
   } catch (const RecordEnded& e) {
@@ -932,6 +972,11 @@ int main(int argc, char** argv) {
     o = commandLine.Parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return commandLine.Exit(e);
+  }
+  if (!o.catalogueError.empty()) {
+    std::cerr << "perna-sim: --lang " << text::LanguageCode(o.language)
+              << " needs its catalogue, which cannot be loaded: " << o.catalogueError << "\n";
+    return 1;
   }
   const auto start = std::chrono::steady_clock::now();
   Run run{o, nullptr, {}};

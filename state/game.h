@@ -191,10 +191,9 @@ class Game {
   int ShownHand() const { return shownHand_; }
 
   // ---- message bar ----
-  // The message's pauses follow its Japanese text in every language.
+  // The message's pauses follow its Japanese text in every language. `text`
+  // lives until the co_await ends.
   Task<> ShowMessage(const Text& text, int immediate = 0);
-  // A Japanese text as it stands (until every message is a Text).
-  Task<> ShowMessage(std::string_view ja, int immediate = 0);
   // A person asks to get on (a click on the bar, Space, Enter): while a
   // message is typed it shows whole at once; during its reading pause the
   // pause ends. It answers nothing and presses nothing.
@@ -260,8 +259,9 @@ class Game {
   Task<> FieldEvent(int n);
   void ShowEventPicture(int n);
   // Two-button question; returns choiceState (0 first, 2 second).
-  Task<int> AskQuestion(std::string_view first, std::string_view second, int comAnswer,
-                        std::string_view question = {});
+  // The answers' captions and the question live until the co_await ends.
+  Task<int> AskQuestion(const Text& first, const Text& second, int comAnswer,
+                        const Text& question = {});
   Task<> Obstacle(int n);
   void ShowFoundCardFor(int item);
   Task<> TakeItem(int item);
@@ -317,9 +317,11 @@ class Game {
   Task<> OnTimer(Timer t);
 
   // Status name line and position label, shared by the status panel and the
-  // slot screen.
+  // slot screen, in the language shown.
   static std::string PositionLabel(int position, int mapScale);
   std::string StatusNameLine(int player) const;
+  // A character's name (0 A, 1 B) as a part of a message.
+  Text CharacterName(int character) const;
 
  private:
   void Accept(Input::Kind kind, int player, int value = 0, int mode = 0);
@@ -360,7 +362,7 @@ class Game {
   void PlaceActors();
   Task<> ChooseCommand(int participant);
   Task<> TakeDetour(int obstacle);
-  Task<> ClearObstacle(int slot, std::string_view cleared);
+  Task<> ClearObstacle(int slot, const Text& cleared);
 };
 
 }  // namespace perna

@@ -36,7 +36,8 @@ struct HandView {
   std::array<int16_t, kHandSize> cards{};
 };
 
-// What the status panel shows of a player, and the hand row with it.
+// What the status panel shows of a player, and the hand row with it. The
+// texts are in the language shown.
 struct StatusView {
   std::string nameLine;  // "COM " for the computer, the name, "(休)" or "(鈍)"
   int hp = 0;
@@ -44,7 +45,7 @@ struct StatusView {
   int attack = 0;
   int alchemy = 0;
   int agility = 0;
-  std::string place;  // the area and the cell, as "森2-5"
+  std::string place;  // the area and the cell, as "森2-5" ("Forest 2-5")
   HandView hand;
 };
 
@@ -181,7 +182,8 @@ class Host {
   // are drawn from what the calls pass.
 
   // -- message bar --
-  // A new message: clear the bar. `text` is the whole message as stored.
+  // A new message: clear the bar. `text` is the whole message in the
+  // language shown.
   virtual void MessageBegin(std::string_view /*text*/) {}
   // Draw one character (UTF-8) at (x, y) of the bar and show it.
   virtual void MessageChar(std::string_view /*ch*/, int /*x*/, int /*y*/) {}
@@ -231,6 +233,7 @@ class Host {
   virtual void ShowHand(int /*player*/, const HandView& /*hand*/) {}
   virtual void SetButtonVisible(Button /*b*/, bool /*visible*/) {}
   virtual void SetButtonEnabled(Button /*b*/, bool /*enabled*/) {}
+  // The two answers of a question, in the language shown.
   virtual void SetAnswerCaptions(std::string_view /*first*/, std::string_view /*second*/) {}
   virtual void SetCardsEnabled(bool /*enabled*/) {}
 

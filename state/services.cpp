@@ -71,13 +71,14 @@ void Game::RemoveCard(int player, int slot) {
 }
 
 std::string Game::PositionLabel(int position, int mapScale) {
-  static constexpr const char* kAreaNames[4] = {"海岸", "森", "山", "洞窟"};
+  static constexpr const char* kAreaNames[4] = {N_("海岸"), N_("森"), N_("山"), N_("洞窟")};
   int area = 0;
   while (area < 3 && position >= AreaStart(area + 1, mapScale)) ++area;
   // The screen within the area and the cell on it, both counted from 1.
   const int inArea = position - AreaStart(area, mapScale);
-  return std::string(kAreaNames[area]) + std::to_string(geometry::ScreenOf(inArea) + 1) + "-" +
-         std::to_string(geometry::CellOnScreen(inArea) + 1);
+  return F("%s%d-%d", T(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
+           geometry::CellOnScreen(inArea) + 1)
+      .shown();
 }
 
 void Game::ShowStatus(int player) {
@@ -104,14 +105,16 @@ void Game::ShowHand(int player) {
 
 std::string Game::StatusNameLine(int player) const {
   const PlayerState& p = s.players[player];
-  std::string line = p.controller == Computer ? "COM " : "";
-  line += s.characterNames[p.character == 0 ? 0 : 1];
+  const Text name = CharacterName(p.character == 0 ? 0 : 1);
+  Text line = p.controller == Computer ? F("COM %s", name) : name;
   if (p.condition >= 1 && p.condition <= 4) {
-    line += "(休)";
+    line += T("(休)");
   } else if (p.condition == 5) {
-    line += "(鈍)";
+    line += T("(鈍)");
   }
-  return line;
+  return line.shown();
 }
+
+Text Game::CharacterName(int character) const { return T(s.characterNames[character].c_str()); }
 
 }  // namespace perna

@@ -4,11 +4,14 @@
 
 #include "state/codes.h"
 #include "state/rng.h"
+#include "state/text.h"
 
 namespace perna {
 
 // The stats' names in the messages, by Stat.
-inline constexpr const char* kStatNames[5] = {"HP", "最大HP", "攻撃力", "練成力", "瞬発力"};
+inline constexpr const char* kStatNames[5] = {N_("HP"), N_("最大HP"), N_("攻撃力"), N_("練成力"),
+                                              N_("瞬発力")};
+inline Text StatName(int stat) { return T(kStatNames[stat]); }
 
 // One draw. `stat` is StatMaxHp .. StatAgility; A gains more alchemy and
 // agility, B more hit points and attack.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/codes.h"
 #include "state/game_state.h"
+#include "state/text.h"
 
 namespace perna {
 
 void InitFixedTables(GameState& s) {
-  s.characterNames = {"ヴォルカス", "ミトリアス"};
+  // The game keeps the Japanese; each is a msgid, translated where shown.
+  s.characterNames = {N_("ヴォルカス"), N_("ミトリアス")};
   s.enemyHp = {20, 30, 40, 50, 100, 300, 400};
   s.enemyAttack = {4, 8, 16, 20, 20, 30, 40};
   s.enemyAgility = {15, 25, 30, 35, 30, 35, 40};

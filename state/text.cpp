@@ -2,6 +2,7 @@
 #include "state/text.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -104,9 +105,7 @@ bool ParseLanguage(std::string_view name, Language* out) {
   return true;
 }
 
-const char* LanguageCode(Language language) {
-  return language == Language::Japanese ? "ja" : "en";
-}
+const char* LanguageCode(Language language) { return language == Language::Japanese ? "ja" : "en"; }
 
 Language FromLocaleVariables(const char* language, const char* lcAll, const char* lcMessages,
                              const char* lang) {
@@ -147,62 +146,108 @@ void LoadCataloguesFor(const std::string& exeDir, std::string* errors) {
   }
 }
 
-std::string Fill(std::string_view pattern, const std::string_view* args, int count) {
-  std::string out;
-  out.reserve(pattern.size() + 16);
+namespace {
+
+// Fill's walk, with argument k's text given by arg(k). Written into a
+// buffer on the stack first: a message is built often, and most are short.
+template <class Arg>
+std::string FillWith(std::string_view pattern, int count, const Arg& arg) {
+  char local[256];
+  size_t used = 0;
+  std::string spilled;  // the text so far, once it outgrows `local`
+  bool spill = false;
+  const auto put = [&](const char* p, size_t n) {
+    if (!spill && used + n <= sizeof local) {
+      std::memcpy(local + used, p, n);
+      used += n;
+      return;
+    }
+    if (!spill) {
+      spilled.assign(local, used);
+      spill = true;
+    }
+    spilled.append(p, n);
+  };
+  const char* const begin = pattern.data();
+  const char* const end = begin + pattern.size();
+  const char* at = begin;
   int next = 0;
-  size_t i = 0;
-  while (i < pattern.size()) {
-    const char c = pattern[i];
-    if (c != '%' || i + 1 >= pattern.size()) {
-      out += c;
-      ++i;
+  while (at < end) {
+    // The text up to the next directive goes as it is.
+    const char* mark =
+        static_cast<const char*>(std::memchr(at, '%', static_cast<size_t>(end - at)));
+    if (mark == nullptr) {
+      put(at, static_cast<size_t>(end - at));
+      break;
+    }
+    put(at, static_cast<size_t>(mark - at));
+    at = mark;
+    if (at + 1 < end && at[1] == '%') {
+      put("%", 1);
+      at += 2;
       continue;
     }
-    if (pattern[i + 1] == '%') {
-      out += '%';
-      i += 2;
-      continue;
-    }
-    // %N$s / %N$d: argument N.
-    size_t j = i + 1;
+    // %s / %d: the next argument; %N$s / %N$d: argument N.
+    const char* j = at + 1;
     int position = 0;
-    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') {
-      position = position * 10 + (pattern[j] - '0');
+    while (j < end && *j >= '0' && *j <= '9' && position < 1000) {
+      position = position * 10 + (*j - '0');
       ++j;
     }
     int index = -1;
-    size_t end = 0;
-    if (position > 0 && j + 1 < pattern.size() && pattern[j] == '$' &&
-        (pattern[j + 1] == 's' || pattern[j + 1] == 'd')) {
+    const char* after = nullptr;
+    if (position > 0 && j + 1 < end && *j == '$' && (j[1] == 's' || j[1] == 'd')) {
       index = position - 1;
-      end = j + 2;
-    } else if (j == i + 1 && (pattern[j] == 's' || pattern[j] == 'd')) {
+      after = j + 2;
+    } else if (j == at + 1 && j < end && (*j == 's' || *j == 'd')) {
       index = next++;
-      end = j + 1;
+      after = j + 1;
     }
     if (index < 0 || index >= count) {
-      out += c;
-      ++i;
+      put("%", 1);
+      ++at;
       continue;
     }
-    out += args[index];
-    i = end;
+    const std::string_view part = arg(index);
+    put(part.data(), part.size());
+    at = after;
   }
-  return out;
+  if (spill) return spilled;
+  return std::string(local, used);
+}
+
+}  // namespace
+
+std::string Fill(std::string_view pattern, const std::string_view* args, int count) {
+  return FillWith(pattern, count, [args](int k) { return args[k]; });
 }
 
 Text Format(const char* msgid, const Part* parts, int count) {
   constexpr int kMost = 8;
-  std::string_view ja[kMost];
   const int n = count < kMost ? count : kMost;
-  bool own = Translating();
-  for (int k = 0; k < n; ++k) ja[k] = parts[k].ja;
-  std::string jaText = Fill(msgid, ja, n);
-  if (!own) return Text(std::move(jaText));
-  std::string_view shown[kMost];
-  for (int k = 0; k < n; ++k) shown[k] = parts[k].own ? parts[k].shown : parts[k].ja;
-  return Text(std::move(jaText), Fill(Translate(msgid), shown, n));
+  // The numbers written out once, for both languages (left uninitialised:
+  // a message is built often, and only the first n are read).
+  struct Number {
+    char digits[24];
+    size_t size;
+  } numbers[kMost];
+  for (int k = 0; k < n; ++k) {
+    if (!parts[k].text) {
+      Number& d = numbers[k];
+      d.size = static_cast<size_t>(
+          std::to_chars(d.digits, d.digits + sizeof d.digits, parts[k].number).ptr - d.digits);
+    }
+  }
+  const auto ja = [&](int k) {
+    return parts[k].text ? std::string_view(parts[k].text->ja())
+                         : std::string_view(numbers[k].digits, numbers[k].size);
+  };
+  std::string jaText = FillWith(msgid, n, ja);
+  if (!Translating()) return Text(std::move(jaText));
+  const auto shown = [&](int k) {
+    return parts[k].text ? std::string_view(parts[k].text->shown()) : ja(k);
+  };
+  return Text(std::move(jaText), FillWith(Translate(msgid), n, shown));
 }
 
 }  // namespace text

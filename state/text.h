@@ -75,7 +75,8 @@ class Text {
   // A text no catalogue has: a number, or what is shown alike in every
   // language.
   explicit Text(std::string same) : ja_(std::move(same)) {}
-  Text(std::string ja, std::string shown) : ja_(std::move(ja)), shown_(std::move(shown)), own_(true) {}
+  Text(std::string ja, std::string shown)
+      : ja_(std::move(ja)), shown_(std::move(shown)), own_(true) {}
 
   const std::string& ja() const { return ja_; }
   const std::string& shown() const { return own_ ? shown_ : ja_; }
@@ -100,16 +101,16 @@ Text T(const char* msgid);
 constexpr const char* N_(const char* msgid) { return msgid; }
 
 namespace text {
-// One argument of F, as its Japanese and its shown text.
+// One argument of F: a Text (it outlives the call) or a whole number. Held
+// by reference, so a text built in Japanese copies nothing it need not.
 struct Part {
-  std::string ja;
-  std::string shown;
-  bool own = false;
+  const Text* text = nullptr;  // else `number`
+  long long number = 0;
 };
-inline Part PartOf(const Text& t) { return {t.ja(), t.shown(), t.shown() != t.ja()}; }
-inline Part PartOf(int n) { return {std::to_string(n), {}, false}; }
-inline Part PartOf(long n) { return {std::to_string(n), {}, false}; }
-inline Part PartOf(long long n) { return {std::to_string(n), {}, false}; }
+inline Part PartOf(const Text& t) { return {&t, 0}; }
+inline Part PartOf(int n) { return {nullptr, n}; }
+inline Part PartOf(long n) { return {nullptr, n}; }
+inline Part PartOf(long long n) { return {nullptr, n}; }
 Text Format(const char* msgid, const Part* parts, int count);
 }  // namespace text
 
@@ -118,6 +119,7 @@ Text Format(const char* msgid, const Part* parts, int count);
 template <class... Args>
 Text F(const char* msgid, const Args&... args) {
   static_assert(sizeof...(Args) > 0, "a text with nothing to fill in is T(...)");
+  static_assert(sizeof...(Args) <= 8, "a text has at most eight parts");
   const text::Part parts[] = {text::PartOf(args)...};
   return text::Format(msgid, parts, static_cast<int>(sizeof...(Args)));
 }

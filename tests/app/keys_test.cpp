@@ -539,7 +539,8 @@ class MainWindowKeysTest : public QObject {
     bool ended = false;
     const std::string secondText = second.toStdString();
     g.screen->host.Start(
-        view::test::KeepResult(g.screen->game.AskQuestion("手を入れる", secondText, 0, ""), result),
+        view::test::KeepResult(g.screen->game.AskQuestion(Text("手を入れる"), Text(secondText), 0),
+                               result),
         [&] { ended = true; });
     QVERIFY(!ended);
     for (Qt::Key k : keys) QTest::keyClick(&g.form(), k);
@@ -625,7 +626,7 @@ class MainWindowKeysTest : public QObject {
     OpenGame g;
     g.form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&g.form()));
-    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("一つ目", 1)));
+    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage(Text("一つ目"), 1)));
     box.kind = battle ? Box::BattleCommandBox : Box::TurnMenu;
     box.enabled = {true, true, true, true, true};
     g.screen->host.Start(view::test::AwaitBox(g.screen->host, box, g.screen->game.Pieces()));
@@ -657,7 +658,7 @@ class MainWindowKeysTest : public QObject {
     for (int turn : turns) {
       g.s.turnNumber = static_cast<int16_t>(turn);
       const std::string text = "ミト「その" + std::to_string(++n) + "」\\ヴォル「うん」";
-      QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage(text, 1)));
+      QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage(Text(text), 1)));
     }
     QTest::keyClick(&g.form(), Qt::Key_B);
     view::MessageHistoryWindow* w = g.screen->host.historyWindow();
@@ -780,7 +781,7 @@ class MainWindowKeysTest : public QObject {
       if (input == "click") QTest::mouseClick(g.form().messageBar, Qt::LeftButton);
     });
     watch.start(20);
-    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("あいう")));
+    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage(Text("あいう"))));
     watch.stop();
     QVERIFY(pressed);
     QCOMPARE(int(g.s.messageSkip), 1);
@@ -810,9 +811,9 @@ class MainWindowKeysTest : public QObject {
     QFETCH(bool, byRightClick);
     QFETCH(Qt::Key, closeKey);
     OpenGame g;
-    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage("一つ目", 1)));
-    QVERIFY(view::test::PlayStep(g.screen->host,
-                                 g.screen->game.ShowMessage("ミト「二つ目」\\ヴォル「改行」", 1)));
+    QVERIFY(view::test::PlayStep(g.screen->host, g.screen->game.ShowMessage(Text("一つ目"), 1)));
+    QVERIFY(view::test::PlayStep(
+        g.screen->host, g.screen->game.ShowMessage(Text("ミト「二つ目」\\ヴォル「改行」"), 1)));
     if (byRightClick) {
       QTest::mouseClick(g.form().messageBar, Qt::RightButton);
     } else {

@@ -30,15 +30,15 @@ Task<> Scene(const std::string& where, GameState& s, Game& g, view::QtHost& host
   const std::string text = "ミト「うん、いいね！やろう！」";  // 15 characters
   if (where == "typing") {
     quitSoon(700);  // the 8th character or so
-    co_await g.ShowMessage(text);
+    co_await g.ShowMessage(Text(text));
   } else if (where == "reading") {
     quitSoon(1500 + 250);  // inside the 0.5 s reading pause
-    co_await g.ShowMessage(text);
+    co_await g.ShowMessage(Text(text));
   } else if (where == "card") {
     g.AddCard(0, Apple);
     (void)co_await g.OpenCardChoice(0, CardUseBoard);
   } else if (where == "question") {
-    (void)co_await g.AskQuestion("使う", "使わない", 0);
+    (void)co_await g.AskQuestion(Text("使う"), Text("使わない"), 0);
   } else if (where == "menu") {
     co_await g.OpenTurnMenu(true, true);
   } else if (where == "box") {

@@ -425,9 +425,9 @@ TEST_F(UnderWindowManager, AComputersWinFillsTheScreen) {
   screen.game.ShowStatus(computer);
   screen.game.ShowWinnerAtGoal(computer);
   bool said = false;
-  host().Start(screen.game.ShowMessage(
-                   s.characterNames[s.players[computer].character] + "がゴールしました", 1),
-               [&] { said = true; });
+  const Text reached =
+      F("%sがゴールしました", screen.game.CharacterName(s.players[computer].character));
+  host().Start(screen.game.ShowMessage(reached, 1), [&] { said = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return said; }));
 
   const QPoint origin((1920 - 1600) / 2, (1080 - 1004) / 2);

@@ -84,7 +84,7 @@ TEST_F(ChoiceFixture, CardClickDuringAQuestionIsIgnored) {
   s.cardMode = CardUseBoard;  // left from an earlier choice
   s.chooser = 0;
   person.steps = {Click(0), Answer(1)};
-  EXPECT_EQ(FinishWith(g.AskQuestion("手を入れる", "やめておく", 0)), ChoiceCancelled);
+  EXPECT_EQ(FinishWith(g.AskQuestion(Text("手を入れる"), Text("やめておく"), 0)), ChoiceCancelled);
   EXPECT_TRUE(person.steps.empty());
   EXPECT_EQ(Hand(0), (std::vector<int>{Acorn, Move2}));
   EXPECT_TRUE(sounds.empty());
@@ -202,7 +202,7 @@ TEST_F(ChoiceFixture, ComputerAnswersAQuestionAfterOneSecond) {
   for (const ComAnswerCase c : {ComAnswerCase{0, ChoiceDone}, ComAnswerCase{1, ChoiceCancelled}}) {
     const long long start = host.now();
     log.clear();
-    EXPECT_EQ(FinishWith(g.AskQuestion("使う", "使わない", c.comAnswer)), c.result);
+    EXPECT_EQ(FinishWith(g.AskQuestion(Text("使う"), Text("使わない"), c.comAnswer)), c.result);
     EXPECT_EQ(host.now() - start, 1000);
     EXPECT_FALSE(s.questionOpen);
     EXPECT_FALSE(host.TimerRunning(Timer::ComputerAnswer));
@@ -212,7 +212,7 @@ TEST_F(ChoiceFixture, ComputerAnswersAQuestionAfterOneSecond) {
 
 TEST_F(ChoiceFixture, PersonAnswersAndLateClicksAreIgnored) {
   person.steps = {Answer(0)};
-  EXPECT_EQ(FinishWith(g.AskQuestion("しいの実をあげる", "やめておく", 1)), ChoiceDone);
+  EXPECT_EQ(FinishWith(g.AskQuestion(Text("しいの実をあげる"), Text("やめておく"), 1)), ChoiceDone);
   // A second click after the question closed changes nothing.
   g.OnAnswerChosen(1);
   g.OnComputerAnswerTimer();

@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"Question",
                      Wait::Question,
                      [](DecisionTest& f) {
-                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)),
+                       EXPECT_EQ(FinishWith(f.g.AskQuestion(Text("あげる"), Text("やめておく"), 0)),
                                  ChoiceCancelled);
                      },
                      0,
@@ -425,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Wait::Question,
                      [](DecisionTest& f) {
                        f.s.currentPlayer = 1;
-                       EXPECT_EQ(FinishWith(f.g.AskQuestion("あげる", "やめておく", 0)),
+                       EXPECT_EQ(FinishWith(f.g.AskQuestion(Text("あげる"), Text("やめておく"), 0)),
                                  ChoiceDone);
                      },
                      -1,

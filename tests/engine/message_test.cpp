@@ -21,24 +21,24 @@ TEST_F(GameFixture, TypingTakesOneStepPerCharacterThenReadingPause) {
   for (const auto& c : cases) {
     s.messageSpeed = static_cast<int16_t>(c.speed);
     const long long start = host.now();
-    Finish(g.ShowMessage("ミト「うん、いいね！やろう！」"));
+    Finish(g.ShowMessage(Text("ミト「うん、いいね！やろう！」")));
     EXPECT_EQ(host.now() - start, c.ms) << "speed " << c.speed;
   }
   const long long start = host.now();
-  Finish(g.ShowMessage("ミト「うん、いいね！やろう！」", 1));
+  Finish(g.ShowMessage(Text("ミト「うん、いいね！やろう！」"), 1));
   EXPECT_EQ(host.now(), start) << "drawn at once";
 }
 
 TEST_F(GameFixture, GridPositionsAndLineBreaks) {
-  Finish(g.ShowMessage("あ\\い", 1));
+  Finish(g.ShowMessage(Text("あ\\い"), 1));
   EXPECT_EQ(Chars(log), (std::vector<std::string>{"0 0 あ", "0 18 い"}));
   log.clear();
   // A second mark right after one is drawn as a character.
-  Finish(g.ShowMessage("あ\\\\い", 1));
+  Finish(g.ShowMessage(Text("あ\\\\い"), 1));
   EXPECT_EQ(Chars(log), (std::vector<std::string>{"0 0 あ", "0 18 \\", "16 18 い"}));
   log.clear();
   // A trailing mark moves to the next line and draws nothing.
-  Finish(g.ShowMessage("あ\\", 1));
+  Finish(g.ShowMessage(Text("あ\\"), 1));
   EXPECT_EQ(Chars(log), (std::vector<std::string>{"0 0 あ"}));
 }
 
@@ -46,7 +46,7 @@ TEST_F(GameFixture, WrapAfterThirtySeventhCharacterThenMarkLeavesEmptyLine) {
   std::string text;
   for (int i = 0; i < 37; ++i) text += "ア";
   text += "\\イ";
-  Finish(g.ShowMessage(text, 1));
+  Finish(g.ShowMessage(Text(text), 1));
   const auto chars = Chars(log);
   ASSERT_EQ(chars.size(), 38u);
   EXPECT_EQ(chars[36], "576 0 ア");
@@ -61,7 +61,7 @@ TEST_F(GameFixture, SkipEndsTypingAtOnce) {
   s.chooser = 1;
   g.AddCard(1, Rock);
   s.computerCardSlot = 0;
-  Finish(g.ShowMessage("使用するカードをクリックしてください"));
+  Finish(g.ShowMessage(Text("使用するカードをクリックしてください")));
   EXPECT_EQ(host.now(), 300);
   EXPECT_EQ(Chars(log).size(), 3u);
   EXPECT_EQ(s.choiceState, ChoiceDone);

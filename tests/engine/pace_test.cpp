@@ -65,7 +65,7 @@ TEST_F(FinishLineFixture, FirstPressShowsTheWholeLineSecondEndsTheReadingPause) 
     host.pauses = 0;
     log.clear();
     const long long start = host.now();
-    Finish(g.ShowMessage(kLine));
+    Finish(g.ShowMessage(Text(kLine)));
     EXPECT_EQ(CharsDrawn(log), 15u) << "every character is drawn";
     EXPECT_EQ(host.now() - start, c.ms) << testing::PrintToString(c.presses);
   }
@@ -76,7 +76,7 @@ TEST_F(FinishLineFixture, PressOutsideAMessageChangesNothing) {
   EXPECT_EQ(s.messageSkip, 0);
   s.choiceState = ChoiceWaiting;
   host.pressAt = {2};
-  Finish(g.ShowMessage(kLine));
+  Finish(g.ShowMessage(Text(kLine)));
   EXPECT_EQ(s.choiceState, ChoiceWaiting) << "a press answers nothing";
 }
 
@@ -99,7 +99,7 @@ TEST_F(GameFixture, FastTurnsShortenOnlyTheComputersMessages) {
     s.messageSpeed = static_cast<int16_t>(c.speed);
     log.clear();
     const long long start = host.now();
-    Finish(g.ShowMessage(kLine));
+    Finish(g.ShowMessage(Text(kLine)));
     EXPECT_EQ(host.now() - start, c.ms) << c.fast << " " << c.current << " " << c.speed;
     EXPECT_EQ(CharsDrawn(log), 15u);
   }

@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--gmaes", "--games", "x"}, "unknown argument \"--gmaes\""},
         BadArgs{{"--games", "x", "--gmaes"}, "--games takes"},
         BadArgs{{"--bogus", "--version"}, "unknown argument \"--bogus\""},
-        BadArgs{{"--games", "x", "--help"}, "--games takes"}),
+        BadArgs{{"--games", "x", "--help"}, "--games takes"},
+        // The languages there are catalogues for.
+        BadArgs{{"--lang", "fr"}, "--lang takes ja or en, not \"fr\""},
+        BadArgs{{"--lang", "EN"}, "--lang takes ja or en"}, BadArgs{{"--lang"}, "--lang"}),
     [](const testing::TestParamInfo<BadArgs>& p) {
       std::string name = std::to_string(p.index);
       for (const std::string& a : p.param.args) {

@@ -53,7 +53,7 @@ TEST_F(MessageBar, CharactersLandInTheirCells) {
   };
   host->ShowMainScreen();
   for (const Case& c : cases) {
-    ASSERT_TRUE(PlayStep(*host, game->ShowMessage(c.text, 1)));
+    ASSERT_TRUE(PlayStep(*host, game->ShowMessage(Text(c.text), 1)));
     const QImage bar = mainWindow().messageBar->image;
     ASSERT_EQ(bar.size(), QSize(577, 41));
     // Column 36 (x 576) shows one pixel column only; it is not judged.
@@ -67,8 +67,9 @@ TEST_F(MessageBar, CharactersLandInTheirCells) {
 }
 
 TEST_F(MessageBar, EveryMessageStartsOnAClearBar) {
-  ASSERT_TRUE(PlayStep(*host, game->ShowMessage(Repeat("あ", 20) + "\\" + Repeat("い", 20), 1)));
-  ASSERT_TRUE(PlayStep(*host, game->ShowMessage("う", 1)));
+  ASSERT_TRUE(
+      PlayStep(*host, game->ShowMessage(Text(Repeat("あ", 20) + "\\" + Repeat("い", 20)), 1)));
+  ASSERT_TRUE(PlayStep(*host, game->ShowMessage(Text("う"), 1)));
   const QImage bar = mainWindow().messageBar->image;
   int litPixels = 0;
   for (int y = 0; y < bar.height(); ++y) {

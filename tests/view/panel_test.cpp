@@ -258,7 +258,8 @@ TEST_F(Panel, CardClicksReachTheChoiceAndTheButtonsAnswerIt) {
       QTest::mouseClick(f.answerButtons[1], Qt::LeftButton);
     });
   };
-  EXPECT_EQ(PlayStepFor(*host, game->AskQuestion("あげる", "あげない", 0)), ChoiceCancelled);
+  EXPECT_EQ(PlayStepFor(*host, game->AskQuestion(Text("あげる"), Text("あげない"), 0)),
+            ChoiceCancelled);
   EXPECT_FALSE(f.answerButtons[0]->isVisible());
   EXPECT_FALSE(f.answerButtons[1]->isVisible());
 }

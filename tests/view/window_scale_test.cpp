@@ -238,7 +238,7 @@ TEST_F(WindowScaleTest, PicturesAreExactPixelSquares) {
 // picture under it is still enlarged pixel by pixel.
 TEST_F(WindowScaleTest, TextOnPicturesIsSetAtTheScale) {
   MainWindow& w = mainWindow();
-  ASSERT_TRUE(PlayStep(*host, game->ShowMessage("あいうえお森の中で", 1)));
+  ASSERT_TRUE(PlayStep(*host, game->ShowMessage(Text("あいうえお森の中で"), 1)));
   s.players[0].cardCount = 0;
   game->AddCard(0, Apple);
   game->ShowHand(0);

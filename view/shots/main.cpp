@@ -140,7 +140,7 @@ void ShootBoardTurn(Shooter& shoot, GameState& s) {
       if (showWindow) host.ShowMainScreen();
       game.RedrawPieces(PoseStanding, BubbleUrge);
       host.RefreshBoard();
-      Play(host, game.ShowMessage(s.characterNames[0] + "の番です", 1));
+      Play(host, game.ShowMessage(F("%sの番です", game.CharacterName(0)), 1));
       Play(host, game.OpenTurnMenu(true, true));
     };
   };
@@ -276,7 +276,8 @@ void ShootComputerWin(Shooter& shoot, GameState& s) {
     s.playerView[1] = {4, 690, 113, 0};
     host.DrawBattleScene(game.Scene({0, 0}));
     game.ShowWinnerAtGoal(computer);
-    Play(host, game.ShowMessage(s.characterNames[s.players[computer].character] + "がゴールしました", 1));
+    const Text reached = F("%sがゴールしました", game.CharacterName(s.players[computer].character));
+    Play(host, game.ShowMessage(reached, 1));
     shoot.Save(scale == 1 ? QStringLiteral("ending_computer") : QStringLiteral("ending_computer_x2"));
   }
   view::WindowScale::Instance().SetFactor(1);
