@@ -5,6 +5,9 @@
 // simulated game never plays.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <QString>
 #include <set>
 #include <string>
@@ -15,6 +18,47 @@
 
 namespace perna::view {
 namespace {
+
+// The po file's entries between two marker lines, as (msgid, msgstr).
+QList<std::pair<QString, QString>> EntriesBetween(const QString& po, const QString& from,
+                                                  const QString& to) {
+  QList<std::pair<QString, QString>> entries;
+  const qsizetype start = po.indexOf(from);
+  const qsizetype end = po.indexOf(to, start);
+  if (start < 0 || end < 0) return entries;
+  QString id;
+  QString str;
+  QString* into = nullptr;
+  const auto unquote = [](QString s) {
+    s = s.trimmed();
+    s = s.mid(1, s.size() - 2);
+    s.replace(QStringLiteral("\\\\"), QStringLiteral("\x01"));
+    s.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    s.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("\x01"), QStringLiteral("\\"));
+    return s;
+  };
+  const auto flush = [&] {
+    if (!id.isEmpty()) entries.append({id, str});
+    id.clear();
+    str.clear();
+    into = nullptr;
+  };
+  for (const QString& line : po.mid(start, end - start).split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1String("msgid "))) {
+      flush();
+      id = unquote(line.mid(6));
+      into = &id;
+    } else if (line.startsWith(QLatin1String("msgstr "))) {
+      str = unquote(line.mid(7));
+      into = &str;
+    } else if (line.startsWith(QLatin1Char('"')) && into) {
+      *into += unquote(line);
+    }
+  }
+  flush();
+  return entries;
+}
 
 struct EnglishBar : ::testing::Test {
   void SetUp() override {
@@ -62,6 +106,50 @@ TEST_F(EnglishBar, EveryMessageFitsTheBarsTwoLines) {
   for (const std::string& m : shown) {
     const QStringList lines = WrapMessage(QString::fromStdString(m), font);
     EXPECT_LE(lines.size(), kMessageBarLines) << m << "\n  as " << lines.join(" | ").toStdString();
+  }
+}
+
+// Where words must break, and where they may not.
+TEST(EnglishMessages, WrappedAtWordsWithinTheBar) {
+  const QFont font = ProportionalMessageFont();
+  const QFontMetrics fm(font);
+  const QString longLine = QStringLiteral("word ").repeated(40).trimmed();
+  const QStringList lines = WrapMessage(longLine, font);
+  ASSERT_GE(lines.size(), 2);
+  for (const QString& l : lines) {
+    EXPECT_LE(fm.horizontalAdvance(l), kMessageBarWidth) << l.toStdString();
+    EXPECT_FALSE(l.startsWith(' ') || l.endsWith(' ')) << l.toStdString();
+    for (const QString& w : l.split(' ')) EXPECT_EQ(w, QStringLiteral("word"));
+  }
+  EXPECT_EQ(lines.join(' '), longLine) << "no word lost";
+  EXPECT_EQ(WrapMessage(QStringLiteral("Vol's turn.\\HP went up by 3."), font),
+            (QStringList{"Vol's turn.", "HP went up by 3."}))
+      << "the text's own line break";
+  const QString endless = QStringLiteral("a").repeated(200);
+  const QStringList broken = WrapMessage(endless, font);
+  EXPECT_GE(broken.size(), 2) << "a word wider than the bar is broken";
+  EXPECT_EQ(broken.join(QString()), endless);
+}
+
+// Every text of the game's own in the catalogue, its parts at their widest
+// (a part may be an item's name), takes at most two lines: a translation
+// too long for the bar fails here even if no game has shown it yet.
+TEST_F(EnglishBar, EveryCatalogueMessageFitsWithItsWidestParts) {
+  QFile po(QStringLiteral(PERNA_EN_PO));
+  ASSERT_TRUE(po.open(QIODevice::ReadOnly));
+  const auto entries = EntriesBetween(QString::fromUtf8(po.readAll()),
+                                      QStringLiteral("# ---- the game's own texts"),
+                                      QStringLiteral("# ---- the window's texts"));
+  ASSERT_GT(entries.size(), 100) << "the game's own texts are in the catalogue";
+  static const QRegularExpression directive(QStringLiteral("%(\\d+\\$)?[sd]"));
+  const QFont font = ProportionalMessageFont();
+  for (const auto& [id, str] : entries) {
+    if (str.isEmpty()) continue;
+    QString widest = str;
+    widest.replace(directive, QStringLiteral("Silver Coin"));
+    const QStringList lines = WrapMessage(widest, font);
+    EXPECT_LE(lines.size(), kMessageBarLines)
+        << widest.toStdString() << "\n  as " << lines.join(" | ").toStdString();
   }
 }
 
