@@ -14,3 +14,8 @@ execute_process(
 if(NOT _result EQUAL 0)
   message(FATAL_ERROR "xgettext failed")
 endif()
+# The header names the texts' charset (--omit-header would leave only ASCII);
+# without its date the file changes only when the texts do.
+file(READ ${OUTPUT} _pot)
+string(REGEX REPLACE "\"POT-Creation-Date: [^\n]*\n" "" _pot "${_pot}")
+file(WRITE ${OUTPUT} "${_pot}")
