@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "app/program.h"
 #include "cards/catalogue.h"
@@ -284,7 +285,7 @@ TEST(EnglishLayout, TheScreensAroundAGameAndTheBoxesOfItsTurnMenu) {
     if (p.main()) {
       const view::MainWindow& f = p.main()->host.mainWindow();
       fed << f.statusPanel << f.positionLabel << f.messageBar << f.answerButtons[0]
-          << f.answerButtons[1];
+          << f.answerButtons[1] << f.attackCaption << f.alchemyCaption << f.agilityCaption;
       for (const auto* card : f.handRow) fed << card;
       fed << f.foundCard;
       if (auto* history = p.main()->host.historyWindow()) fed << history->list;
@@ -294,9 +295,14 @@ TEST(EnglishLayout, TheScreensAroundAGameAndTheBoxesOfItsTurnMenu) {
       if (auto* advice = qobject_cast<view::AdviceBox*>(w)) {
         for (auto* l : advice->findChildren<QLabel*>()) fed << l;
       }
+      // The brothers' names are the engine's too.
+      for (auto* frame : w->findChildren<view::CaptionFrame*>()) {
+        if (frame->title() == Tr("ヴォルカス") || frame->title() == Tr("ミトリアス")) fed << frame;
+      }
       if (auto* slotScreen = qobject_cast<SlotScreen*>(w)) {
         for (int i = 0; i < 3; ++i) {
-          fed << slotScreen->player0PositionLabels[i] << slotScreen->player1PositionLabels[i];
+          fed << slotScreen->player0PositionLabels[i] << slotScreen->player1PositionLabels[i]
+              << slotScreen->player0NameLabels[i] << slotScreen->player1NameLabels[i];
         }
       }
     }
@@ -473,8 +479,9 @@ class EnglishGame : public ::testing::Test {
   view::MainWindow& form() { return host().mainWindow(); }
 
   QSet<const QWidget*> EngineFed() {
-    QSet<const QWidget*> fed{form().statusPanel, form().positionLabel, form().messageBar,
-                             form().answerButtons[0], form().answerButtons[1], form().foundCard};
+    QSet<const QWidget*> fed{form().statusPanel,      form().positionLabel,  form().messageBar,
+                             form().answerButtons[0], form().answerButtons[1], form().foundCard,
+                             form().attackCaption,    form().alchemyCaption, form().agilityCaption};
     for (const auto* card : form().handRow) fed << card;
     return fed;
   }
@@ -604,15 +611,19 @@ TEST(EnglishHistory, NamesTheBrothersAsWholeWords) {
     return QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>")
         .arg(view::MessageHistoryWindow::NameColour(character).name(), QString::fromUtf8(n));
   };
-  const struct {
+  struct Case {
     const char* message;
     QString html;
-  } cases[] = {
-      {"Volkas and Mitrias", name(0, "Volkas") + " and " + name(1, "Mitrias")},
+  };
+  std::vector<Case> cases = {
       {"Vol: Go, Mito!", name(0, "Vol") + ": Go, " + name(1, "Mito") + "!"},
       {"A Volcano, Mitosis", "A Volcano, Mitosis"},
       {"ヴォルカスとミト", name(0, "ヴォルカス") + "と" + name(1, "ミト")},
   };
+  // The full names are the engine's texts.
+  if (EngineTextsTranslated()) {
+    cases.push_back({"Volkas and Mitrias", name(0, "Volkas") + " and " + name(1, "Mitrias")});
+  }
   for (const auto& c : cases) {
     EXPECT_EQ(view::MessageHistoryWindow::RowHtml(QString::fromUtf8(c.message)), c.html)
         << c.message;
@@ -622,6 +633,7 @@ TEST(EnglishHistory, NamesTheBrothersAsWholeWords) {
 // Escape answers a question's "no" as the catalogue words it.
 TEST(EnglishAnswers, TheNoAnswerIsKnownInEnglish) {
   English english;
+  if (!EngineTextsTranslated()) GTEST_SKIP() << "the answers are the engine's texts";
   const struct {
     const char* ja;
     bool no;

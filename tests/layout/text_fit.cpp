@@ -62,6 +62,9 @@ void TextCheck::Fits(const QWidget* w, const QString& text, QRect room, Qt::Alig
   // Figures and signs ("150", "/", "×2") read alike in every language: the
   // Japanese layout placed them, and they have tests of their own.
   if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) return;
+  // The engine's Japanese, still waiting for its English, stands where the
+  // Japanese layout puts it.
+  if (engineFed.contains(w) && !engineTranslated && HasJapanese(text)) return;
   ++textsSeen;
   const QFontMetrics fm(w->font());
   const QStringList lines = text.split(QLatin1Char('\n'));

@@ -27,7 +27,8 @@ class TextCheck {
 
   // Widgets whose text the game's engine gives (a message, a place, a card's
   // name): their Japanese is a problem only once the engine's texts are in
-  // the catalogue (`engineTranslated`); until then it is only noted.
+  // the catalogue (`engineTranslated`); until then it is only noted, and
+  // not measured.
   QSet<const QWidget*> engineFed;
   bool engineTranslated = true;
 
