@@ -147,6 +147,19 @@ void SlotScreen::BuildPlayerLines(QWidget* frame, int i, int side) {
   name[i]->setFont(GameFont(9.75, true));
   pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
   pos[i]->setFont(GameFont(8));
+  if (text::Translating()) {
+    // English places run longer ("Mountain 4-10"): the name keeps the room
+    // the longer name takes, the place the rest of the line.
+    const QFontMetrics fm(name[i]->font());
+    int widest = 0;
+    for (const std::string& n : state_.characterNames) {
+      widest = std::max(widest, fm.horizontalAdvance(Tr(n.c_str())));
+    }
+    const int nameWidth = std::min(83, widest + 4);
+    name[i]->setGeometry(0, 0, nameWidth, 13);
+    pos[i]->setGeometry(nameWidth + 4, 0, 137 - nameWidth - 4, 13);
+    pos[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
   // "HP 116/170": laid out as one line once the numbers are known.
   QLabel* caption = SlotLabel(c, "HP", 32, 14, 24, 12);
   hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);

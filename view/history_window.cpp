@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "view/fonts.h"
+#include "view/message_layout.h"
 #include "view/scale.h"
 #include "view/tr.h"
 
@@ -156,7 +157,9 @@ MessageHistoryWindow::MessageHistoryWindow(const QStringList& messages, QWidget*
   setWindowTitle(Tr("メッセージの履歴"));
   resize(600, 320);
   list = new QListWidget(this);
-  list->setFont(SurfaceFont(kGothic, 12));
+  // Japanese in the message bar's even cells; a translation in its
+  // proportional face, as the bar sets it.
+  list->setFont(text::Translating() ? ProportionalMessageFont() : SurfaceFont(kGothic, 12));
   list->setAlternatingRowColors(true);
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
