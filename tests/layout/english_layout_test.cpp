@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window in English: every screen, box and question of the program at
-// x1 and x2, each shown text inside the room its widget draws it in
+// x1, x2 and x3, each shown text inside the room its widget draws it in
 // (measured with the widget's own font) and none of it left in Japanese.
 #include <gtest/gtest.h>
 
@@ -174,14 +174,14 @@ bool EngineTextsTranslated() {
   return Tr(ItemName(Acorn).c_str()) != QString::fromStdString(ItemName(Acorn));
 }
 
-// Checks every visible window at x1 and x2, and back to x1.
+// Checks every visible window at x1, x2 and x3, and back to x1.
 class Screens {
  public:
   explicit Screens(std::function<QSet<const QWidget*>()> engineFed = {})
       : engineFed_(std::move(engineFed)) {}
 
   void Check(const std::string& what) {
-    for (int n : {1, 2}) {
+    for (int n : {1, 2, 3}) {
       view::WindowScale::Instance().SetFactor(n);
       QCoreApplication::processEvents();
       TextCheck check;
