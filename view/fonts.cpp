@@ -81,31 +81,43 @@ bool AllFit(const QFont& f, const QStringList& widest, int width) {
   return true;
 }
 
-// The width a widget's text is drawn in, as its style lays it out.
-int TextRoom(const QWidget* w) {
+// Whether the ink of each one-line text stays inside `height` pixels, the
+// line set as `align` says: a descender may reach below the line's box.
+bool InkFits(const QFont& f, const QStringList& texts, int height, Qt::Alignment align) {
+  const QFontMetrics fm(f);
+  int top = 0;
+  if (align & Qt::AlignBottom) top = height - fm.height();
+  if (align & Qt::AlignVCenter) top = (height - fm.height()) / 2;
+  for (const QString& t : texts) {
+    const QRect ink = fm.tightBoundingRect(t);
+    if (top + fm.ascent() + ink.top() < 0 || top + fm.ascent() + ink.bottom() >= height)
+      return false;
+  }
+  return true;
+}
+
+// The part of a widget its text is drawn in, as its style lays it out, and
+// how the text stands in it.
+QRect TextRoom(const QWidget* w, Qt::Alignment* align) {
+  *align = Qt::AlignVCenter;
   if (const auto* label = qobject_cast<const QLabel*>(w)) {
-    return label->contentsRect().width() - 2 * label->margin();
+    *align = label->alignment();
+    const int m = label->margin();
+    return label->contentsRect().marginsRemoved(QMargins(m, m, m, m));
   }
-  if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
-    QStyleOptionButton o;
-    o.initFrom(check);
-    o.text = check->text();
-    return check->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, check).width();
+  QStyleOptionButton o;
+  o.initFrom(w);
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) o.text = button->text();
+  if (qobject_cast<const QCheckBox*>(w))
+    return w->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, w);
+  if (qobject_cast<const QRadioButton*>(w))
+    return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, w);
+  if (qobject_cast<const QPushButton*>(w)) {
+    const QRect inside = w->style()->subElementRect(QStyle::SE_PushButtonContents, &o, w);
+    const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, &o, w);
+    return inside.adjusted(margin, 0, -margin, 0);
   }
-  if (const auto* radio = qobject_cast<const QRadioButton*>(w)) {
-    QStyleOptionButton o;
-    o.initFrom(radio);
-    o.text = radio->text();
-    return radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, radio).width();
-  }
-  if (const auto* button = qobject_cast<const QPushButton*>(w)) {
-    QStyleOptionButton o;
-    o.initFrom(button);
-    o.text = button->text();
-    const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &o, button);
-    return inside.width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &o, button);
-  }
-  return w->contentsRect().width();
+  return w->contentsRect();
 }
 
 QString TextOf(const QWidget* w) {
@@ -120,10 +132,12 @@ QFont FitFont(QFont font, const QStringList& widest, QSize box) {
   return Narrowed(std::move(font), [&](const QFont& f) { return AllFit(f, widest, box.width()); });
 }
 
-QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box) {
+QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box, Qt::Alignment align) {
   return Narrowed(std::move(font), [&](const QFont& f) {
     for (int n = 1; n <= 3; ++n) {
-      if (!AllFit(ScaledFont(f, n), widest, box.width() * n)) return false;
+      const QFont scaled = ScaledFont(f, n);
+      if (!AllFit(scaled, widest, box.width() * n)) return false;
+      if (align && !InkFits(scaled, widest, box.height() * n, align)) return false;
     }
     return true;
   });
@@ -133,7 +147,15 @@ void FitTranslatedText(QWidget* w) {
   if (!text::Translating()) return;
   const QString shown = TextOf(w);
   if (shown.isEmpty()) return;
-  const QFont fitted = FitFontAtEveryScale(w->font(), {shown}, QSize(TextRoom(w), w->height()));
+  Qt::Alignment align;
+  const QRect room = TextRoom(w, &align);
+  // One line is checked for its ink as well (a line without a vertical
+  // alignment stands at the top); lines of a longer text overlap their
+  // neighbours' room as they may.
+  Qt::Alignment vertical = align & Qt::AlignVertical_Mask;
+  if (!vertical) vertical = Qt::AlignTop;
+  if (shown.contains(QLatin1Char('\n'))) vertical = {};
+  const QFont fitted = FitFontAtEveryScale(w->font(), {shown}, room.size(), vertical);
   if (fitted != w->font()) w->setFont(fitted);
 }
 

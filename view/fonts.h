@@ -35,8 +35,11 @@ QFont FitFont(QFont font, const QStringList& widest, QSize box);
 
 // The same for a widget the window scale lays out: narrowed until `widest`
 // fits at every scale, the font n times as large in a box n times as wide
-// (glyphs do not grow exactly n times).
-QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box);
+// (glyphs do not grow exactly n times). Given how one line stands in the
+// box (`align`: top, centre or bottom), its ink must stay inside the box's
+// height too: a descender can reach below the line.
+QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box,
+                          Qt::Alignment align = {});
 
 // A translated text in a box of the Japanese layout: the widget's own font
 // narrowed until its text fits the room it is drawn in (a label's contents,

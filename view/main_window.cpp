@@ -176,7 +176,8 @@ void MainWindow::BuildStatusPanel() {
     QStringList names;
     for (const QLabel* c : stats) names << c->text();
     const QFont face =
-        FitFontAtEveryScale(attackCaption->font(), names, attackCaption->contentsRect().size());
+        FitFontAtEveryScale(attackCaption->font(), names, attackCaption->contentsRect().size(),
+                            Qt::AlignTop);
     for (QLabel* c : stats) c->setFont(face);
   }
   FitTranslatedText(positionCaption);
