@@ -175,9 +175,8 @@ void MainWindow::BuildStatusPanel() {
     const std::array<QLabel*, 3> stats{attackCaption, alchemyCaption, agilityCaption};
     QStringList names;
     for (const QLabel* c : stats) names << c->text();
-    const QFont face =
-        FitFontAtEveryScale(attackCaption->font(), names, attackCaption->contentsRect().size(),
-                            Qt::AlignTop);
+    const QFont face = FitFontAtEveryScale(attackCaption->font(), names,
+                                           attackCaption->contentsRect().size(), Qt::AlignTop);
     for (QLabel* c : stats) c->setFont(face);
   }
   FitTranslatedText(positionCaption);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -75,6 +76,7 @@ TEST_P(Checker, CatchesClippedAndUntranslatedTexts) {
       << c.what << ": " << (check.problems.empty() ? std::string() : check.problems.front());
 }
 
+// A widget of kind W showing `text` at `at`.
 template <class W>
 std::function<QWidget*(QWidget*)> Placed(const char* text, QRect at) {
   return [text, at](QWidget* window) {
@@ -84,70 +86,62 @@ std::function<QWidget*(QWidget*)> Placed(const char* text, QRect at) {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachKindOfWidget, Checker,
-    ::testing::Values(
-        CheckerCase{"a label that fits", Placed<QLabel>("Dice", {8, 8, 120, 17}), false},
-        CheckerCase{"a label cut on the right",
-                    Placed<QLabel>("A deliberately long caption", {8, 8, 60, 17}), true},
-        CheckerCase{"a label cut at the bottom", Placed<QLabel>("Two\nlines", {8, 8, 120, 17}),
-                    true},
-        CheckerCase{"a word-wrapped label with room",
-                    [](QWidget* window) {
-                      auto* l = new QLabel(QStringLiteral("One two three four five"), window);
-                      l->setWordWrap(true);
-                      l->setGeometry(8, 8, 80, 60);
-                      return l;
-                    },
-                    false},
-        CheckerCase{"a word-wrapped label with too many lines",
-                    [](QWidget* window) {
-                      auto* l = new QLabel(QStringLiteral("One two three four five six seven"),
-                                           window);
-                      l->setWordWrap(true);
-                      l->setGeometry(8, 8, 80, 17);
-                      return l;
-                    },
-                    true},
-        CheckerCase{"a button that fits", Placed<QPushButton>("Quit", {8, 8, 89, 25}), false},
-        CheckerCase{"a button cut by its bevel",
-                    Placed<QPushButton>("Transmutation!", {8, 8, 70, 25}), true},
-        CheckerCase{"a check box that fits", Placed<QCheckBox>("Sound", {8, 8, 81, 17}), false},
-        CheckerCase{"a check box whose text runs past its box",
-                    Placed<QCheckBox>("Sound and music", {8, 8, 81, 17}), true},
-        CheckerCase{"a radio button whose text runs past its box",
-                    Placed<QRadioButton>("Normal speed", {8, 8, 57, 17}), true},
-        CheckerCase{"a caption that fits",
-                    [](QWidget* window) {
-                      auto* f = new view::CaptionFrame(QStringLiteral("Map length"), window);
-                      f->setGeometry(8, 8, 200, 41);
-                      return f;
-                    },
-                    false},
-        CheckerCase{"a caption cut by its frame",
-                    [](QWidget* window) {
-                      auto* f = new view::CaptionFrame(
-                          QStringLiteral("Map length (shorter is harder)"), window);
-                      f->setGeometry(8, 8, 100, 41);
-                      return f;
-                    },
-                    true},
-        CheckerCase{"Japanese left in a label", Placed<QLabel>("サイコロ", {8, 8, 120, 17}), true},
-        CheckerCase{"Japanese left in a tool tip",
-                    [](QWidget* window) {
-                      auto* b = new QPushButton(QStringLiteral("Attack"), window);
-                      b->setGeometry(8, 8, 89, 25);
-                      b->setToolTip(QStringLiteral("敵単体に攻撃します"));
-                      return b;
-                    },
-                    true}),
-    [](const ::testing::TestParamInfo<CheckerCase>& param) {
-      std::string name;
-      for (const char* c = param.param.what; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      }
-      return name;
-    });
+std::function<QWidget*(QWidget*)> Wrapped(const char* text, QRect at) {
+  return [text, at](QWidget* window) {
+    auto* l = new QLabel(QString::fromUtf8(text), window);
+    l->setWordWrap(true);
+    l->setGeometry(at);
+    return l;
+  };
+}
+
+std::function<QWidget*(QWidget*)> Framed(const char* caption, QRect at) {
+  return [caption, at](QWidget* window) {
+    auto* f = new view::CaptionFrame(QString::fromUtf8(caption), window);
+    f->setGeometry(at);
+    return f;
+  };
+}
+
+std::function<QWidget*(QWidget*)> WithTip(const char* tip) {
+  return [tip](QWidget* window) {
+    auto* b = new QPushButton(QStringLiteral("Attack"), window);
+    b->setGeometry(8, 8, 89, 25);
+    b->setToolTip(QString::fromUtf8(tip));
+    return b;
+  };
+}
+
+const CheckerCase kCheckerCases[] = {
+    {"a label that fits", Placed<QLabel>("Dice", {8, 8, 120, 17}), false},
+    {"a label cut on the right", Placed<QLabel>("A deliberately long caption", {8, 8, 60, 17}),
+     true},
+    {"a label cut at the bottom", Placed<QLabel>("Two\nlines", {8, 8, 120, 17}), true},
+    {"a word-wrapped label with room", Wrapped("One two three four five", {8, 8, 80, 60}), false},
+    {"a word-wrapped label with too many lines",
+     Wrapped("One two three four five six seven", {8, 8, 80, 17}), true},
+    {"a button that fits", Placed<QPushButton>("Quit", {8, 8, 89, 25}), false},
+    {"a button cut by its bevel", Placed<QPushButton>("Transmutation!", {8, 8, 70, 25}), true},
+    {"a check box that fits", Placed<QCheckBox>("Sound", {8, 8, 81, 17}), false},
+    {"a check box whose text runs past its box",
+     Placed<QCheckBox>("Sound and music", {8, 8, 81, 17}), true},
+    {"a radio button whose text runs past its box",
+     Placed<QRadioButton>("Normal speed", {8, 8, 57, 17}), true},
+    {"a caption that fits", Framed("Map length", {8, 8, 200, 41}), false},
+    {"a caption cut by its frame", Framed("Map length: shorter is harder", {8, 8, 100, 41}), true},
+    {"a descender cut at the bottom", Placed<QLabel>("(jpg)", {8, 8, 120, 13}), true},
+    {"Japanese left in a label", Placed<QLabel>("サイコロ", {8, 8, 120, 17}), true},
+    {"Japanese left in a tool tip", WithTip("敵単体に攻撃します"), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfWidget, Checker, ::testing::ValuesIn(kCheckerCases),
+                         [](const ::testing::TestParamInfo<CheckerCase>& param) {
+                           std::string name;
+                           for (const char* c = param.param.what; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 // ------------------------------------------------------------- English
 
@@ -191,8 +185,9 @@ class Screens {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
         ++windows;
-        const QString title = w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                         : w->windowTitle();
+        const QString title = w->windowTitle().isEmpty()
+                                  ? QString::fromLatin1(w->metaObject()->className())
+                                  : w->windowTitle();
         check.Window(w, what + " / " + title.toStdString());
       }
       EXPECT_GT(windows, 0) << what;
@@ -479,9 +474,10 @@ class EnglishGame : public ::testing::Test {
   view::MainWindow& form() { return host().mainWindow(); }
 
   QSet<const QWidget*> EngineFed() {
-    QSet<const QWidget*> fed{form().statusPanel,      form().positionLabel,  form().messageBar,
-                             form().answerButtons[0], form().answerButtons[1], form().foundCard,
-                             form().attackCaption,    form().alchemyCaption, form().agilityCaption};
+    QSet<const QWidget*> fed{
+        form().statusPanel,      form().positionLabel,    form().messageBar,
+        form().answerButtons[0], form().answerButtons[1], form().foundCard,
+        form().attackCaption,    form().alchemyCaption,   form().agilityCaption};
     for (const auto* card : form().handRow) fed << card;
     return fed;
   }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text_fit.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -17,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "view/caption_frame.h"
 #include "view/fonts.h"
@@ -51,7 +50,8 @@ bool HasJapanese(const QString& text) {
   for (const QChar c : text) {
     const char16_t u = c.unicode();
     if ((u >= 0x3000 && u <= 0x30ff) || (u >= 0x3400 && u <= 0x4dbf) ||
-        (u >= 0x4e00 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef) || (u >= 0x31f0 && u <= 0x31ff))
+        (u >= 0x4e00 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef) ||
+        (u >= 0x31f0 && u <= 0x31ff))
       return true;
   }
   return false;
@@ -117,15 +117,14 @@ void TextCheck::Window(const QWidget* window, const std::string& where) {
       if (label->wordWrap()) {
         // Broken into lines where the label breaks it.
         ++textsSeen;
-        const QRect needed = QFontMetrics(label->font())
-                                 .boundingRect(room, int(label->alignment()) | Qt::TextWordWrap,
-                                               label->text());
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
         if (needed.width() > room.width() || needed.height() > room.height()) {
           problems.push_back(where_ + ": " + name + " \"" + label->text().toStdString() +
                              "\" wraps to " + std::to_string(needed.width()) + " x " +
                              std::to_string(needed.height()) + " in " +
-                             std::to_string(room.width()) + " x " +
-                             std::to_string(room.height()));
+                             std::to_string(room.width()) + " x " + std::to_string(room.height()));
         }
       } else {
         Fits(w, label->text(), room, label->alignment(), name);
@@ -169,9 +168,8 @@ void TextCheck::Window(const QWidget* window, const std::string& where) {
       const int needed = fm.horizontalAdvance(status->caption()) + 4;
       if (needed > status->width() / n - 10) {
         problems.push_back(where_ + ": " + name + "'s caption \"" +
-                           status->caption().toStdString() + "\" takes " +
-                           std::to_string(needed) + " in " +
-                           std::to_string(status->width() / n - 10));
+                           status->caption().toStdString() + "\" takes " + std::to_string(needed) +
+                           " in " + std::to_string(status->width() / n - 10));
       }
     } else if (const auto* table = qobject_cast<const QTableWidget*>(w)) {
       const QFontMetrics fm(table->font());
