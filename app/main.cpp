@@ -30,6 +30,7 @@
 #include "view/boxes.h"
 #include "view/fonts.h"
 #include "view/qt_host.h"
+#include "view/tr.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
-  QApplication::setApplicationDisplayName(QStringLiteral("ペルナ スゴロク"));
+  QApplication::setApplicationDisplayName(perna::Tr("ペルナ スゴロク"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(perna::kAppId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   perna::view::InstallFontSubstitutions();
@@ -342,8 +343,8 @@ int main(int argc, char** argv) {
   // Said once a run, at start-up or at the first write that fails, without
   // stopping the game: the box is only opened, not waited for.
   settings.onUnwritable = [](const QString& notice) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("設定"), notice,
-                                QMessageBox::Ok, QApplication::activeWindow());
+    auto* box = new QMessageBox(QMessageBox::Warning, perna::Tr("設定"), notice, QMessageBox::Ok,
+                                QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };

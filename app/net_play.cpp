@@ -11,11 +11,12 @@
 #include "view/box_window.h"
 #include "view/main_window.h"
 #include "view/qt_host.h"
+#include "view/tr.h"
 
 namespace perna {
 namespace {
 
-const QString kNotAllowed = QStringLiteral("相手から、このゲームではできない操作が届きました");
+QString NotAllowed() { return Tr("相手から、このゲームではできない操作が届きました"); }
 
 }  // namespace
 
@@ -100,8 +101,7 @@ void NetPlay::TurnEnded(int turn, uint32_t digest) {
   const std::optional<net::Digest> out = book_.TurnEnded(turn, digest, agrees);
   if (out && linked()) link_->Send(*out);
   if (!agrees) {
-    QTimer::singleShot(
-        0, this, [this] { Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました")); });
+    QTimer::singleShot(0, this, [this] { Stop(net::Reason::OutOfStep, Tr("同期がずれました")); });
   }
 }
 
@@ -117,7 +117,8 @@ void NetPlay::WaitStarted(Wait) {
       return;
     }
     const std::optional<PendingDecision> d = game_.Pending();
-    if (d && d->player != book_.localSeat()) host_.ShowNotice("相手を待っています…");
+    if (d && d->player != book_.localSeat())
+      host_.ShowNotice(Tr("相手を待っています…").toStdString());
   });
 }
 
@@ -127,11 +128,11 @@ void NetPlay::OnMessage(const net::Message& m) {
   std::vector<net::Message> reply;
   const net::PeerBook::Verdict verdict = book_.Heard(m, reply);
   if (verdict == net::PeerBook::Verdict::NotAllowed) {
-    Stop(net::Reason::Broken, kNotAllowed);
+    Stop(net::Reason::Broken, NotAllowed());
     return;
   }
   if (verdict == net::PeerBook::Verdict::OutOfStep) {
-    Stop(net::Reason::OutOfStep, QStringLiteral("同期がずれました"));
+    Stop(net::Reason::OutOfStep, Tr("同期がずれました"));
     return;
   }
   for (const net::Message& out : reply) link_->Send(out);
@@ -150,13 +151,13 @@ void NetPlay::OnDropped() {
   // The game stands (a person may still answer their own decision: it goes
   // over once the link is back).
   host_.HoldTimers(true);
-  host_.ShowNotice("接続が切れました。再接続を待っています…");
-  auto* box = new QMessageBox(QMessageBox::Warning, QString(),
-                              QStringLiteral("接続が切れました。再接続を待っています…"),
-                              QMessageBox::NoButton, &host_.mainWindow());
+  const QString dropped = Tr("接続が切れました。再接続を待っています…");
+  host_.ShowNotice(dropped.toStdString());
+  auto* box = new QMessageBox(QMessageBox::Warning, QString(), dropped, QMessageBox::NoButton,
+                              &host_.mainWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
   view::MakeFixedBox(box);
-  QPushButton* giveUp = box->addButton(QStringLiteral("あきらめる"), QMessageBox::RejectRole);
+  QPushButton* giveUp = box->addButton(Tr("あきらめる"), QMessageBox::RejectRole);
   box->setEscapeButton(giveUp);
   connect(box, &QMessageBox::finished, this, [this, box, giveUp] {
     if (!reconnecting_ || box->clickedButton() != giveUp) return;
@@ -164,7 +165,7 @@ void NetPlay::OnDropped() {
     listener_.reset();
     caller_.reset();
     host_.HoldTimers(false);
-    Stop(net::Reason::Quit, QStringLiteral("接続が切れました"));
+    Stop(net::Reason::Quit, Tr("接続が切れました"));
   });
   droppedBox_ = box;
   box->open();
@@ -174,7 +175,7 @@ void NetPlay::OnDropped() {
     if (!listener_->Listen(rejoin_.listenAddress, rejoin_.port, error)) {
       // The port is taken now: nothing to wait for.
       listener_.reset();
-      box->setText(QStringLiteral("接続が切れました。（%1）").arg(error));
+      box->setText(Shown(F("接続が切れました。（%s）", Text(error.toStdString()))));
       return;
     }
     listener_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome&) {
@@ -192,7 +193,7 @@ void NetPlay::CallAgain() {
   caller_->onJoined = [this](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
     if (caller_) caller_.release()->deleteLater();
     if (!(w == rejoin_.welcome)) {
-      Stop(net::Reason::Broken, QStringLiteral("相手のゲームが違います"));
+      Stop(net::Reason::Broken, Tr("相手のゲームが違います"));
       return;
     }
     Reconnected(std::move(link));
@@ -239,7 +240,7 @@ void NetPlay::GiveRemoteInputs() {
     giving_ = false;
     if (!applied) {
       // Not one of the options: refused, never acted on.
-      QTimer::singleShot(0, this, [this] { Stop(net::Reason::Broken, kNotAllowed); });
+      QTimer::singleShot(0, this, [this] { Stop(net::Reason::Broken, NotAllowed()); });
       return;
     }
     if (in.kind == Input::Kind::Save && now->player != book_.localSeat()) {

@@ -31,6 +31,7 @@
 #include "view/advice_box.h"
 #include "view/box_window.h"
 #include "view/qt_host.h"
+#include "view/tr.h"
 #include "view/window_scale.h"
 
 namespace perna {
@@ -258,9 +259,10 @@ void Program::StartRecord(GameRecord header) {
   if (!dir.mkpath(QStringLiteral(".")) || !record_.Open(dir.filePath(name).toStdString(), header)) {
     record_.Close();
     recordNoticeGiven_ = true;
-    Notice(QStringLiteral("このゲームの記録を書けません。\n%1\n"
-                          "ゲームは遊べますが、記録は残りません。")
-               .arg(QDir::toNativeSeparators(recordsDir)));
+    Notice(
+        Shown(F("このゲームの記録を書けません。\n%s\n"
+                "ゲームは遊べますが、記録は残りません。",
+                Text(QDir::toNativeSeparators(recordsDir).toStdString()))));
     return;
   }
   recordFile_ = name;
@@ -310,8 +312,8 @@ void Program::FindResumable() {
 void Program::OnContinueClicked() {
   if (!resumeProblem_.isEmpty()) {
     auto* box = new QMessageBox(QMessageBox::Warning, QString(),
-                                QStringLiteral("前のゲームの記録からは続けられません。"),
-                                QMessageBox::Ok, title_.get());
+                                Tr("前のゲームの記録からは続けられません。"), QMessageBox::Ok,
+                                title_.get());
     box->setInformativeText(resumeProblem_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     lastNotice_ = box->text();
@@ -330,8 +332,8 @@ void Program::OnContinueClicked() {
   silentReplay_ = true;
   const int lastTurn = std::max(r->inputs.empty() ? 1 : r->inputs.back().turn,
                                 r->turns.empty() ? 1 : r->turns.back().turn);
-  auto* progress = new QProgressDialog(QStringLiteral("前のゲームを再現しています…"), QString(), 1,
-                                       std::max(lastTurn, 2));
+  auto* progress =
+      new QProgressDialog(Tr("前のゲームを再現しています…"), QString(), 1, std::max(lastTurn, 2));
   progress->setAttribute(Qt::WA_DeleteOnClose);
   progress->setWindowModality(Qt::NonModal);
   progress->setMinimumDuration(500);
@@ -369,10 +371,11 @@ void Program::CheckRecordWritten() {
   const QString file = recordFile_;
   // The file no longer holds the game: ABOUT does not name it.
   recordFile_.clear();
-  Notice(QStringLiteral("このゲームの記録を最後まで書けませんでした"
-                        "（ディスクがいっぱいかもしれません）。\n%1\n"
-                        "記録はここまでです。")
-             .arg(QDir::toNativeSeparators(QDir(recordsDir).filePath(file))));
+  Notice(
+      Shown(F("このゲームの記録を最後まで書けませんでした"
+              "（ディスクがいっぱいかもしれません）。\n%s\n"
+              "記録はここまでです。",
+              Text(QDir::toNativeSeparators(QDir(recordsDir).filePath(file)).toStdString()))));
 }
 
 void Program::Notice(const QString& text) {
@@ -450,7 +453,7 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
   const int seat = hosting ? w.hostSeat : 1 - w.hostSeat;
   net_ = std::make_unique<NetPlay>(game, main_->host, std::move(link), seat, rejoin, past);
   // Two windows of one game may share a desktop: each says whose it is.
-  main_->host.mainWindow().setWindowTitle(QStringLiteral("ネット %1P").arg(seat + 1));
+  main_->host.mainWindow().setWindowTitle(Shown(F("ネット %dP", seat + 1)));
   view::QtHost& host = main_->host;
   host.personMayAnswer = [this] { return !net_ || net_->PersonMayAnswer(); };
   host.onWaitStarted = [this, observer = host.onWaitStarted](Wait wait) {
@@ -473,14 +476,11 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     if (store_.Save(slot, CaptureSavedGame(state_), &error)) {
       state_.saveSlotUsed[static_cast<size_t>(slot)] = 1;
       main_->host.ShowNotice(
-          QStringLiteral("相手がセーブしました。こちらでもスロット%1に保存しました")
-              .arg(slot + 1)
-              .toStdString());
+          F("相手がセーブしました。こちらでもスロット%dに保存しました", slot + 1).shown());
     } else {
-      main_->host.ShowNotice(
-          QStringLiteral("相手がセーブしましたが、こちらでは保存できませんでした（%1）")
-              .arg(error)
-              .toStdString());
+      main_->host.ShowNotice(F("相手がセーブしましたが、こちらでは保存できませんでした（%s）",
+                               Text(error.toStdString()))
+                                 .shown());
     }
   };
   net_->onStopped = [this](const QString& why) {
@@ -543,17 +543,17 @@ void Program::StopReplay(const QString& why, bool mismatch) {
   if (!mismatch || !main_) return;
   qWarning("perna-sugoroku: %s", qPrintable(why));
   view::QtHost& host = main_->host;
-  host.ShowNotice("記録がこのゲームと合わないので、再生を止めました");
+  host.ShowNotice(T("記録がこのゲームと合わないので、再生を止めました").shown());
   // The game stands at its next timer until the person answers.
   host.HoldTimers(true);
   auto* box = new QMessageBox(QMessageBox::Warning, QString(),
-                              QStringLiteral("記録がこのゲームと合わないので、再生を止めました。\n"
-                                             "ここから続けて遊びますか？"),
+                              Tr("記録がこのゲームと合わないので、再生を止めました。\n"
+                                 "ここから続けて遊びますか？"),
                               QMessageBox::NoButton, &host.mainWindow());
   box->setInformativeText(why);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* playOn = box->addButton(QStringLiteral("続けて遊ぶ"), QMessageBox::AcceptRole);
-  QPushButton* toTitle = box->addButton(QStringLiteral("タイトルに戻る"), QMessageBox::RejectRole);
+  QPushButton* playOn = box->addButton(Tr("続けて遊ぶ"), QMessageBox::AcceptRole);
+  QPushButton* toTitle = box->addButton(Tr("タイトルに戻る"), QMessageBox::RejectRole);
   box->setDefaultButton(playOn);
   box->setEscapeButton(playOn);
   connect(box, &QMessageBox::finished, &host, [this, box, toTitle] {
@@ -569,11 +569,11 @@ void Program::StopReplay(const QString& why, bool mismatch) {
 
 namespace {
 
+// `format` (marked, with one %s) with the name of the player's card in `slot`.
 QString CardOption(const GameState& s, int player, int slot, const char* format) {
   const PlayerState& P = s.players[player];
   const int item = slot >= 0 && slot < P.cardCount ? P.cards[slot] : -1;
-  return QString::fromUtf8(format).arg(item >= 0 ? QString::fromStdString(ItemName(item))
-                                                 : QStringLiteral("?"));
+  return Shown(F(format, item >= 0 ? T(ItemName(item).c_str()) : Text("?")));
 }
 
 }  // namespace
@@ -588,27 +588,25 @@ void Program::OpenAdvice(QWidget* over) {
   QString what;
   std::vector<view::AdviceRow> rows;
   if (!advice) {
-    what = why == NoAdvice::CardToUse
-               ? QStringLiteral(
-                     "使うカードの助言は、カードを選ぶ前に\n"
-                     "メニューかコマンドで H を押すと見られます。")
-               : QStringLiteral("いまは、あなたが選ぶところではありません。");
+    what = why == NoAdvice::CardToUse ? Tr("使うカードの助言は、カードを選ぶ前に\n"
+                                           "メニューかコマンドで H を押すと見られます。")
+                                      : Tr("いまは、あなたが選ぶところではありません。");
   } else {
     const GameState& s = state_;
     const int p = advice->point.player;
     const auto& answers = host.mainWindow().answerButtons;
     switch (advice->point.kind) {
       case Decision::TurnMenu:
-        what = QStringLiteral("メニュー");
+        what = Tr("メニュー");
         break;
       case Decision::BattleCommand:
-        what = QStringLiteral("コマンド");
+        what = Tr("コマンド");
         break;
       case Decision::Discard:
-        what = QStringLiteral("捨てるカード");
+        what = Tr("捨てるカード");
         break;
       case Decision::Answer:
-        what = QStringLiteral("答え");
+        what = Tr("答え");
         break;
     }
     for (int i = 0; i < static_cast<int>(advice->options.size()); ++i) {
@@ -616,16 +614,17 @@ void Program::OpenAdvice(QWidget* over) {
       QString label;
       switch (advice->point.kind) {
         case Decision::TurnMenu:
-          label = a.option.choice == MenuCard ? CardOption(s, p, a.option.slot, "カード「%1」")
-                                              : QStringLiteral("サイコロ");
+          label = a.option.choice == MenuCard ? CardOption(s, p, a.option.slot, N_("カード「%s」"))
+                                              : Tr("サイコロ");
           break;
         case Decision::BattleCommand:
-          label = a.option.choice == CommandCard ? CardOption(s, p, a.option.slot, "カード「%1」")
-                  : a.option.choice == CommandAlchemy ? QStringLiteral("練成")
-                                                      : QStringLiteral("攻撃");
+          label = a.option.choice == CommandCard
+                      ? CardOption(s, p, a.option.slot, N_("カード「%s」"))
+                  : a.option.choice == CommandAlchemy ? Tr("練成")
+                                                      : Tr("攻撃");
           break;
         case Decision::Discard:
-          label = CardOption(s, p, a.option.slot, "「%1」を捨てる");
+          label = CardOption(s, p, a.option.slot, N_("「%s」を捨てる"));
           break;
         case Decision::Answer:
           label = answers[a.option.choice == 0 ? 0 : 1]->text();
@@ -658,13 +657,12 @@ void Program::AskToQuit(std::function<void()> quit) {
   // The game stands still while the person answers; quitting keeps its
   // record, so 続きから can take it up again.
   host.HoldTimers(true);
-  auto* box =
-      new QMessageBox(QMessageBox::Question, QString(), QStringLiteral("ゲームを終了しますか?"),
-                      QMessageBox::NoButton, &host.mainWindow());
+  auto* box = new QMessageBox(QMessageBox::Question, QString(), Tr("ゲームを終了しますか?"),
+                              QMessageBox::NoButton, &host.mainWindow());
   view::MakeFixedBox(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* end = box->addButton(QStringLiteral("終了"), QMessageBox::AcceptRole);
-  QPushButton* stay = box->addButton(QStringLiteral("やめる"), QMessageBox::RejectRole);
+  QPushButton* end = box->addButton(Tr("終了"), QMessageBox::AcceptRole);
+  QPushButton* stay = box->addButton(Tr("やめる"), QMessageBox::RejectRole);
   box->setDefaultButton(end);
   box->setEscapeButton(stay);
   connect(box, &QMessageBox::finished, &host, [this, box, end, quit = std::move(quit)] {
@@ -745,9 +743,10 @@ void Program::OpenSettings() {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->onApply = [this](int soundOn, int speed) { main_->game.ChangeSettings(soundOn, speed); };
   // The seed to type back (--seed), and the one the record holds.
-  box->gameInfo =
-      QStringLiteral("このゲームのシード: %1（記録では %2）").arg(runSeed()).arg(gameSeed_);
-  if (!recordFile_.isEmpty()) box->gameInfo += QStringLiteral("\n記録: %1").arg(recordFile_);
+  box->gameInfo = Shown(F("このゲームのシード: %s（記録では %s）", Text(std::to_string(runSeed())),
+                          Text(std::to_string(gameSeed_))));
+  if (!recordFile_.isEmpty())
+    box->gameInfo += "\n" + Shown(F("記録: %s", Text(recordFile_.toStdString())));
   settings_ = box;
   view::MainWindow& window = main_->host.mainWindow();
   box->fullScreenCheck->setChecked(window.fullScreen());
@@ -919,7 +918,7 @@ void Program::HostRecordedGame(const GameRecord& r) {
   if (!welcome) {
     qWarning("perna-sugoroku: %s", why.c_str());
     ShowNetChoice();
-    netScreen_->SetStatus(QStringLiteral("コンピュータが遊んだゲームは、ネットでは続けられません"));
+    netScreen_->SetStatus(Tr("コンピュータが遊んだゲームは、ネットでは続けられません"));
     return;
   }
   Host(*welcome, r.inputs);
@@ -933,7 +932,7 @@ void Program::Host(const net::Welcome& welcome, const std::vector<Input>& past) 
   if (!netHost_->Listen(hostAddress_, hostPort_, error)) {
     netHost_.reset();
     netScreen_->ShowChoose();
-    netScreen_->SetStatus(QStringLiteral("接続を待てませんでした（%1）").arg(error));
+    netScreen_->SetStatus(Shown(F("接続を待てませんでした（%s）", Text(error.toStdString()))));
     return;
   }
   netScreen_->ShowHosting(netHost_->Addresses(), netHost_->port(),
@@ -945,7 +944,8 @@ void Program::Host(const net::Welcome& welcome, const std::vector<Input>& past) 
   netHost_->onTurnedAway = [this](const QString& who, net::Reason why) {
     if (!netScreen_) return;
     net::Failure f{net::Failure::Kind::Refused, why, {}};
-    netScreen_->SetStatus(QStringLiteral("%1: %2\n相手を待っています…").arg(who, net::Describe(f)));
+    netScreen_->SetStatus(who + QStringLiteral(": ") + net::Describe(f) + QLatin1Char('\n') +
+                          Tr("相手を待っています…"));
   };
   netHost_->onJoined = [this, past](std::unique_ptr<net::PeerLink> link, const net::Welcome& w) {
     const NetRejoin rejoin{true, hostAddress_, {}, netHost_->port(), netHost_->code(), w};
@@ -960,7 +960,7 @@ void Program::JoinGame(const NetAddress& a, const QString& code) {
   if (!netScreen_) return;
   netJoin_ = std::make_unique<net::NetJoin>();
   netScreen_->SetJoining(true);
-  netScreen_->SetStatus(QStringLiteral("接続しています…"));
+  netScreen_->SetStatus(Tr("接続しています…"));
   netJoin_->onFailed = [this](const net::Failure& f) {
     if (netJoin_) netJoin_.release()->deleteLater();
     if (!netScreen_) return;

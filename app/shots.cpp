@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the screens around a game offscreen into PNG files, for review:
-//   perna-screen-shots --out docs/screenshots [--scale 2]
+//   perna-screen-shots --out docs/screenshots [--scale 2] [--lang en]
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -8,13 +8,17 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "net/session.h"
 #include "screens/keys_help.h"
+#include "screens/net_screen.h"
 #include "screens/screens.h"
 #include "sim/headless_host.h"
 #include "state/game.h"
 #include "view/fonts.h"
 #include "view/history_window.h"
+#include "view/tr.h"
 #include "view/window_scale.h"
 
 using namespace perna;
@@ -72,10 +76,23 @@ void SaveBoxes(const QString& out) {
 
   SettingsScreen settings(s);
   Save(settings, out + "/settings.png");
-  TextBox about(QStringLiteral("バージョン情報"), SettingsScreen::VersionText());
+  TextBox about(Tr("バージョン情報"), SettingsScreen::VersionText());
   Save(about, out + "/about.png");
   KeysHelpWindow keys;
   Save(keys, out + "/keys.png");
+}
+
+// The network screen's three pages, with what each says.
+void SaveNet(const QString& out) {
+  NetScreen net;
+  Save(net, out + "/net_choose.png");
+  net.ShowJoining(QStringLiteral("192.168.0.2"), QStringLiteral("ABC234"));
+  net.SetStatus(net::Describe(
+      {net::Failure::Kind::Connect, net::Reason::Broken, QStringLiteral("Connection refused")}));
+  Save(net, out + "/net_joining.png");
+  net.ShowHosting({QStringLiteral("192.168.0.2"), QStringLiteral("fe80::1234:5678:9abc:def0")},
+                  kDefaultNetPort, QStringLiteral("ABC234"));
+  Save(net, out + "/net_hosting.png");
 }
 
 // The history of a few turns of a computer-against-computer game.
@@ -109,11 +126,25 @@ int main(int argc, char** argv) {
     if (QString(argv[i]) == "--out") out = argv[i + 1];
     // Every window at this window scale (1..3), as Ctrl+1..3 set it.
     if (QString(argv[i]) == "--scale") view::WindowScale::Instance().SetFactor(atoi(argv[i + 1]));
+    // The language the screens are in (ja or en), from the catalogues beside
+    // the program.
+    if (QString(argv[i]) == "--lang") {
+      Language language = Language::Japanese;
+      if (!text::ParseLanguage(argv[i + 1], &language)) {
+        std::fprintf(stderr, "perna-screen-shots: --lang is ja or en\n");
+        return 2;
+      }
+      std::string errors;
+      text::LoadCataloguesFor(QCoreApplication::applicationDirPath().toStdString(), &errors);
+      if (!errors.empty()) std::fprintf(stderr, "%s", errors.c_str());
+      text::SetLanguage(language);
+    }
   }
   QDir().mkpath(out);
 
   SaveTitleAndSetup(out);
   SaveBoxes(out);
+  SaveNet(out);
   SaveHistory(out);
 
   std::printf("screens written to %s\n", qPrintable(out));

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "perna_version.h"
+#include "state/text.h"
 
 namespace perna::net {
 
@@ -19,40 +20,47 @@ std::string MakeJoinCode() {
   return code;
 }
 
+namespace {
+
+// A text in the language shown.
+QString Said(const Text& t) { return QString::fromStdString(t.shown()); }
+
+}  // namespace
+
 QString Describe(const Failure& f) {
   switch (f.kind) {
     case Failure::Kind::Listen:
-      return QStringLiteral("接続を待てませんでした（%1）").arg(f.detail);
+      return Said(F("接続を待てませんでした（%s）", Text(f.detail.toStdString())));
     case Failure::Kind::Connect:
-      return QStringLiteral("相手につながりませんでした（%1）").arg(f.detail);
+      return Said(F("相手につながりませんでした（%s）", Text(f.detail.toStdString())));
     case Failure::Kind::Garbled:
-      return QStringLiteral("相手から読めないデータが届いたので、接続を切りました");
+      return Said(T("相手から読めないデータが届いたので、接続を切りました"));
     case Failure::Kind::Silent:
-      return QStringLiteral("相手から応答がありません");
+      return Said(T("相手から応答がありません"));
     case Failure::Kind::Closed:
-      return QStringLiteral("接続が切れました");
+      return Said(T("接続が切れました"));
     case Failure::Kind::Cancelled:
-      return QStringLiteral("やめました");
+      return Said(T("やめました"));
     case Failure::Kind::Refused:
       break;
   }
   switch (f.reason) {
     case Reason::Version:
-      return QStringLiteral("相手のゲームのバージョンが違います");
+      return Said(T("相手のゲームのバージョンが違います"));
     case Reason::Code:
-      return QStringLiteral("参加コードが違います");
+      return Said(T("参加コードが違います"));
     case Reason::Busy:
-      return QStringLiteral("相手はもう別の人と遊んでいます");
+      return Said(T("相手はもう別の人と遊んでいます"));
     case Reason::TooManyTries:
-      return QStringLiteral("参加コードを何度も間違えたので、しばらく待ってください");
+      return Said(T("参加コードを何度も間違えたので、しばらく待ってください"));
     case Reason::Quit:
-      return QStringLiteral("相手が終了しました");
+      return Said(T("相手が終了しました"));
     case Reason::OutOfStep:
-      return QStringLiteral("同期がずれました");
+      return Said(T("同期がずれました"));
     case Reason::Broken:
       break;
   }
-  return QStringLiteral("接続が切れました");
+  return Said(T("接続が切れました"));
 }
 
 Failure FailureOf(LinkEnd how, Reason reason, const QString& detail) {
@@ -176,7 +184,7 @@ void NetHost::OnHello(PeerLink* link, const Hello& h) {
 NetJoin::NetJoin(QObject* parent) : QObject(parent) {
   timeout_.setSingleShot(true);
   connect(&timeout_, &QTimer::timeout, this, [this] {
-    Fail({Failure::Kind::Connect, Reason::Broken, QStringLiteral("時間切れ")});
+    Fail({Failure::Kind::Connect, Reason::Broken, Said(T("時間切れ"))});
   });
 }
 

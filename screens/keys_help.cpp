@@ -7,40 +7,44 @@
 
 #include "screens/screens.h"
 #include "view/box_window.h"
+#include "view/tr.h"
 
 namespace perna {
 
 const std::vector<KeyRow>& KeyTable() {
   static const std::vector<KeyRow> kRows = {
-      {"どの画面でも", "F1", "キー操作の一覧"},
-      {"どの画面でも", "Ctrl+1 / 2 / 3", "ウィンドウの大きさ ×1 / ×2 / ×3"},
-      {"メイン画面", "F11", "全画面表示の切り替え"},
-      {"メイン画面", "Esc", "全画面表示をやめる(メニューが出ていても)"},
-      {"メイン画面", "Alt+F4 / 閉じるボタン", "ゲームを終了するか聞く(終了 Enter / やめる Esc)"},
-      {"タイトル", "← ↑ → ↓", "ボタンを選ぶ"},
-      {"タイトル", "Enter / Space", "選んだボタンを押す"},
-      {"キャラクター選択", "Tab", "次のグループへ"},
-      {"キャラクター選択", "← ↑ → ↓", "グループの中で選ぶ"},
-      {"キャラクター選択", "Enter / Esc", "フォーカスのボタン(選択肢からはOK) / BACK"},
-      {"メイン画面", "Space / Enter", "書いている途中のメッセージを最後まで出す(もう一度で先へ)"},
-      {"メイン画面", "B / 右クリック", "メッセージの履歴(メニューが出ていても。B・Escで閉じる)"},
-      {"あなたが選ぶとき", "H / ステータスを右クリック",
-       "つよいの助言: 選べるものと勝つ見込み(H・Esc・クリックで閉じる)"},
-      {"ターンメニュー", "1 〜 5", "サイコロ・カード・セーブ・設定・終了"},
-      {"ターンメニュー", "↑ ↓ / Enter", "ボタンを選ぶ / 押す"},
-      {"ターンメニュー", "Tab / Space", "ボタンを選ぶ(一周する) / 押す"},
-      {"戦闘コマンド", "1 〜 3", "攻撃・練成・カード"},
-      {"カードを選ぶとき", "1 〜 9, 0", "手札の1〜10枚目"},
-      {"カードを選ぶとき", "← → / Enter", "使えるカードを選ぶ / 使う"},
-      {"カードを選ぶとき", "Esc", "やめる"},
-      {"二択のとき", "1 / 2", "左のボタン / 右のボタン"},
-      {"二択のとき", "← → / Enter", "ボタンを選ぶ / 押す"},
-      {"二択のとき", "Esc", "使わない・やめておく"},
-      {"セーブ・ロード", "1 〜 3", "DATA1〜DATA3"},
-      {"セーブ・ロード", "↑ ↓", "DATAを選ぶ"},
-      {"セーブ・ロード", "Enter / Esc", "フォーカスのDATAかボタン / BACK"},
-      {"設定", "Esc", "OKと同じ"},
-      {"ゲームの終わり", "Enter", "タイトルに戻る"},
+      {N_("どの画面でも"), "F1", N_("キー操作の一覧")},
+      {N_("どの画面でも"), "Ctrl+1 / 2 / 3", N_("ウィンドウの大きさ ×1 / ×2 / ×3")},
+      {N_("メイン画面"), "F11", N_("全画面表示の切り替え")},
+      {N_("メイン画面"), "Esc", N_("全画面表示をやめる(メニューが出ていても)")},
+      {N_("メイン画面"), N_("Alt+F4 / 閉じるボタン"),
+       N_("ゲームを終了するか聞く(終了 Enter / やめる Esc)")},
+      {N_("タイトル"), "← ↑ → ↓", N_("ボタンを選ぶ")},
+      {N_("タイトル"), "Enter / Space", N_("選んだボタンを押す")},
+      {N_("キャラクター選択"), "Tab", N_("次のグループへ")},
+      {N_("キャラクター選択"), "← ↑ → ↓", N_("グループの中で選ぶ")},
+      {N_("キャラクター選択"), "Enter / Esc", N_("フォーカスのボタン(選択肢からはOK) / BACK")},
+      {N_("メイン画面"), "Space / Enter",
+       N_("書いている途中のメッセージを最後まで出す(もう一度で先へ)")},
+      {N_("メイン画面"), N_("B / 右クリック"),
+       N_("メッセージの履歴(メニューが出ていても。B・Escで閉じる)")},
+      {N_("あなたが選ぶとき"), N_("H / ステータスを右クリック"),
+       N_("つよいの助言: 選べるものと勝つ見込み(H・Esc・クリックで閉じる)")},
+      {N_("ターンメニュー"), N_("1 〜 5"), N_("サイコロ・カード・セーブ・設定・終了")},
+      {N_("ターンメニュー"), "↑ ↓ / Enter", N_("ボタンを選ぶ / 押す")},
+      {N_("ターンメニュー"), "Tab / Space", N_("ボタンを選ぶ(一周する) / 押す")},
+      {N_("戦闘コマンド"), N_("1 〜 3"), N_("攻撃・練成・カード")},
+      {N_("カードを選ぶとき"), N_("1 〜 9, 0"), N_("手札の1〜10枚目")},
+      {N_("カードを選ぶとき"), "← → / Enter", N_("使えるカードを選ぶ / 使う")},
+      {N_("カードを選ぶとき"), "Esc", N_("やめる")},
+      {N_("二択のとき"), "1 / 2", N_("左のボタン / 右のボタン")},
+      {N_("二択のとき"), "← → / Enter", N_("ボタンを選ぶ / 押す")},
+      {N_("二択のとき"), "Esc", N_("使わない・やめておく")},
+      {N_("セーブ・ロード"), N_("1 〜 3"), N_("DATA1〜DATA3")},
+      {N_("セーブ・ロード"), "↑ ↓", N_("DATAを選ぶ")},
+      {N_("セーブ・ロード"), "Enter / Esc", N_("フォーカスのDATAかボタン / BACK")},
+      {N_("設定"), "Esc", N_("OKと同じ")},
+      {N_("ゲームの終わり"), "Enter", N_("タイトルに戻る")},
   };
   return kRows;
 }
@@ -48,19 +52,18 @@ const std::vector<KeyRow>& KeyTable() {
 KeysHelpWindow::KeysHelpWindow(QWidget* parent) : QDialog(parent) {
   view::MakeFixedBox(this);
   setObjectName(QStringLiteral("KeysHelp"));
-  setWindowTitle(QStringLiteral("キー操作"));
+  setWindowTitle(Tr("キー操作"));
   setFont(GameFont(9));
   const auto& rows = KeyTable();
   table_ = new QTableWidget(static_cast<int>(rows.size()), 3, this);
   QTableWidget* table = table_;
-  table->setHorizontalHeaderLabels(
-      {QStringLiteral("画面"), QStringLiteral("キー"), QStringLiteral("操作")});
+  table->setHorizontalHeaderLabels({Tr("画面"), Tr("キー"), Tr("操作")});
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    table->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(rows[r].screen)));
-    table->setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(rows[r].keys)));
-    table->setItem(r, 2, new QTableWidgetItem(QString::fromUtf8(rows[r].action)));
+    table->setItem(r, 0, new QTableWidgetItem(Tr(rows[r].screen)));
+    table->setItem(r, 1, new QTableWidgetItem(Tr(rows[r].keys)));
+    table->setItem(r, 2, new QTableWidgetItem(Tr(rows[r].action)));
   }
   table->resizeColumnsToContents();
   table->resizeRowsToContents();

@@ -10,6 +10,7 @@ class QTableWidget;
 
 namespace perna {
 
+// Japanese, marked for the catalogue; the window shows them translated.
 struct KeyRow {
   const char* screen;  // where the keys work
   const char* keys;

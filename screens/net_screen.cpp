@@ -11,7 +11,9 @@
 #include "net/wire.h"
 #include "screens/screens.h"
 #include "view/focus_mark.h"
+#include "view/fonts.h"
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna {
 
@@ -24,14 +26,14 @@ std::optional<NetAddress> ParseNetAddress(const QString& typed, bool anyPort) {
 
 NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
-  setWindowTitle(QStringLiteral("ネットで遊ぶ"));
+  setWindowTitle(Tr("ネットで遊ぶ"));
   setFixedSize(312, 224);
   view::MarkFocusClearly(this);
   heading = PlacedLabel(this, {}, 8, 8, 297, 34);
   heading->setWordWrap(true);
-  hostButton = PlacedButton(this, QStringLiteral("ホスト"), 8, 48, 297, 25);
-  joinButton = PlacedButton(this, QStringLiteral("参加"), 8, 80, 297, 25);
-  hostSavedButton = PlacedButton(this, QStringLiteral("セーブしたゲームをホスト"), 8, 112, 297, 25);
+  hostButton = PlacedButton(this, Tr("ホスト"), 8, 48, 297, 25);
+  joinButton = PlacedButton(this, Tr("参加"), 8, 80, 297, 25);
+  hostSavedButton = PlacedButton(this, Tr("セーブしたゲームをホスト"), 8, 112, 297, 25);
 
   addressesLabel = PlacedLabel(this, {}, 8, 48, 297, 68);
   addressesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -41,13 +43,16 @@ NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
   codeLabel->setAlignment(Qt::AlignCenter);
   codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  PlacedLabel(this, QStringLiteral("ホストのアドレス"), 8, 48, 100, 21)
-      ->setObjectName("addressCaption");
+  QLabel* addressCaption = PlacedLabel(this, Tr("ホストのアドレス"), 8, 48, 100, 21);
+  addressCaption->setObjectName("addressCaption");
+  view::FitTranslatedText(addressCaption);
   addressEdit = new QLineEdit(this);
   addressEdit->setGeometry(112, 48, 193, 21);
   addressEdit->setMaxLength(255);
   addressEdit->setPlaceholderText(QStringLiteral("192.168.0.2:%1").arg(kDefaultNetPort));
-  PlacedLabel(this, QStringLiteral("参加コード"), 8, 76, 100, 21)->setObjectName("codeCaption");
+  QLabel* codeCaption = PlacedLabel(this, Tr("参加コード"), 8, 76, 100, 21);
+  codeCaption->setObjectName("codeCaption");
+  view::FitTranslatedText(codeCaption);
   codeEdit = new QLineEdit(this);
   codeEdit->setGeometry(112, 76, 193, 21);
   codeEdit->setMaxLength(net::kCodeLength);
@@ -59,7 +64,7 @@ NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
     codeEdit->setText(t.toUpper());
     codeEdit->setCursorPosition(at);
   });
-  connectButton = PlacedButton(this, QStringLiteral("参加"), 8, 104, 297, 25);
+  connectButton = PlacedButton(this, Tr("参加"), 8, 104, 297, 25);
 
   statusLabel = PlacedLabel(this, {}, 8, 156, 297, 30);
   statusLabel->setWordWrap(true);
@@ -82,8 +87,8 @@ NetScreen::NetScreen(QWidget* parent) : QWidget(parent) {
 void NetScreen::ShowChoose() {
   page_ = Page::Choose;
   heading->setText(
-      QStringLiteral("別のコンピュータの人と遊びます。\n"
-                     "どちらか一人がホストになり、もう一人が参加します。"));
+      Tr("別のコンピュータの人と遊びます。\n"
+         "どちらか一人がホストになり、もう一人が参加します。"));
   for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, hostSavedButton}) {
     w->show();
   }
@@ -101,8 +106,8 @@ void NetScreen::ShowChoose() {
 void NetScreen::ShowHosting(const QStringList& addresses, quint16 port, const QString& code) {
   page_ = Page::Hosting;
   heading->setText(
-      QStringLiteral("相手に、このコンピュータのアドレスとポート、"
-                     "参加コードを伝えてください。"));
+      Tr("相手に、このコンピュータのアドレスとポート、"
+         "参加コードを伝えてください。"));
   for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, hostSavedButton,
                                                     addressEdit, codeEdit, connectButton}) {
     w->hide();
@@ -115,16 +120,16 @@ void NetScreen::ShowHosting(const QStringList& addresses, quint16 port, const QS
   }
   addressesLabel->setText(lines.mid(0, 4).join(QLatin1Char('\n')));
   addressesLabel->show();
-  codeLabel->setText(QStringLiteral("参加コード  %1").arg(code));
+  codeLabel->setText(Shown(F("参加コード  %s", Text(code.toStdString()))));
   codeLabel->show();
-  SetStatus(QStringLiteral("相手を待っています…"));
-  backButton->setText(QStringLiteral("キャンセル"));
+  SetStatus(Tr("相手を待っています…"));
+  backButton->setText(Tr("キャンセル"));
   backButton->setFocus();
 }
 
 void NetScreen::ShowJoining(const QString& address, const QString& code) {
   page_ = Page::Joining;
-  heading->setText(QStringLiteral("ホストの人から聞いたアドレスと参加コードを入れてください。"));
+  heading->setText(Tr("ホストの人から聞いたアドレスと参加コードを入れてください。"));
   for (QWidget* w : std::initializer_list<QWidget*>{hostButton, joinButton, hostSavedButton,
                                                     addressesLabel, codeLabel}) {
     w->hide();
@@ -138,7 +143,7 @@ void NetScreen::ShowJoining(const QString& address, const QString& code) {
   if (!code.isEmpty()) codeEdit->setText(code.toUpper());
   SetStatus({});
   SetJoining(false);
-  backButton->setText(QStringLiteral("キャンセル"));
+  backButton->setText(Tr("キャンセル"));
   addressEdit->setFocus();
 }
 
@@ -153,13 +158,13 @@ void NetScreen::SetJoining(bool underWay) {
 void NetScreen::JoinClicked() {
   const std::optional<NetAddress> a = ParseNetAddress(addressEdit->text());
   if (!a) {
-    SetStatus(QStringLiteral("アドレスが読めません（例: 192.168.0.2:%1）").arg(kDefaultNetPort));
+    SetStatus(Shown(F("アドレスが読めません（例: 192.168.0.2:%d）", int{kDefaultNetPort})));
     addressEdit->setFocus();
     return;
   }
   const QString code = codeEdit->text().toUpper();
   if (!net::IsJoinCode(code.toStdString())) {
-    SetStatus(QStringLiteral("参加コードは%1文字です").arg(net::kCodeLength));
+    SetStatus(Shown(F("参加コードは%d文字です", int{net::kCodeLength})));
     codeEdit->setFocus();
     return;
   }

@@ -13,6 +13,8 @@
 #include "view/box_window.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
+#include "view/fonts.h"
+#include "view/tr.h"
 #include "view/window_scale.h"
 
 namespace perna {
@@ -46,7 +48,9 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent) : QDialog(pare
   setTabOrder(okButton, aboutButton);
   connect(okButton, &QPushButton::clicked, this, &SettingsScreen::OkClicked);
   connect(aboutButton, &QPushButton::clicked, this, &SettingsScreen::AboutClicked);
-  showAbout = MessageBoxOver(this, QStringLiteral("バージョン情報"));
+  showAbout = MessageBoxOver(this, Tr("バージョン情報"));
+  // English runs longer than the Japanese the boxes were laid out for.
+  for (QWidget* w : findChildren<QWidget*>()) view::FitTranslatedText(w);
 
   soundCheck->setChecked(state_.soundOn == 1);
   volumeSlider->setEnabled(soundCheck->isChecked());
@@ -55,18 +59,18 @@ SettingsScreen::SettingsScreen(GameState& state, QWidget* parent) : QDialog(pare
 }
 
 void SettingsScreen::BuildGameSettings() {
-  soundCheck = new QCheckBox(QStringLiteral("音を鳴らす"), this);
+  soundCheck = new QCheckBox(Tr("音を鳴らす"), this);
   soundCheck->setGeometry(8, 8, 81, 17);
-  auto* frame = new view::CaptionFrame(QStringLiteral("メッセージスピード"), this);
+  auto* frame = new view::CaptionFrame(Tr("メッセージスピード"), this);
   frame->setGeometry(8, 32, 297, 41);
   // The index of each option is the message speed it stands for.
-  speedButtons[3] = new QRadioButton(QStringLiteral("速い"), frame);
+  speedButtons[3] = new QRadioButton(Tr("速い"), frame);
   speedButtons[3]->setGeometry(32, 16, 57, 17);
-  speedButtons[1] = new QRadioButton(QStringLiteral("普通"), frame);
+  speedButtons[1] = new QRadioButton(Tr("普通"), frame);
   speedButtons[1]->setGeometry(120, 16, 65, 17);
-  speedButtons[2] = new QRadioButton(QStringLiteral("遅い"), frame);
+  speedButtons[2] = new QRadioButton(Tr("遅い"), frame);
   speedButtons[2]->setGeometry(208, 16, 57, 17);
-  fullScreenCheck = new QCheckBox(QStringLiteral("全画面表示 (F11)"), this);
+  fullScreenCheck = new QCheckBox(Tr("全画面表示 (F11)"), this);
   fullScreenCheck->setGeometry(8, 80, 297, 17);
   okButton = new QPushButton("OK", this);
   okButton->setGeometry(8, kButtonsTop, 297, 25);
@@ -76,11 +80,11 @@ void SettingsScreen::BuildGameSettings() {
 
 void SettingsScreen::BuildStrengthFrame() {
   // The computer's strength, in a block of its own at the bottom.
-  auto* strengthFrame = new view::CaptionFrame(QStringLiteral("コンピュータの強さ"), this);
+  auto* strengthFrame = new view::CaptionFrame(Tr("コンピュータの強さ"), this);
   strengthFrame->setGeometry(8, kStrengthTop, 297, 41);
-  normalComputerButton = new QRadioButton(QStringLiteral("ふつう"), strengthFrame);
+  normalComputerButton = new QRadioButton(Tr("ふつう"), strengthFrame);
   normalComputerButton->setGeometry(32, 16, 81, 17);
-  strongComputerButton = new QRadioButton(QStringLiteral("つよい"), strengthFrame);
+  strongComputerButton = new QRadioButton(Tr("つよい"), strengthFrame);
   strongComputerButton->setGeometry(160, 16, 81, 17);
   normalComputerButton->setChecked(true);
   // The language, in both languages and each in its own words, so a person
@@ -104,10 +108,10 @@ void SettingsScreen::BuildStrengthFrame() {
 void SettingsScreen::BuildFastComputerTurns() {
   // A comfort of this window, below the game's own settings; the caller
   // reads and stores it (it is not part of a saved game).
-  fastComputerTurns = new QCheckBox(QStringLiteral("コンピュータのターンを早送りする"), this);
+  fastComputerTurns = new QCheckBox(Tr("コンピュータのターンを早送りする"), this);
   fastComputerTurns->setGeometry(8, 104, 297, 17);
   fastComputerTurns->setToolTip(
-      QStringLiteral("コンピュータだけが動いている間、メッセージと待ち時間を短くします"));
+      Tr("コンピュータだけが動いている間、メッセージと待ち時間を短くします"));
   setTabOrder(fullScreenCheck, fastComputerTurns);
 }
 
@@ -120,7 +124,7 @@ void SettingsScreen::BuildVolume() {
   volumeSlider->setSingleStep(5);
   volumeSlider->setPageStep(20);
   volumeSlider->setValue(100);
-  volumeSlider->setAccessibleName(QStringLiteral("音量"));
+  volumeSlider->setAccessibleName(Tr("音量"));
   volumeLabel = new QLabel(this);
   volumeLabel->setGeometry(264, 8, 41, 17);
   volumeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -137,7 +141,7 @@ void SettingsScreen::BuildVolume() {
 void SettingsScreen::BuildWindowScale() {
   // The size of every window of the game; Ctrl+1..3 change it too, even
   // while the box is open.
-  auto* scaleLabel = new QLabel(QStringLiteral("画面の大きさ (Ctrl+1〜3)"), this);
+  auto* scaleLabel = new QLabel(Tr("画面の大きさ (Ctrl+1〜3)"), this);
   scaleLabel->setGeometry(8, 128, 161, 17);
   auto* scaleGroup = new QButtonGroup(this);
   for (int n = 1; n <= view::kLargestWindowScale; ++n) {
@@ -173,13 +177,13 @@ void SettingsScreen::OkClicked() {
 }
 
 QString SettingsScreen::VersionText() {
-  return QStringLiteral(
-             "ペルナ スゴロク Ver.%1\n\n"
-             "このゲームはフリーソフトウェアです。\n"
-             "GNU 一般公衆利用許諾書(GPL)バージョン3\n"
-             "またはそれ以降の条件で再配布・改変できます。\n"
-             "無保証です。詳しくは LICENSE をご覧ください。")
-      .arg(QString::fromLatin1(kVersion));
+  return Shown(
+      F("ペルナ スゴロク Ver.%s\n\n"
+        "このゲームはフリーソフトウェアです。\n"
+        "GNU 一般公衆利用許諾書(GPL)バージョン3\n"
+        "またはそれ以降の条件で再配布・改変できます。\n"
+        "無保証です。詳しくは LICENSE をご覧ください。",
+        Text(kVersion)));
 }
 
 void SettingsScreen::AboutClicked() {

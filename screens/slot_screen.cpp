@@ -15,7 +15,9 @@
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
 #include "view/fonts.h"
+#include "view/main_window.h"
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna {
 namespace {
@@ -29,16 +31,14 @@ QLabel* SlotLabel(QWidget* parent, const QString& text, int x, int y, int w, int
 
 // Narrows a value label's face so its widest value shows whole in its box.
 void FitWidest(QLabel* label, const QStringList& widest) {
-  label->setFont(view::FitFont(label->font(), widest, label->size()));
+  label->setFont(text::Translating()
+                     ? view::FitFontAtEveryScale(label->font(), widest, label->size())
+                     : view::FitFont(label->font(), widest, label->size()));
 }
 
-QStringList WidestPlaces() {
-  QStringList places;
-  for (int area = 0; area < 4; ++area) {
-    places << QString::fromStdString(Game::PositionLabel(40 * (area + 1) - 1, 4));
-  }
-  return places;
-}
+// A place as the engine gives it, a plain string or a Text.
+QString PlaceText(const std::string& place) { return QString::fromStdString(place); }
+[[maybe_unused]] QString PlaceText(const Text& place) { return Shown(place); }
 
 }  // namespace
 
@@ -47,25 +47,25 @@ QString RefusalReason(Fault fault) {
     case Fault::None:
       break;
     case Fault::File:
-      return QStringLiteral("ファイルが読めないか、セーブデータの形をしていません");
+      return Tr("ファイルが読めないか、セーブデータの形をしていません");
     case Fault::Settings:
-      return QStringLiteral("サウンドかメッセージ速度の設定がありえない値です");
+      return Tr("サウンドかメッセージ速度の設定がありえない値です");
     case Fault::Players:
-      return QStringLiteral("プレイヤーの組み合わせがおかしいようです");
+      return Tr("プレイヤーの組み合わせがおかしいようです");
     case Fault::Turn:
-      return QStringLiteral("ターン数がありえない値です");
+      return Tr("ターン数がありえない値です");
     case Fault::Position:
-      return QStringLiteral("コマがゴールかマップの外にいます");
+      return Tr("コマがゴールかマップの外にいます");
     case Fault::Board:
-      return QStringLiteral("マップのマスの並びがおかしいようです");
+      return Tr("マップのマスの並びがおかしいようです");
     case Fault::Stats:
-      return QStringLiteral("HPかステータスがありえない値です");
+      return Tr("HPかステータスがありえない値です");
     case Fault::Cards:
-      return QStringLiteral("手持ちのカードがおかしいようです");
+      return Tr("手持ちのカードがおかしいようです");
     case Fault::Condition:
-      return QStringLiteral("眠りや回り道などの状態がおかしいようです");
+      return Tr("眠りや回り道などの状態がおかしいようです");
     case Fault::Battle:
-      return QStringLiteral("戦闘の記録がおかしいようです");
+      return Tr("戦闘の記録がおかしいようです");
   }
   return {};
 }
@@ -77,11 +77,11 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   view::MarkFocusClearly(this);
   setFont(GameFont(9));
   setWindowTitle(QString());
-  promptLabel = new QLabel(mode == Mode::Save
-                               ? QStringLiteral("データのセーブ先を選択してOKを押してください")
-                               : QStringLiteral("ロードするデータを選択してOKを押してください"),
+  promptLabel = new QLabel(mode == Mode::Save ? Tr("データのセーブ先を選択してOKを押してください")
+                                              : Tr("ロードするデータを選択してOKを押してください"),
                            this);
   promptLabel->setGeometry(8, 5, 297, 17);
+  view::FitTranslatedText(promptLabel);
   for (int i = 0; i < 3; ++i) BuildSlotFrame(i);
   okButton = new QPushButton("OK", this);
   okButton->setGeometry(8, 240, 297, 25);
@@ -95,7 +95,7 @@ SlotScreen::SlotScreen(Mode mode, const SaveStore& store, GameState& state, QWid
   slotFrames[0]->setFocus();
   connect(okButton, &QPushButton::clicked, this, &SlotScreen::OkClicked);
   connect(backButton, &QPushButton::clicked, this, &SlotScreen::BackClicked);
-  showError = MessageBoxOver(this, QStringLiteral("ペルナ スゴロク"));
+  showError = MessageBoxOver(this, Tr("ペルナ スゴロク"));
   RefreshSlots();
 }
 
@@ -111,11 +111,21 @@ void SlotScreen::BuildSlotFrame(int i) {
   line->setGeometry(152, 32, 1, 25);
   line->setFrameShape(QFrame::VLine);
   line->setAttribute(Qt::WA_TransparentForMouseEvents);
-  turnLabels[i] = SlotLabel(frame, {}, 224, 13, 24, 16);
-  turnLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // "42ターン目"; a language that says "Turn 42" puts the word where the
+  // number stood and the number after it.
+  const bool wordFirst = text::Translating();
+  turnLabels[i] =
+      wordFirst ? SlotLabel(frame, {}, 256, 13, 43, 16) : SlotLabel(frame, {}, 224, 13, 24, 16);
+  turnLabels[i]->setAlignment((wordFirst ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
   turnLabels[i]->setFont(GameFont(12));
   FitWidest(turnLabels[i], {QStringLiteral("999")});
-  SlotLabel(frame, QStringLiteral("ターン目"), 256, 16, 43, 12)->setFont(GameFont(8));
+  QLabel* turnCaption = wordFirst ? SlotLabel(frame, Tr("ターン目"), 192, 16, 56, 12)
+                                  : SlotLabel(frame, Tr("ターン目"), 256, 16, 43, 12);
+  turnCaption->setFont(GameFont(8));
+  if (wordFirst) {
+    turnCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    view::FitTranslatedText(turnCaption);
+  }
   noDataCovers[i] = new QFrame(frame);
   noDataCovers[i]->setGeometry(8, 16, 289, 42);
   noDataCovers[i]->setAutoFillBackground(true);
@@ -137,13 +147,26 @@ void SlotScreen::BuildPlayerLines(QWidget* frame, int i, int side) {
   name[i]->setFont(GameFont(9.75, true));
   pos[i] = SlotLabel(c, {}, 88, 0, 49, 13);
   pos[i]->setFont(GameFont(8));
+  if (text::Translating()) {
+    // English places run longer ("Mountain 4-10"): the name keeps the room
+    // the longer name takes, the place the rest of the line.
+    const QFontMetrics fm(name[i]->font());
+    int widest = 0;
+    for (const std::string& n : state_.characterNames) {
+      widest = std::max(widest, fm.horizontalAdvance(Tr(n.c_str())));
+    }
+    const int nameWidth = std::min(83, widest + 4);
+    name[i]->setGeometry(0, 0, nameWidth, 13);
+    pos[i]->setGeometry(nameWidth + 4, 0, 137 - nameWidth - 4, 13);
+    pos[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
   // "HP 116/170": laid out as one line once the numbers are known.
   QLabel* caption = SlotLabel(c, "HP", 32, 14, 24, 12);
   hp[i] = SlotLabel(c, {}, 56, 14, 24, 12);
   QLabel* slash = SlotLabel(c, "/", 80, 14, 16, 12);
   hpm[i] = SlotLabel(c, {}, 96, 14, 41, 12);
   hpLines_[2 * i + side] = {caption, hp[i], slash, hpm[i]};
-  FitWidest(pos[i], WidestPlaces());
+  FitWidest(pos[i], view::WidestPlaceTexts());
 }
 
 bool SlotScreen::eventFilter(QObject* o, QEvent* e) {
@@ -201,7 +224,7 @@ void SlotScreen::RefreshSlots() {
     if (!r.game) {
       slotErrors[n] = r.error;
       slotFaults[n] = r.fault;
-      noDataLabels[n]->setText(QStringLiteral("読めないデータ"));
+      noDataLabels[n]->setText(Tr("読めないデータ"));
       noDataCovers[n]->setToolTip(RefusalReason(r.fault));
       noDataCovers[n]->show();
       continue;
@@ -212,11 +235,11 @@ void SlotScreen::RefreshSlots() {
     for (int p = 0; p < 2; ++p) {
       const PlayerState& ps = g.players[p];
       (p == 0 ? player0NameLabels : player1NameLabels)[n]->setText(
-          QString::fromStdString(state_.characterNames[ps.character]));
+          Tr(state_.characterNames[ps.character].c_str()));
       (p == 0 ? player0HpLabels : player1HpLabels)[n]->setText(QString::number(ps.hp));
       (p == 0 ? player0MaxHpLabels : player1MaxHpLabels)[n]->setText(QString::number(ps.maxHp));
       (p == 0 ? player0PositionLabels : player1PositionLabels)[n]->setText(
-          QString::fromStdString(Game::PositionLabel(ps.position, g.mapScale)));
+          PlaceText(Game::PositionLabel(ps.position, g.mapScale)));
       LayOutHpLine(hpLines_[2 * n + p]);
     }
     noDataCovers[n]->hide();
@@ -259,14 +282,13 @@ void SlotScreen::SlotClicked(int index) {
     slotFrames[index]->setFocus();
     if (slotErrors[index].isEmpty()) {
       Paint(index, true);
-      if (emptyChosen_ == index)
-        showError(QStringLiteral("DATA%1 にはデータがありません").arg(index + 1));
+      if (emptyChosen_ == index) showError(Shown(F("DATA%d にはデータがありません", index + 1)));
       emptyChosen_ = index;
     } else {
       const QString reason = RefusalReason(slotFaults[index]);
-      showError(QStringLiteral("DATA%1 は壊れているみたいだ…\n").arg(index + 1) +
+      showError(Shown(F("DATA%d は壊れているみたいだ…", index + 1)) + "\n" +
                 (reason.isEmpty() ? QString() : reason + "\n") +
-                QStringLiteral("このデータはロードできません"));
+                Tr("このデータはロードできません"));
     }
     return;
   }
@@ -282,7 +304,7 @@ void SlotScreen::OkClicked() {
   if (mode_ == Mode::Save) {
     QString error;
     if (!store_.Save(selectedSlot_, CaptureSavedGame(state_), &error)) {
-      showError(QStringLiteral("セーブできませんでした…\n%1").arg(error));
+      showError(Tr("セーブできませんでした…") + "\n" + error);
       RefreshSlots();
       return;
     }

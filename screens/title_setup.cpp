@@ -16,7 +16,9 @@
 #include "view/box_window.h"
 #include "view/caption_frame.h"
 #include "view/focus_mark.h"
+#include "view/fonts.h"
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna {
 
@@ -96,7 +98,7 @@ QPixmap Sheet(const QString& name) {
 
 TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
-  setWindowTitle(QStringLiteral("ペルナ スゴロク"));
+  setWindowTitle(Tr("ペルナ スゴロク"));
   setFixedSize(312, 192);
   view::MarkFocusClearly(this);
   titlePicture = PlacedLabel(this, {}, 8, 0, 300, 90);
@@ -120,7 +122,8 @@ TitleScreen::TitleScreen(QWidget* parent) : QWidget(parent) {
     ModeClicked(2);
     if (onNet) onNet();
   });
-  continueButton = PlacedButton(this, QStringLiteral("続きから"), 8, 128, 145, 25);
+  continueButton = PlacedButton(this, Tr("続きから"), 8, 128, 145, 25);
+  view::FitTranslatedText(continueButton);
   continueButton->hide();
   setTabOrder(newButton, continueButton);
   setTabOrder(continueButton, loadButton);
@@ -188,11 +191,11 @@ void ApplySetup(Game& g, const SetupChoice& c) {
 
 SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
   setFont(GameFont(9));
-  setWindowTitle(QStringLiteral("ペルナ スゴロク"));
+  setWindowTitle(Tr("ペルナ スゴロク"));
   setFixedSize(kDesignSize);
   view::MarkFocusClearly(this);
-  PlacedLabel(this, QStringLiteral("操作するキャラクターとマップの長さを選択してください"), 8, 8,
-              297, 17);
+  view::FitTranslatedText(
+      PlacedLabel(this, Tr("操作するキャラクターとマップの長さを選択してください"), 8, 8, 297, 17));
   for (int c = 0; c < 2; ++c) BuildCharacterFrame(c);
   BuildMapAndGuide();
   okButton = PlacedButton(this, "OK", 8, 384, 297, 25);
@@ -210,20 +213,17 @@ SetupScreen::SetupScreen(int mode, QWidget* parent) : QWidget(parent) {
 }
 
 void SetupScreen::BuildCharacterFrame(int c) {
-  const QString names[2] = {QStringLiteral("ヴォルカス"), QStringLiteral("ミトリアス")};
-  const QString good[2] = {QStringLiteral("練成力・瞬発力が高い"),
-                           QStringLiteral("攻撃力・HPが高い")};
-  const QString bad[2] = {QStringLiteral("攻撃力・HPが低い"),
-                          QStringLiteral("練成力・瞬発力が低い")};
+  const QString names[2] = {Tr("ヴォルカス"), Tr("ミトリアス")};
+  const QString good[2] = {Tr("練成力・瞬発力が高い"), Tr("攻撃力・HPが高い")};
+  const QString bad[2] = {Tr("攻撃力・HPが低い"), Tr("練成力・瞬発力が低い")};
   auto* frame = new view::CaptionFrame(names[c], this);
   frame->setGeometry(8 + 152 * c, 32, 145, 273);
-  PlacedLabel(frame, good[c], 8, 16, 121, 17);
-  PlacedLabel(frame, bad[c], 8, 32, 129, 17);
+  view::FitTranslatedText(PlacedLabel(frame, good[c], 8, 16, 121, 17));
+  view::FitTranslatedText(PlacedLabel(frame, bad[c], 8, 32, 129, 17));
   QLabel* portrait =
       c == 0 ? PlacedLabel(frame, {}, 48, 80, 44, 152) : PlacedLabel(frame, {}, 40, 56, 70, 177);
   portrait->setPixmap(Sheet(c == 0 ? "heroA_00.png" : "heroB_00.png"));
-  portrait->setToolTip(c == 0 ? QStringLiteral("素材カードがあれば無敵だぜ")
-                              : QStringLiteral("体力には自信があるよ"));
+  portrait->setToolTip(c == 0 ? Tr("素材カードがあれば無敵だぜ") : Tr("体力には自信があるよ"));
   (c == 0 ? character0Portrait : character1Portrait) = portrait;
   auto& opts = c == 0 ? character0Players : character1Players;
   auto* group = new QButtonGroup(frame);
@@ -245,18 +245,19 @@ void SetupScreen::BuildCharacterFrame(int c) {
 }
 
 void SetupScreen::BuildMapAndGuide() {
-  auto* frame2 = new view::CaptionFrame(QStringLiteral("マップの長さ(短いほど難易度高)"), this);
+  auto* frame2 = new view::CaptionFrame(Tr("マップの長さ(短いほど難易度高)"), this);
   frame2->setGeometry(8, 312, 297, 41);
-  const QString maps[3] = {QStringLiteral("短い"), QStringLiteral("普通"), QStringLiteral("長い")};
+  const QString maps[3] = {Tr("短い"), Tr("普通"), Tr("長い")};
   for (int i = 0; i < 3; ++i) {
     mapLengthButtons[i] = new QRadioButton(maps[i], frame2);
     mapLengthButtons[i]->setGeometry(32 + 88 * i, 16, 81, 17);
+    view::FitTranslatedText(mapLengthButtons[i]);
   }
   mapLengthButtons[1]->setChecked(true);
-  guideCheck =
-      new QCheckBox(QStringLiteral("ゲーム中に二人に操作方法などをガイドしてもらう"), this);
+  guideCheck = new QCheckBox(Tr("ゲーム中に二人に操作方法などをガイドしてもらう"), this);
   guideCheck->setGeometry(8, 360, 297, 17);
-  guideCheck->setToolTip(QStringLiteral("ゲーム中に二人が操作方法などをガイドしてくれます"));
+  view::FitTranslatedText(guideCheck);
+  guideCheck->setToolTip(Tr("ゲーム中に二人が操作方法などをガイドしてくれます"));
   guideCheck->setChecked(true);
 }
 

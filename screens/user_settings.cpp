@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "view/tr.h"
+
 namespace perna {
 
 // A remembered switch: its key in the file and what it reads as when absent.
@@ -403,10 +405,10 @@ void UserSettings::TellUnwritable() {
 }
 
 QString UserSettings::UnwritableNotice() const {
-  return QStringLiteral(
-             "設定を保存できません…\n%1\nに書き込めないため、"
-             "音・音量・メッセージスピード・画面の大きさなどの設定は、次回は覚えていません。")
-      .arg(settings_.fileName());
+  return Shown(
+      F("設定を保存できません…\n%s\nに書き込めないため、"
+        "音・音量・メッセージスピード・画面の大きさなどの設定は、次回は覚えていません。",
+        Text(settings_.fileName().toStdString())));
 }
 
 bool UserSettings::soundOn() const { return Read(kSound); }

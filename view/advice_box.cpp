@@ -9,6 +9,7 @@
 
 #include "view/box_window.h"
 #include "view/fonts.h"
+#include "view/tr.h"
 
 namespace perna::view {
 
@@ -16,7 +17,7 @@ AdviceBox::AdviceBox(const QString& what, const std::vector<AdviceRow>& rows, QW
     : QDialog(parent) {
   MakeFixedBox(this);
   setObjectName(QStringLiteral("AdviceBox"));
-  setWindowTitle(QStringLiteral("つよいの助言"));
+  setWindowTitle(Tr("つよいの助言"));
   const QFont font = SurfaceFont(kGothic, 12);
   const QFont bold = SurfaceFont(kGothic, 12, true);
   auto* layout = new QVBoxLayout(this);
@@ -47,7 +48,7 @@ AdviceBox::AdviceBox(const QString& what, const std::vector<AdviceRow>& rows, QW
     }
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    auto* note = new QLabel(QStringLiteral("勝つ見込み（つよいが先を読んで見積もったもの）"), this);
+    auto* note = new QLabel(Tr("勝つ見込み（つよいが先を読んで見積もったもの）"), this);
     note->setFont(SurfaceFont(kGothic, 9));
     layout->addWidget(note);
   }

@@ -9,6 +9,7 @@
 #include "view/focus_mark.h"
 #include "view/fonts.h"
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna::view {
 
@@ -21,11 +22,12 @@ ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int 
   setFocusPolicy(Qt::StrongFocus);
   hide();
   for (size_t i = 0; i < specs.size(); ++i) {
-    auto* b = new QPushButton(QString::fromUtf8(specs[i].caption), this);
+    auto* b = new QPushButton(Tr(specs[i].caption), this);
     b->setObjectName(QStringLiteral("button%1").arg(i + 1));
     b->setGeometry(0, static_cast<int>(24 * i), 89, 25);
     b->setAutoDefault(false);
-    if (specs[i].toolTip) b->setToolTip(QString::fromUtf8(specs[i].toolTip));
+    if (specs[i].toolTip) b->setToolTip(Tr(specs[i].toolTip));
+    FitTranslatedText(b);
     const int n = static_cast<int>(i) + 1;
     connect(b, &QPushButton::clicked, this, [this, n] { emit clicked(n); });
     b->installEventFilter(this);
@@ -139,20 +141,21 @@ void ButtonBox::MoveFocus(bool next, bool wrap) {
 
 TurnMenu::TurnMenu(QWidget* window)
     : ButtonBox(window,
-                {{"サイコロ", nullptr},
-                 {"カード", nullptr},
-                 {"セーブ", nullptr},
-                 {"設定", nullptr},
-                 {"終了", nullptr}},
+                {{N_("サイコロ"), nullptr},
+                 {N_("カード"), nullptr},
+                 {N_("セーブ"), nullptr},
+                 {N_("設定"), nullptr},
+                 {N_("終了"), nullptr}},
                 122) {
   setObjectName(QStringLiteral("turnMenu"));
 }
 
 BattleCommandBox::BattleCommandBox(QWidget* window)
-    : ButtonBox(
-          window,
-          {{"攻撃", "敵単体に攻撃します"}, {"練成", "敵全体に攻撃します"}, {"カード", nullptr}},
-          74) {
+    : ButtonBox(window,
+                {{N_("攻撃"), N_("敵単体に攻撃します")},
+                 {N_("練成"), N_("敵全体に攻撃します")},
+                 {N_("カード"), nullptr}},
+                74) {
   setObjectName(QStringLiteral("battleCommandBox"));
 }
 

@@ -18,9 +18,10 @@ namespace perna::view {
 class ButtonBox : public QFrame {
   Q_OBJECT
  public:
-  // Buttons with their captions and tool tips, 89 x 25, one under the other
-  // every 24 pixels, in an area of 90 x `height`. `window` is the main window
-  // the box is shown in.
+  // Buttons with their captions and tool tips (Japanese, marked N_ and
+  // shown in the current language), 89 x 25, one under the other every 24
+  // pixels, in an area of 90 x `height`. `window` is the main window the box
+  // is shown in.
   struct ButtonText {
     const char* caption;
     const char* toolTip;

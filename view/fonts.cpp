@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <cmath>
+
+#include "state/text.h"
+#include "view/scale.h"
 
 namespace perna::view {
 
@@ -35,14 +45,12 @@ QFont SurfaceFont(const char* face, double points, bool bold) {
   return f;
 }
 
-QFont FitFont(QFont font, const QStringList& widest, QSize box) {
-  auto fits = [&](const QFont& f) {
-    const QFontMetrics fm(f);
-    for (const QString& t : widest) {
-      if (fm.horizontalAdvance(t) > box.width()) return false;
-    }
-    return true;
-  };
+namespace {
+
+// `font` narrowed until `fits` says so: first a condensed face (stretch
+// down to 75 %), then smaller sizes of the same family.
+template <class Fits>
+QFont Narrowed(QFont font, const Fits& fits) {
   if (fits(font)) return font;
   for (int stretch = 95; stretch >= 75; stretch -= 5) {
     font.setStretch(stretch);
@@ -61,6 +69,94 @@ QFont FitFont(QFont font, const QStringList& widest, QSize box) {
     if (fits(font)) break;
   }
   return font;
+}
+
+bool AllFit(const QFont& f, const QStringList& widest, int width) {
+  const QFontMetrics fm(f);
+  for (const QString& t : widest) {
+    for (const QString& line : t.split(QLatin1Char('\n'))) {
+      if (fm.horizontalAdvance(line) > width) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the ink of each one-line text stays inside `height` pixels, the
+// line set as `align` says: a descender may reach below the line's box.
+bool InkFits(const QFont& f, const QStringList& texts, int height, Qt::Alignment align) {
+  const QFontMetrics fm(f);
+  int top = 0;
+  if (align & Qt::AlignBottom) top = height - fm.height();
+  if (align & Qt::AlignVCenter) top = (height - fm.height()) / 2;
+  for (const QString& t : texts) {
+    const QRect ink = fm.tightBoundingRect(t);
+    if (top + fm.ascent() + ink.top() < 0 || top + fm.ascent() + ink.bottom() >= height)
+      return false;
+  }
+  return true;
+}
+
+// The part of a widget its text is drawn in, as its style lays it out, and
+// how the text stands in it.
+QRect TextRoom(const QWidget* w, Qt::Alignment* align) {
+  *align = Qt::AlignVCenter;
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    *align = label->alignment();
+    const int m = label->margin();
+    return label->contentsRect().marginsRemoved(QMargins(m, m, m, m));
+  }
+  QStyleOptionButton o;
+  o.initFrom(w);
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) o.text = button->text();
+  if (qobject_cast<const QCheckBox*>(w))
+    return w->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, w);
+  if (qobject_cast<const QRadioButton*>(w))
+    return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, w);
+  if (qobject_cast<const QPushButton*>(w)) {
+    const QRect inside = w->style()->subElementRect(QStyle::SE_PushButtonContents, &o, w);
+    const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, &o, w);
+    return inside.adjusted(margin, 0, -margin, 0);
+  }
+  return w->contentsRect();
+}
+
+QString TextOf(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+  return {};
+}
+
+}  // namespace
+
+QFont FitFont(QFont font, const QStringList& widest, QSize box) {
+  return Narrowed(std::move(font), [&](const QFont& f) { return AllFit(f, widest, box.width()); });
+}
+
+QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box, Qt::Alignment align) {
+  return Narrowed(std::move(font), [&](const QFont& f) {
+    for (int n = 1; n <= 3; ++n) {
+      const QFont scaled = ScaledFont(f, n);
+      if (!AllFit(scaled, widest, box.width() * n)) return false;
+      if (align && !InkFits(scaled, widest, box.height() * n, align)) return false;
+    }
+    return true;
+  });
+}
+
+void FitTranslatedText(QWidget* w) {
+  if (!text::Translating()) return;
+  const QString shown = TextOf(w);
+  if (shown.isEmpty()) return;
+  Qt::Alignment align;
+  const QRect room = TextRoom(w, &align);
+  // One line is checked for its ink as well (a line without a vertical
+  // alignment stands at the top); lines of a longer text overlap their
+  // neighbours' room as they may.
+  Qt::Alignment vertical = align & Qt::AlignVertical_Mask;
+  if (!vertical) vertical = Qt::AlignTop;
+  if (shown.contains(QLatin1Char('\n'))) vertical = {};
+  const QFont fitted = FitFontAtEveryScale(w->font(), {shown}, room.size(), vertical);
+  if (fitted != w->font()) w->setFont(fitted);
 }
 
 }  // namespace perna::view

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QStringList>
 
+class QWidget;
+
 namespace perna::view {
 
 inline constexpr char kPGothic[] = "ＭＳ Ｐゴシック";
@@ -30,5 +32,19 @@ QFont SurfaceFont(const char* face, double points, bool bold = false);
 // family. The window's boxes are fixed, so where a value is too wide for its
 // box the text gives way, never the box.
 QFont FitFont(QFont font, const QStringList& widest, QSize box);
+
+// The same for a widget the window scale lays out: narrowed until `widest`
+// fits at every scale, the font n times as large in a box n times as wide
+// (glyphs do not grow exactly n times). Given how one line stands in the
+// box (`align`: top, centre or bottom), its ink must stay inside the box's
+// height too: a descender can reach below the line.
+QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box,
+                          Qt::Alignment align = {});
+
+// A translated text in a box of the Japanese layout: the widget's own font
+// narrowed until its text fits the room it is drawn in (a label's contents,
+// a button's or a check box's text beside its mark), at every scale. Only
+// while texts are translated: Japanese keeps its faces as they are.
+void FitTranslatedText(QWidget* w);
 
 }  // namespace perna::view

@@ -11,9 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "view/fonts.h"
+#include "view/message_layout.h"
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna::view {
 namespace {
@@ -55,7 +59,7 @@ class HistoryRow : public QStyledItemDelegate {
       p->fillRect(rule, o.palette.window());
       p->setFont(small);
       p->setPen(o.palette.color(QPalette::PlaceholderText));
-      const QString caption = QStringLiteral("%1ターン目").arg(turn);
+      const QString caption = Shown(F("%dターン目", turn));
       const int captionWidth = QFontMetrics(small).horizontalAdvance(caption);
       p->drawText(rule.adjusted(6 * n, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
       const int y = rule.center().y();
@@ -106,18 +110,31 @@ QString MessageHistoryWindow::RowHtml(const QString& message) {
     QString text;
     int character;
   };
-  const Name names[] = {{QStringLiteral("ヴォルカス"), 0},
-                        {QStringLiteral("ミトリアス"), 1},
-                        {QStringLiteral("ヴォル"), 0},
-                        {QStringLiteral("ミト"), 1}};
+  static constexpr std::pair<const char*, int> kNames[] = {
+      {N_("ヴォルカス"), 0}, {N_("ミトリアス"), 1}, {N_("ヴォル"), 0}, {N_("ミト"), 1}};
+  std::vector<Name> names;
+  for (const auto& [ja, character] : kNames) names.push_back({QString::fromUtf8(ja), character});
+  // The names as the catalogue shows them, each a whole word.
+  for (const auto& [ja, character] : kNames) {
+    const QString shown = Tr(ja);
+    if (shown != QString::fromUtf8(ja)) names.push_back({shown, character});
+  }
+  // A name in letters is a name only as a word of its own ("Vol", not the
+  // start of "Volcano").
+  const auto standsAlone = [&message](qsizetype at, const QString& name) {
+    if (name.front().unicode() >= 0x80) return true;
+    const qsizetype end = at + name.size();
+    return (at == 0 || !message[at - 1].isLetterOrNumber()) &&
+           (end >= message.size() || !message[end].isLetterOrNumber());
+  };
   QString html;
-  for (int i = 0; i < message.size();) {
+  for (qsizetype i = 0; i < message.size();) {
     bool named = false;
     for (const Name& n : names) {
-      if (message.mid(i, n.text.size()) != n.text) continue;
+      if (message.mid(i, n.text.size()) != n.text || !standsAlone(i, n.text)) continue;
       html += QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>")
                   .arg(NameColour(n.character).name(), n.text);
-      i += static_cast<int>(n.text.size());
+      i += n.text.size();
       named = true;
       break;
     }
@@ -137,10 +154,12 @@ MessageHistoryWindow::MessageHistoryWindow(const QStringList& messages, QWidget*
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("MessageHistory"));
-  setWindowTitle(QStringLiteral("メッセージの履歴"));
+  setWindowTitle(Tr("メッセージの履歴"));
   resize(600, 320);
   list = new QListWidget(this);
-  list->setFont(SurfaceFont(kGothic, 12));
+  // Japanese in the message bar's even cells; a translation in its
+  // proportional face, as the bar sets it.
+  list->setFont(text::Translating() ? ProportionalMessageFont() : SurfaceFont(kGothic, 12));
   list->setAlternatingRowColors(true);
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -15,6 +15,7 @@
 #include "view/blit.h"
 #include "view/fonts.h"
 #include "view/scale.h"
+#include "view/tr.h"
 #include "view/window_scale.h"
 
 namespace perna::view {
@@ -39,11 +40,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  auto* b = new QPushButton(Tr(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setGeometry(geometry);
   b->setFocusPolicy(Qt::NoFocus);
   b->hide();
+  FitTranslatedText(b);
   return b;
 }
 
@@ -51,19 +53,34 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 // negative value (a status-down cell has no lower bound), the longest place.
 QStringList WidestNumbers() { return {QStringLiteral("999"), QStringLiteral("-99")}; }
 
-QStringList WidestPlaces() {
+void FitToWidest(QLabel* label, const QStringList& widest) {
+  const QSize box = label->contentsRect().size();
+  label->setFont(text::Translating() ? FitFontAtEveryScale(label->font(), widest, box)
+                                     : FitFont(label->font(), widest, box));
+}
+
+// A place as the engine gives it, a plain string or a Text.
+QString PlaceText(const std::string& place) { return QString::fromStdString(place); }
+[[maybe_unused]] QString PlaceText(const Text& place) { return Shown(place); }
+
+}  // namespace
+
+QStringList WidestPlaceTexts() {
+  static constexpr const char* kAreas[4] = {"海岸", "森", "山", "洞窟"};
   QStringList places;
   for (int area = 0; area < 4; ++area) {
-    places << QString::fromStdString(Game::PositionLabel(40 * (area + 1) - 1, 4));
+    // The last cell of each area of the longest map.
+    const QString place = PlaceText(Game::PositionLabel(40 * (area + 1) - 1, 4));
+    places << place;
+    const QString ja = QString::fromUtf8(kAreas[area]);
+    const QString shown = QString::fromUtf8(text::Translate(kAreas[area]));
+    if (shown != ja && place.startsWith(ja)) {
+      // The area's name in the language shown, with the same numbers.
+      places << shown + QLatin1Char(' ') + place.mid(ja.size());
+    }
   }
   return places;
 }
-
-void FitToWidest(QLabel* label, const QStringList& widest) {
-  label->setFont(FitFont(label->font(), widest, label->contentsRect().size()));
-}
-
-}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     // Offered to the window manager: moving, minimizing (the game waits) and
@@ -74,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The game's own face for the buttons, as on every other screen.
   setFont(LayoutFont(kPGothic, 9));
-  setWindowTitle(QStringLiteral("ペルナ スゴロク"));
+  setWindowTitle(Tr("ペルナ スゴロク"));
   setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   setFixedSize(800, 502);
 
@@ -132,26 +149,37 @@ void MainWindow::BuildStatusPanel() {
   hpSlash =
       MakeLabel(statusPanel, "hpSlash", QStringLiteral("/"), {120, 29, 9, 16}, 12, true, left);
   maxHpLabel = MakeLabel(statusPanel, "maxHpLabel", nines, {136, 24, 39, 24}, 18, true, right);
-  attackCaption = MakeLabel(statusPanel, "attackCaption", QStringLiteral("攻撃力"),
-                            {40, 64, 51, 16}, 11.25, false, right);
+  attackCaption =
+      MakeLabel(statusPanel, "attackCaption", Tr("攻撃力"), {40, 64, 51, 16}, 11.25, false, right);
   statLabels[0] =
       MakeLabel(statusPanel, "statLabel0", nines, {120, 64, 30, 19}, 14.25, false, right);
-  alchemyCaption = MakeLabel(statusPanel, "alchemyCaption", QStringLiteral("練成力"),
-                             {40, 88, 51, 16}, 11.25, false, right);
+  alchemyCaption =
+      MakeLabel(statusPanel, "alchemyCaption", Tr("練成力"), {40, 88, 51, 16}, 11.25, false, right);
   statLabels[1] =
       MakeLabel(statusPanel, "statLabel1", nines, {120, 88, 30, 19}, 14.25, false, right);
-  agilityCaption = MakeLabel(statusPanel, "agilityCaption", QStringLiteral("瞬発力"),
-                             {40, 112, 51, 16}, 11.25, false, right);
+  agilityCaption = MakeLabel(statusPanel, "agilityCaption", Tr("瞬発力"), {40, 112, 51, 16}, 11.25,
+                             false, right);
   statLabels[2] =
       MakeLabel(statusPanel, "statLabel2", nines, {120, 112, 30, 19}, 14.25, false, right);
-  positionCaption = MakeLabel(statusPanel, "positionCaption", QStringLiteral("現在地"),
-                              {8, 144, 51, 16}, 11.25, false, right);
+  positionCaption = MakeLabel(statusPanel, "positionCaption", Tr("現在地"), {8, 144, 51, 16}, 11.25,
+                              false, right);
   positionLabel =
       MakeLabel(statusPanel, "positionLabel", QString(), {72, 144, 113, 17}, 12, false, left);
   for (QLabel* value : {hpLabel, maxHpLabel, statLabels[0], statLabels[1], statLabels[2]}) {
     FitToWidest(value, WidestNumbers());
   }
-  FitToWidest(positionLabel, WidestPlaces());
+  FitToWidest(positionLabel, WidestPlaceTexts());
+  // English runs longer than the Japanese the captions were laid out for;
+  // the three stats keep one face between them.
+  if (text::Translating()) {
+    const std::array<QLabel*, 3> stats{attackCaption, alchemyCaption, agilityCaption};
+    QStringList names;
+    for (const QLabel* c : stats) names << c->text();
+    const QFont face = FitFontAtEveryScale(attackCaption->font(), names,
+                                           attackCaption->contentsRect().size(), Qt::AlignTop);
+    for (QLabel* c : stats) c->setFont(face);
+  }
+  FitTranslatedText(positionCaption);
 }
 
 void MainWindow::BuildCardsAndButtons() {
@@ -170,10 +198,11 @@ void MainWindow::BuildCardsAndButtons() {
   foundCard->hide();
   foundCard->setEnabled(false);
 
-  answerButtons[0] = MakeButton(this, "answerButton0", "使う", {152, 352, 145, 25});
-  cancelCardButton = MakeButton(this, "cancelCardButton", "やめる", {232, 352, 145, 25});
-  backToTitleButton = MakeButton(this, "backToTitleButton", "タイトルに戻る", {232, 352, 145, 25});
-  answerButtons[1] = MakeButton(this, "answerButton1", "使わない", {312, 352, 145, 25});
+  answerButtons[0] = MakeButton(this, "answerButton0", N_("使う"), {152, 352, 145, 25});
+  cancelCardButton = MakeButton(this, "cancelCardButton", N_("やめる"), {232, 352, 145, 25});
+  backToTitleButton =
+      MakeButton(this, "backToTitleButton", N_("タイトルに戻る"), {232, 352, 145, 25});
+  answerButtons[1] = MakeButton(this, "answerButton1", N_("使わない"), {312, 352, 145, 25});
 }
 
 void MainWindow::BuildBoardOverlays() {
@@ -242,7 +271,7 @@ void MainWindow::CheckFullScreen(bool lastTry) {
   }
   // Refused: the window as it was, and full screen not remembered as on.
   SetFullScreen(false);
-  QToolTip::showText(mapToGlobal(rect().center()), QStringLiteral("全画面にできません"), this);
+  QToolTip::showText(mapToGlobal(rect().center()), Tr("全画面にできません"), this);
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPushButton>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -18,6 +19,10 @@
 #include "view/widgets.h"
 
 namespace perna::view {
+
+// The widest places a place label must show whole, in the language shown:
+// the last cell of each area on the longest map.
+QStringList WidestPlaceTexts();
 
 class MainWindow : public QWidget {
   Q_OBJECT

@@ -21,6 +21,7 @@
 #include "view/fonts.h"
 #include "view/message_layout.h"
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna::view {
 namespace {
@@ -787,6 +788,11 @@ void QtHost::MessageReveal(int typed, int cells) {
 
 void QtHost::ShowNotice(std::string_view text) {
   MessageBegin(text);
+  if (text::Translating()) {
+    // Set whole in the language's own type, as a message is.
+    MessageReveal(1, 1);
+    return;
+  }
   // Laid out as the engine lays out its messages: 16-pixel cells, 18-pixel lines.
   int x = 0;
   int y = 0;
@@ -992,9 +998,9 @@ void QtHost::DrawCardFace(CardBox* c, int item) {
   c->SetPicture(face);
   // The next card of the row covers all but the left 56 pixels: the name
   // is narrowed to be read in them.
-  c->AddText({QRect(6, 72, kCardShownWidth - 6, kCardFrame.h - 72), Q(ItemName(item)), cardFont_,
-              Qt::black, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, true});
-  c->setToolTip(Q(ItemText(item)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  c->AddText({QRect(6, 72, kCardShownWidth - 6, kCardFrame.h - 72), Tr(ItemName(item).c_str()),
+              cardFont_, Qt::black, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, true});
+  c->setToolTip(Tr(ItemText(item).c_str()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   c->Refresh();
 }
 
@@ -1080,8 +1086,14 @@ void QtHost::SetAnswerCaptions(std::string_view first, std::string_view second) 
 }
 
 bool IsNoAnswer(const QString& caption) {
-  // The game's second answers that decline: "使わない", "やめておく".
-  return caption.endsWith(QStringLiteral("ない")) || caption.startsWith(QStringLiteral("やめ"));
+  // The game's second answers that decline: "使わない", "やめておく", also
+  // as the catalogue shows them.
+  if (caption.endsWith(QStringLiteral("ない")) || caption.startsWith(QStringLiteral("やめ")))
+    return true;
+  for (const char* no : {"使わない", "やめておく"}) {
+    if (caption == QString::fromUtf8(text::Translate(no))) return true;
+  }
+  return false;
 }
 
 void QtHost::SetCardsEnabled(bool enabled) {

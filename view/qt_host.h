@@ -129,8 +129,9 @@ class QtHost final : public QObject, public Host {
   // While held, the game's timers do not tick: a tick that comes is kept and
   // runs once the last hold is let go (the game stands at its next timer).
   void HoldTimers(bool hold);
-  // Writes `text` in the message bar at once (and in the history), for the
-  // program's own word to the person ('\\' a line break).
+  // Writes `text` (as shown, in the language chosen) in the message bar at
+  // once (and in the history), for the program's own word to the person
+  // ('\\' a line break).
   void ShowNotice(std::string_view text);
 
   QString dataDir() const { return dat_.dir(); }

@@ -46,6 +46,8 @@ class ImageBox : public QWidget {
   void SetPicture(const QImage& picture);
   // Writes `run` on the picture (into `image`, and kept for larger scales).
   void AddText(const TextRun& run);
+  // The text written on the picture since it was set.
+  const std::vector<TextRun>& textRuns() const { return text_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

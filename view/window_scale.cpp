@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "view/scale.h"
+#include "view/tr.h"
 
 namespace perna::view {
 namespace {
@@ -196,7 +197,7 @@ int WindowScale::LargestThatFits() const {
 bool WindowScale::Choose(int n) {
   if (n < 1 || n > kLargestWindowScale) return false;
   if (!Fits(n)) {
-    refusal_ = QStringLiteral("×%1 は画面に入りません").arg(n);
+    refusal_ = Shown(F("×%d は画面に入りません", n));
     if (QWidget* over = QApplication::activeWindow()) {
       QToolTip::showText(over->mapToGlobal(over->rect().center()), refusal_, over);
     }

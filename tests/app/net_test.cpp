@@ -663,6 +663,10 @@ TEST(NetGame, AWindowPlaysAHeadlessPeerToTheEnd) {
   QTemporaryDir dir;
   const QString record = dir.path() + "/sim.rec";
   QProcess sim;
+  // In Japanese, whatever the desktop's language, as the window here.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LANGUAGE", "ja");
+  sim.setProcessEnvironment(env);
   sim.start(PERNA_SIM, {"--join", QStringLiteral("127.0.0.1:%1").arg(host.port()), "--code",
                         "ABC234", "--games", "1", "--record", record});
   ASSERT_TRUE(sim.waitForStarted(10000));

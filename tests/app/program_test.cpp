@@ -47,6 +47,15 @@
 namespace perna {
 namespace {
 
+// The programs these tests start run in Japanese, whatever the desktop's
+// language: what they say is compared with the Japanese.
+QProcessEnvironment JapaneseEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LANGUAGE", "ja");
+  return env;
+}
+constexpr char kInJapanese[] = "LANGUAGE=ja ";
+
 void Click(QAbstractButton* b) {
   ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
   QTest::mouseClick(b, Qt::LeftButton);
@@ -120,7 +129,7 @@ struct Driver {
 void ExpectSimulatorReplaysToTheQuit(const std::string& path, int quitTurn, const QString& work) {
   const std::string err = (work + "/err").toStdString();
   const std::string cmd =
-      std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
+      kInJapanese + std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>'" + err + "'";
   const int raw = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
   std::ifstream errIn(err);
@@ -727,7 +736,8 @@ TEST_P(ReplayPlayOnQuit, EndsCleanlyAndKeepsTheWholeGame) {
   if (target == Wait::TurnMenu) {
     ExpectSimulatorReplaysToTheQuit(path, quitTurn, dir.path());
   } else {
-    const std::string cmd = std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>&1";
+    const std::string cmd =
+        kInJapanese + std::string(PERNA_SIM) + " --replay '" + path + "' >/dev/null 2>&1";
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << text.str();
   }
@@ -983,6 +993,7 @@ size_t Count(const std::string& text, const std::string& what) {
 std::string SimulatorRecord(const QString& seed, const QStringList& setup, const QString& file) {
   QProcess sim;
   sim.setStandardOutputFile(QProcess::nullDevice());
+  sim.setProcessEnvironment(JapaneseEnvironment());
   sim.start(PERNA_SIM, QStringList{"--seed", seed, "--games", "1", "--record", file} + setup);
   EXPECT_TRUE(sim.waitForFinished(120000));
   EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
@@ -1004,7 +1015,7 @@ TEST(Program, SeedStartsTheSameGameInTheWindowAsInTheSimulator) {
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[window]\nfastComputerTurns=on\n");  // digests do not depend on the pace
     settings.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = JapaneseEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");

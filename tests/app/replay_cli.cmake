@@ -12,6 +12,8 @@ if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "mkfifo: ${_rc}")
 endif()
 set(ENV{QT_QPA_PLATFORM} offscreen)
+# In Japanese, whatever the desktop's language.
+set(ENV{LANGUAGE} ja)
 # status|expected on standard error|arguments (separated by !)
 foreach(_case "1|line 1: a record of format version 9|--replay!${WORK}/wrong_version.txt"
               "1|cannot open the record|--replay!${WORK}/missing.txt"

@@ -75,6 +75,9 @@ struct GameProcess {
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");
+    // The windows these tests look at are the Japanese ones, whatever the
+    // desktop's language.
+    env.insert("LANGUAGE", "ja");
     if (!bench.isEmpty()) env.insert("PERNA_BENCH", bench);
     process.setProcessEnvironment(env);
     process.start(PERNA_GAME, args);

@@ -2,7 +2,7 @@
 // perna-view-shots: renders the main screen offscreen in a few typical
 // moments of a game and saves them as PNG pictures (docs/view.md).
 //
-//   perna-view-shots [--dat DIR] [--out DIR] [--seed N]
+//   perna-view-shots [--dat DIR] [--out DIR] [--seed N] [--scale N] [--lang en]
 //
 // Each scene is played by the engine itself up to the moment a person is
 // asked something; the window (with the open box, if any) is captured there
@@ -14,9 +14,12 @@
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "state/game.h"
 #include "view/fonts.h"
@@ -104,7 +107,12 @@ struct Options {
   QString dat;
   QString out = QStringLiteral("docs/screenshots");
   uint64_t seed = 5;
+  int scale = 1;  // every scene at this window scale (1: also a few at x2)
+  Language language = Language::Japanese;
 };
+
+// The window scale of the scenes.
+int baseScale = 1;
 
 bool ParseOptions(const QStringList& args, Options& o) {
   for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -114,6 +122,10 @@ bool ParseOptions(const QStringList& args, Options& o) {
       o.out = args[i + 1];
     } else if (args[i] == QLatin1String("--seed")) {
       o.seed = args[i + 1].toULongLong();
+    } else if (args[i] == QLatin1String("--scale")) {
+      o.scale = std::clamp(args[i + 1].toInt(), 1, view::kLargestWindowScale);
+    } else if (args[i] == QLatin1String("--lang")) {
+      if (!text::ParseLanguage(args[i + 1].toStdString(), &o.language)) return false;
     } else {
       return false;
     }
@@ -146,6 +158,7 @@ void ShootBoardTurn(Shooter& shoot, GameState& s) {
   };
   const auto roll = [&] { Click(host.turnMenu()->buttons[0]); };
   shoot.Take("board_turn", Wait::TurnMenu, turn(true), roll);
+  if (baseScale != 1) return;
 
   view::WindowScale::Instance().SetFactor(2);
   shoot.Take("main_x2", Wait::TurnMenu, turn(false), roll);
@@ -269,7 +282,7 @@ void ShootComputerWin(Shooter& shoot, GameState& s) {
   winner.alchemy = 40;
   winner.agility = 25;
   game.ShowStatus(computer);
-  for (int scale : {1, 2}) {
+  for (int scale : baseScale == 1 ? std::vector<int>{1, 2} : std::vector<int>{baseScale}) {
     view::WindowScale::Instance().SetFactor(scale);
     // What the last battle left on the view, then the end of the game.
     s.playerView[0] = {3, 600, 29, 2};
@@ -281,6 +294,26 @@ void ShootComputerWin(Shooter& shoot, GameState& s) {
     shoot.Save(scale == 1 ? QStringLiteral("ending_computer") : QStringLiteral("ending_computer_x2"));
   }
   view::WindowScale::Instance().SetFactor(1);
+}
+
+// 8. A person reaches the goal: the ending picture and "タイトルに戻る".
+void ShootPersonWin(Shooter& shoot, GameState& s) {
+  QtHost& host = shoot.host;
+  Game& game = shoot.game;
+  view::WindowScale::Instance().SetFactor(baseScale);
+  const int goal = s.TrackLength() - 1;
+  const int person = s.players[0].controller == Person ? 0 : 1;
+  s.players[person].position = static_cast<int16_t>(goal);
+  s.players[1 - person].position = static_cast<int16_t>(goal - 5);
+  s.board[goal] = CellGoal;
+  s.battlePending = {0, 0};
+  s.currentPlayer = static_cast<int16_t>(person);
+  s.gameOver = false;
+  game.DrawBackground(person);
+  game.ShowStatus(person);
+  // The turn passes; the game ends on the person's goal.
+  Play(host, game.PassTurn());
+  shoot.Save(QStringLiteral("ending_person"));
 }
 
 // 6. The status panel with three-digit and negative values.
@@ -306,10 +339,20 @@ int main(int argc, char** argv) {
   view::InstallFontSubstitutions();
   Options o;
   if (!ParseOptions(QApplication::arguments(), o)) {
-    std::fprintf(stderr, "usage: perna-view-shots [--dat DIR] [--out DIR] [--seed N]\n");
+    std::fprintf(stderr,
+                 "usage: perna-view-shots [--dat DIR] [--out DIR] [--seed N] [--scale N]"
+                 " [--lang ja|en]\n");
     return 2;
   }
   QDir().mkpath(o.out);
+  if (o.language != Language::Japanese) {
+    std::string errors;
+    text::LoadCataloguesFor(QCoreApplication::applicationDirPath().toStdString(), &errors);
+    if (!errors.empty()) std::fprintf(stderr, "%s", errors.c_str());
+  }
+  text::SetLanguage(o.language);
+  baseScale = o.scale;
+  view::WindowScale::Instance().SetFactor(baseScale);
 
   GameState s;
   InitFixedTables(s);
@@ -330,5 +373,6 @@ int main(int argc, char** argv) {
   ShootAlchemy(shoot, s);
   ShootStatusPanel(shoot, s);
   ShootComputerWin(shoot, s);
+  ShootPersonWin(shoot, s);
   return shoot.failures == 0 ? 0 : 1;
 }
