@@ -126,6 +126,7 @@ bool Program::eventFilter(QObject* o, QEvent* e) {
 }
 
 void Program::BuildTitle() {
+  titleLanguage_ = text::CurrentLanguage();
   title_ = std::make_unique<TitleScreen>();
   title_->onNewGame = [this](int mode) { OnNewGame(mode); };
   title_->onLoad = [this] { OnLoadClicked(); };
@@ -135,14 +136,11 @@ void Program::BuildTitle() {
 }
 
 void Program::ShowTitle() {
-  // A language chosen in a game's settings box holds from the title on: the
-  // game's own screen keeps the language it was built in.
-  if (languageChosen_ && *languageChosen_ != text::CurrentLanguage()) {
-    text::SetLanguage(*languageChosen_);
+  // Built again when the language changed since (in a game's settings box).
+  if (titleLanguage_ != text::CurrentLanguage()) {
     BuildTitle();
     Centre(title_.get());
   }
-  languageChosen_.reset();
   for (int i = 0; i < 3; ++i) state_.saveSlotUsed[i] = store_.Exists(i) ? 1 : 0;
   // Checked every time the title shows, so a game saved in this run can be loaded.
   title_->loadButton->setEnabled(store_.AnyExists());
@@ -754,8 +752,6 @@ void Program::OpenSettings() {
   view::SoundPlayer& sound = main_->host.sound();
   box->volumeSlider->setValue(static_cast<int>(std::lround(sound.volume() * 100)));
   (StrongChosen() ? box->strongComputerButton : box->normalComputerButton)->setChecked(true);
-  const Language language = languageChosen_.value_or(text::CurrentLanguage());
-  (language == Language::English ? box->englishButton : box->japaneseButton)->setChecked(true);
   connect(box, &QDialog::finished, this, [this, box] { ApplySettings(*box); });
   box->open();
   if (onModalShown) QTimer::singleShot(0, box, [this, box] { onModalShown(box); });
@@ -775,10 +771,14 @@ void Program::ApplySettings(const SettingsScreen& box) {
     // says which); the choice holds from the next game.
     userSettings->setStrongComputer(box.strongComputerButton->isChecked());
   }
+  // A new language holds at once: the window's own texts, the status panel,
+  // the next message and every box opened from now on.
   const Language chosen =
       box.englishButton->isChecked() ? Language::English : Language::Japanese;
-  if (chosen != text::CurrentLanguage() || languageChosen_) {
-    languageChosen_ = chosen;
+  if (chosen != text::CurrentLanguage()) {
+    text::SetLanguage(chosen);
+    main_->host.Retranslate();
+    if (main_->game.ShownHand() >= 0) main_->game.ShowStatus(main_->game.ShownHand());
     if (userSettings) userSettings->setLanguage(QString::fromLatin1(text::LanguageCode(chosen)));
   }
   if (userSettings) userSettings->sync();

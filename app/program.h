@@ -222,8 +222,7 @@ class Program : public QObject {
   QString assetDir_;
   SaveStore store_;
   std::unique_ptr<TitleScreen> title_;
-  // The language chosen in the settings box, applied when the title shows.
-  std::optional<Language> languageChosen_;
+  Language titleLanguage_ = Language::Japanese;  // the language title_ was built in
   std::unique_ptr<SetupScreen> setup_;
   std::unique_ptr<SlotScreen> loadScreen_;
   QPointer<SlotScreen> saveScreen_;

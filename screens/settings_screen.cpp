@@ -102,7 +102,6 @@ void SettingsScreen::BuildStrengthFrame() {
                      static_cast<QWidget*>(englishButton)}) {
     w->setProperty("everyLanguage", true);
   }
-  languageFrame->setToolTip(QStringLiteral("次の画面から / From the next screen on"));
 }
 
 void SettingsScreen::BuildFastComputerTurns() {

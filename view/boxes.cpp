@@ -27,6 +27,7 @@ ButtonBox::ButtonBox(QWidget* window, const std::vector<ButtonText>& specs, int 
     b->setGeometry(0, static_cast<int>(24 * i), 89, 25);
     b->setAutoDefault(false);
     if (specs[i].toolTip) b->setToolTip(Tr(specs[i].toolTip));
+    KeepTextId(b, specs[i].caption, specs[i].toolTip);
     FitTranslatedText(b);
     const int n = static_cast<int>(i) + 1;
     connect(b, &QPushButton::clicked, this, [this, n] { emit clicked(n); });

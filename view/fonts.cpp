@@ -159,4 +159,38 @@ void FitTranslatedText(QWidget* w) {
   if (fitted != w->font()) w->setFont(fitted);
 }
 
+namespace {
+constexpr const char* kTextId = "perna_textId";
+constexpr const char* kTipId = "perna_tipId";
+constexpr const char* kBuiltFont = "perna_builtFont";
+}  // namespace
+
+void KeepTextId(QWidget* w, const char* textId, const char* tipId) {
+  w->setProperty(kTextId, QByteArray(textId));
+  if (tipId) w->setProperty(kTipId, QByteArray(tipId));
+  // A widget that inherits its font keeps inheriting it.
+  if (w->testAttribute(Qt::WA_SetFont) && !w->property(kBuiltFont).isValid()) {
+    w->setProperty(kBuiltFont, w->font());
+  }
+}
+
+void TranslateAgain(QWidget* root) {
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    const QByteArray id = w->property(kTextId).toByteArray();
+    if (id.isEmpty()) continue;
+    const QString shown = QString::fromUtf8(text::Translate(id.constData()));
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      b->setText(shown);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      l->setText(shown);
+    }
+    const QByteArray tip = w->property(kTipId).toByteArray();
+    if (!tip.isEmpty()) w->setToolTip(QString::fromUtf8(text::Translate(tip.constData())));
+    const QVariant built = w->property(kBuiltFont);
+    SetDesignFont(w, built.isValid() ? built.value<QFont>() : DesignFontOf(w->parentWidget()));
+    FitTranslatedText(w);
+    SetDesignFont(w, w->font());
+  }
+}
+
 }  // namespace perna::view

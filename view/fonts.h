@@ -47,4 +47,12 @@ QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box,
 // while texts are translated: Japanese keeps its faces as they are.
 void FitTranslatedText(QWidget* w);
 
+// A widget whose text is the catalogue's `textId` (and tool tip `tipId`),
+// set and fitted again by TranslateAgain when the language changes. Call
+// once it has the font it is built with.
+void KeepTextId(QWidget* w, const char* textId, const char* tipId = nullptr);
+// Every such widget under `root` in the current language, with its built
+// font fitted afresh. The window must be at 1x (ScaleContents) meanwhile.
+void TranslateAgain(QWidget* root);
+
 }  // namespace perna::view

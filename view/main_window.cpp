@@ -45,6 +45,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   b->setGeometry(geometry);
   b->setFocusPolicy(Qt::NoFocus);
   b->hide();
+  KeepTextId(b, caption);
   FitTranslatedText(b);
   return b;
 }
@@ -151,35 +152,57 @@ void MainWindow::BuildStatusPanel() {
   maxHpLabel = MakeLabel(statusPanel, "maxHpLabel", nines, {136, 24, 39, 24}, 18, true, right);
   attackCaption =
       MakeLabel(statusPanel, "attackCaption", Tr("攻撃力"), {40, 64, 51, 16}, 11.25, false, right);
+  KeepTextId(attackCaption, "攻撃力");
   statLabels[0] =
       MakeLabel(statusPanel, "statLabel0", nines, {120, 64, 30, 19}, 14.25, false, right);
   alchemyCaption =
       MakeLabel(statusPanel, "alchemyCaption", Tr("練成力"), {40, 88, 51, 16}, 11.25, false, right);
+  KeepTextId(alchemyCaption, "練成力");
   statLabels[1] =
       MakeLabel(statusPanel, "statLabel1", nines, {120, 88, 30, 19}, 14.25, false, right);
   agilityCaption = MakeLabel(statusPanel, "agilityCaption", Tr("瞬発力"), {40, 112, 51, 16}, 11.25,
                              false, right);
+  KeepTextId(agilityCaption, "瞬発力");
   statLabels[2] =
       MakeLabel(statusPanel, "statLabel2", nines, {120, 112, 30, 19}, 14.25, false, right);
   positionCaption = MakeLabel(statusPanel, "positionCaption", Tr("現在地"), {8, 144, 51, 16}, 11.25,
                               false, right);
+  KeepTextId(positionCaption, "現在地");
   positionLabel =
       MakeLabel(statusPanel, "positionLabel", QString(), {72, 144, 113, 17}, 12, false, left);
   for (QLabel* value : {hpLabel, maxHpLabel, statLabels[0], statLabels[1], statLabels[2]}) {
     FitToWidest(value, WidestNumbers());
   }
+  positionFont_ = positionLabel->font();
   FitToWidest(positionLabel, WidestPlaceTexts());
+  FitStatCaptions();
+  FitTranslatedText(positionCaption);
+}
+
+void MainWindow::FitStatCaptions() {
   // English runs longer than the Japanese the captions were laid out for;
   // the three stats keep one face between them.
-  if (text::Translating()) {
-    const std::array<QLabel*, 3> stats{attackCaption, alchemyCaption, agilityCaption};
-    QStringList names;
-    for (const QLabel* c : stats) names << c->text();
-    const QFont face = FitFontAtEveryScale(attackCaption->font(), names,
-                                           attackCaption->contentsRect().size(), Qt::AlignTop);
-    for (QLabel* c : stats) c->setFont(face);
-  }
-  FitTranslatedText(positionCaption);
+  if (!text::Translating()) return;
+  const std::array<QLabel*, 3> stats{attackCaption, alchemyCaption, agilityCaption};
+  QStringList names;
+  for (const QLabel* c : stats) names << c->text();
+  const QFont face = FitFontAtEveryScale(LayoutFont(kPGothic, 11.25), names,
+                                         attackCaption->contentsRect().size(), Qt::AlignTop);
+  for (QLabel* c : stats) SetDesignFont(c, face);
+}
+
+void MainWindow::Retranslate() {
+  // Fitted at 1x, as the window was built, then laid out at its scale again.
+  const int scale = ScaleOf(this);
+  const QPoint origin = lastOrigin_;
+  ScaleContents(this, 1, QPoint());
+  setWindowTitle(Tr("ペルナ スゴロク"));
+  TranslateAgain(this);
+  FitStatCaptions();
+  SetDesignFont(positionLabel, positionFont_);
+  FitToWidest(positionLabel, WidestPlaceTexts());
+  SetDesignFont(positionLabel, positionLabel->font());
+  ScaleContents(this, scale, origin);
 }
 
 void MainWindow::BuildCardsAndButtons() {

@@ -68,6 +68,9 @@ class MainWindow : public QWidget {
   // is asking, to the window scale chosen. The window manager may switch it
   // too.
   void SetFullScreen(bool on);
+  // Its own texts (title, captions, buttons, an open turn menu's) again in
+  // the language now chosen.
+  void Retranslate();
   bool fullScreen() const { return fullScreen_; }
   // After every switch, whoever asked for it.
   std::function<void(bool)> onFullScreenChanged;
@@ -95,6 +98,8 @@ class MainWindow : public QWidget {
   void BuildCardsAndButtons();     // the hand row, the found card, the answer buttons
   void BuildBoardOverlays();       // the event picture and the dice box
   void Relayout();
+  void FitStatCaptions();
+  QFont positionFont_;  // the place's face as built, before it is fitted
   bool fullScreen_ = false;
   QPoint lastOrigin_;
   // Where the window was before full screen, and its frame's margins.

@@ -763,6 +763,12 @@ void QtHost::MessageBegin(std::string_view text) {
   if (text::Translating()) messageLines_ = WrapMessage(Q(text), proportionalFont_);
 }
 
+void QtHost::Retranslate() {
+  window_->Retranslate();
+  // The start sign and the bubbles from the next drawing of the board on.
+  sheets_ = Sheets::Load();
+}
+
 void QtHost::MessageReveal(int typed, int cells) {
   qsizetype total = 0;
   for (const QString& line : messageLines_) total += line.size();

@@ -138,6 +138,8 @@ class QtHost final : public QObject, public Host {
   void SetDataDir(QString dir);
   // The built-in sheets; tests may replace them with their own pictures.
   Sheets& sheets() { return sheets_; }
+  // The window's texts and its pictures with words in the language now chosen.
+  void Retranslate();
 
   // ---- the person's comforts ----
   // The messages of this game so far, as stored ('\\' a line break).

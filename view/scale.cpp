@@ -84,6 +84,13 @@ int ScaleOf(const QWidget* w) {
   return v.isValid() ? v.toInt() : 1;
 }
 
+void SetDesignFont(QWidget* w, const QFont& font) {
+  w->setProperty(kDesignFont, font);
+  w->setFont(ScaledFont(font, ScaleOf(w)));
+}
+
+QFont DesignFontOf(const QWidget* w) { return DesignFont(w); }
+
 void NoteScaleOf(QWidget* window, int scale) { window->setProperty(kScale, scale); }
 
 void ScaleContents(QWidget* window, int scale, QPoint origin) {

@@ -33,6 +33,10 @@ void NoteScaleOf(QWidget* window, int scale);
 
 // `f` at n times its size, in points or in pixels as it was given.
 QFont ScaledFont(QFont f, int n);
+// `font` becomes w's font at 1x, shown at the scale its window has now.
+void SetDesignFont(QWidget* w, const QFont& font);
+// The window's own font at 1x (what its children without one inherit).
+QFont DesignFontOf(const QWidget* w);
 
 // A widget that covers its whole window whatever the scale (the cover under
 // a box that asks something).

@@ -35,6 +35,7 @@
 #include <optional>
 #include <sstream>
 
+#include "tests/japanese_text.h"
 #include "mind/advice.h"
 #include "screens/user_settings.h"
 #include "sim/replay.h"
@@ -595,6 +596,81 @@ TEST(Program, StrongComputerIsChosenInTheSettingsAndRecorded) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\nstrong players=1 thinking=2\n"), std::string::npos) << text.str();
   ExpectSimulatorReplaysToTheQuit(path, quitTurn, dir.path());
+}
+
+// English chosen in a game's settings box holds at once: the window's own
+// texts and pictures with words, the status panel, the next turn menu and
+// every message after it; the captions keep their places; it is remembered,
+// and the title is built in English when it shows next.
+TEST(Program, LanguageChosenInTheSettingsHoldsAtOnce) {
+  struct BackToJapanese {
+    ~BackToJapanese() { text::SetLanguage(Language::Japanese); }
+  } japanese;
+  std::string error;
+  ASSERT_TRUE(text::LoadCatalogue(Language::English,
+                                  text::CataloguePath(PERNA_LOCALE_DIR, Language::English),
+                                  &error))
+      << error;
+  QTemporaryDir dir;
+  UserSettings remembered(dir.path() + "/settings.ini");
+  Program p(PERNA_TEST_DAT_DIR, dir.path() + "/", 27);
+  p.timeScale = 0;
+  p.muted = true;
+  p.userSettings = &remembered;
+  OpenShortGameSetup(p, false);
+
+  QRect captionAtFirst;
+  qsizetype messagesBefore = -1;
+  p.onModalShown = [&](QWidget* w) {
+    SettingsScreen* box = p.settingsScreen();
+    if (w != box) return;
+    EXPECT_TRUE(box->japaneseButton->isChecked());
+    captionAtFirst = p.main()->host.mainWindow().attackCaption->geometry();
+    messagesBefore = p.main()->host.history().size();
+    QTest::mouseClick(box->englishButton, Qt::LeftButton, {}, QPoint(4, 8));
+    Click(box->okButton);
+  };
+  QStringList menuCaptions;
+  std::unique_ptr<Driver> driver;
+  p.onMainScreenCreated = [&] {
+    driver = std::make_unique<Driver>(Driver{p, 0, {}});
+    driver->onMenu = [&](view::TurnMenu* menu) {
+      if (driver->menus == 2) {
+        Click(menu->buttons[3]);  // 設定, then roll
+        return false;
+      }
+      if (driver->menus < 4) return false;
+      for (QPushButton* b : menu->buttons) menuCaptions << b->text();
+      Click(menu->buttons[4]);  // Quit
+      ConfirmQuit(p);
+      return true;
+    };
+    driver->Attach();
+  };
+  Click(p.setup()->okButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.main() && p.main()->host.quitting(); }, 60000));
+  EXPECT_EQ(text::CurrentLanguage(), Language::English);
+  EXPECT_EQ(remembered.language(), QStringLiteral("en"));
+
+  view::MainWindow& window = p.main()->host.mainWindow();
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Perna Sugoroku"));
+  EXPECT_EQ(window.attackCaption->text(), QStringLiteral("Attack"));
+  EXPECT_EQ(window.attackCaption->geometry(), captionAtFirst) << "laid out as before";
+  EXPECT_EQ(window.cancelCardButton->text(), QStringLiteral("Cancel"));
+  for (QLabel* l : window.findChildren<QLabel*>()) {
+    EXPECT_EQ(test::FindJapanese(l->text().toStdString()), std::string::npos)
+        << l->objectName().toStdString() << " " << l->text().toStdString();
+  }
+  EXPECT_EQ(menuCaptions.join(' '), QStringLiteral("Dice Cards Save Settings Quit"));
+  const QStringList history = p.main()->host.history();
+  ASSERT_GT(messagesBefore, 0);
+  ASSERT_GT(history.size(), messagesBefore + 2);
+  EXPECT_NE(test::FindJapanese(history[messagesBefore - 1].toStdString()), std::string::npos)
+      << "before the change: " << history[messagesBefore - 1].toStdString();
+  for (qsizetype i = messagesBefore; i < history.size(); ++i) {
+    EXPECT_EQ(test::FindJapanese(history[i].toStdString()), std::string::npos)
+        << history[i].toStdString();
+  }
 }
 
 // Only the 20 most recent records are kept.
