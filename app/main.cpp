@@ -313,7 +313,6 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("perna-sugoroku"));
-  QApplication::setApplicationDisplayName(perna::Tr("ペルナ スゴロク"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(perna::kAppId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/sheets/icon.png")));
   perna::view::InstallFontSubstitutions();
@@ -331,6 +330,7 @@ int main(int argc, char** argv) {
     }
     perna::text::SetLanguage(l);
   }
+  QApplication::setApplicationDisplayName(perna::Tr("ペルナ スゴロク"));
   // Every run gives new boards and events, unless a seed is given.
   const auto seed = request.seed.value_or(
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));

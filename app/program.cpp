@@ -777,6 +777,8 @@ void Program::ApplySettings(const SettingsScreen& box) {
       box.englishButton->isChecked() ? Language::English : Language::Japanese;
   if (chosen != text::CurrentLanguage()) {
     text::SetLanguage(chosen);
+    // Qt adds the program's name to every window title.
+    QApplication::setApplicationDisplayName(Tr("ペルナ スゴロク"));
     main_->host.Retranslate();
     if (main_->game.ShownHand() >= 0) main_->game.ShowStatus(main_->game.ShownHand());
     if (userSettings) userSettings->setLanguage(QString::fromLatin1(text::LanguageCode(chosen)));
