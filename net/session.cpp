@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/session.h"
 
+#include "view/tr.h"
+
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -23,7 +25,7 @@ std::string MakeJoinCode() {
 namespace {
 
 // A text in the language shown.
-QString Said(const Text& t) { return QString::fromStdString(t.shown()); }
+QString Said(const Text& t) { return Shown(t); }
 
 }  // namespace
 

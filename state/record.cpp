@@ -88,7 +88,7 @@ std::string ParseInputValues(const std::vector<std::string_view>& w, Input& in) 
   switch (in.kind) {
     case Input::Kind::Menu:
       if (w.size() == 4 && Number(w[3], 1, 2, in.value)) return {};
-      return T("a menu choice is 1 (サイコロ) or 2 (カード)").shown();
+      return std::string(T("a menu choice is 1 (サイコロ) or 2 (カード)").shown());
     case Input::Kind::Card:
       if (w.size() == 5 && mode(w[3]) && Number(w[4], 0, 9, in.value)) return {};
       return "a card is: use, battle or discard, then a hand slot 0 to 9";

@@ -76,9 +76,9 @@ std::string Game::PositionLabel(int position, int mapScale) {
   while (area < 3 && position >= AreaStart(area + 1, mapScale)) ++area;
   // The screen within the area and the cell on it, both counted from 1.
   const int inArea = position - AreaStart(area, mapScale);
-  return F("%s%d-%d", T(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
-           geometry::CellOnScreen(inArea) + 1)
-      .shown();
+  return std::string(F("%s%d-%d", T(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
+                       geometry::CellOnScreen(inArea) + 1)
+                         .shown());
 }
 
 void Game::ShowStatus(int player) {
@@ -112,7 +112,7 @@ std::string Game::StatusNameLine(int player) const {
   } else if (p.condition == 5) {
     line += T("(鈍)");
   }
-  return line.shown();
+  return std::string(line.shown());
 }
 
 Text Game::CharacterName(int character) const { return T(s.characterNames[character].c_str()); }

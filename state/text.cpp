@@ -253,17 +253,26 @@ Text Format(const char* msgid, const Part* parts, int count) {
 }  // namespace text
 
 Text& Text::operator+=(const Text& more) {
-  if (own_ || more.own_) {
-    shown_ = shown() + more.shown();
+  if (Translated() || more.Translated()) {
+    std::string joined;
+    joined.reserve(shown().size() + more.shown().size());
+    joined.append(shown()).append(more.shown());
+    shown_ = std::move(joined);
     own_ = true;
   }
-  ja_ += more.ja_;
+  if (fixedJa_.data()) {
+    ja_.assign(fixedJa_);
+    fixedJa_ = {};
+  }
+  ja_.append(more.ja());
+  fixedShown_ = {};
   return *this;
 }
 
 Text T(const char* msgid) {
-  if (!text::Translating()) return Text(msgid);
-  return Text(msgid, text::Translate(msgid));
+  // Literals and the catalogue's texts live as long as the program.
+  if (!text::Translating()) return Text::Fixed(msgid);
+  return Text::Fixed(msgid, text::Translate(msgid));
 }
 
 }  // namespace perna

@@ -77,21 +77,36 @@ class Text {
   explicit Text(std::string same) : ja_(std::move(same)) {}
   Text(std::string ja, std::string shown)
       : ja_(std::move(ja)), shown_(std::move(shown)), own_(true) {}
+  // Texts that live as long as the program (a literal, the catalogue's), kept
+  // without a copy; an empty `shown` shows the Japanese.
+  static Text Fixed(std::string_view ja, std::string_view shown = {}) {
+    Text t;
+    t.fixedJa_ = ja;
+    t.fixedShown_ = shown;
+    return t;
+  }
 
-  const std::string& ja() const { return ja_; }
-  const std::string& shown() const { return own_ ? shown_ : ja_; }
-  bool empty() const { return ja_.empty(); }
+  std::string_view ja() const { return fixedJa_.data() ? fixedJa_ : std::string_view(ja_); }
+  std::string_view shown() const {
+    if (fixedShown_.data()) return fixedShown_;
+    return own_ ? std::string_view(shown_) : ja();
+  }
+  bool empty() const { return ja().empty(); }
 
   Text& operator+=(const Text& more);
   friend Text operator+(Text a, const Text& b) { return a += b; }
   friend bool operator==(const Text& a, const Text& b) {
-    return a.ja_ == b.ja_ && a.shown() == b.shown();
+    return a.ja() == b.ja() && a.shown() == b.shown();
   }
 
  private:
+  bool Translated() const { return own_ || fixedShown_.data(); }
+
   std::string ja_;
   std::string shown_;
-  bool own_ = false;  // shown_ holds the shown text; else it is ja_
+  std::string_view fixedJa_;     // set: the Japanese, not ja_
+  std::string_view fixedShown_;  // set: the shown text, not shown_ or the Japanese
+  bool own_ = false;             // shown_ holds the shown text
 };
 
 // A fixed text, marked for the catalogue.

@@ -10,6 +10,9 @@
 namespace perna {
 
 inline QString Tr(const char* msgid) { return QString::fromUtf8(text::Translate(msgid)); }
-inline QString Shown(const Text& t) { return QString::fromStdString(t.shown()); }
+inline QString Shown(const Text& t) {
+  const std::string_view shown = t.shown();
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
 
 }  // namespace perna
