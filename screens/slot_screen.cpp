@@ -36,9 +36,8 @@ void FitWidest(QLabel* label, const QStringList& widest) {
                      : view::FitFont(label->font(), widest, label->size()));
 }
 
-// A place as the engine gives it, a plain string or a Text.
+// A place as the engine gives it, in the language shown.
 QString PlaceText(const std::string& place) { return QString::fromStdString(place); }
-[[maybe_unused]] QString PlaceText(const Text& place) { return Shown(place); }
 
 }  // namespace
 

@@ -60,9 +60,8 @@ void FitToWidest(QLabel* label, const QStringList& widest) {
                                      : FitFont(label->font(), widest, box));
 }
 
-// A place as the engine gives it, a plain string or a Text.
+// A place as the engine gives it, in the language shown.
 QString PlaceText(const std::string& place) { return QString::fromStdString(place); }
-[[maybe_unused]] QString PlaceText(const Text& place) { return Shown(place); }
 
 }  // namespace
 

@@ -162,25 +162,15 @@ class English {
   }
 };
 
-// The engine's own texts come from its part of the catalogue: until it is
-// there, their Japanese in the window is noted, not failed.
-bool EngineTextsTranslated() {
-  return Tr(ItemName(Acorn).c_str()) != QString::fromStdString(ItemName(Acorn));
-}
-
 // Checks every visible window at x1, x2 and x3, and back to x1.
 class Screens {
  public:
-  explicit Screens(std::function<QSet<const QWidget*>()> engineFed = {})
-      : engineFed_(std::move(engineFed)) {}
 
   void Check(const std::string& what) {
     for (int n : {1, 2, 3}) {
       view::WindowScale::Instance().SetFactor(n);
       QCoreApplication::processEvents();
       TextCheck check;
-      if (engineFed_) check.engineFed = engineFed_();
-      check.engineTranslated = EngineTextsTranslated();
       int windows = 0;
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
@@ -193,24 +183,14 @@ class Screens {
       EXPECT_GT(windows, 0) << what;
       EXPECT_GT(check.textsSeen, 0) << what;
       for (const std::string& p : check.problems) ADD_FAILURE() << p;
-      for (const std::string& note : check.notes) notes_.insert(note);
       checked_.insert(what);
     }
     view::WindowScale::Instance().SetFactor(1);
     QCoreApplication::processEvents();
   }
   const std::set<std::string>& checked() const { return checked_; }
-  ~Screens() {
-    // Said once: what waits for the engine's part of the catalogue.
-    if (!notes_.empty()) {
-      std::printf("%zu texts from the engine are not translated yet, as:\n  %s\n", notes_.size(),
-                  notes_.begin()->c_str());
-    }
-  }
 
  private:
-  std::function<QSet<const QWidget*>()> engineFed_;
-  std::set<std::string> notes_;
   std::set<std::string> checked_;
 };
 
@@ -275,34 +255,7 @@ TEST(EnglishLayout, TheScreensAroundAGameAndTheBoxesOfItsTurnMenu) {
   Program p(PERNA_TEST_DAT_DIR, saves, 20261214);
   p.timeScale = 0;
   p.muted = true;
-  Screens screens([&p] {
-    QSet<const QWidget*> fed;
-    if (p.main()) {
-      const view::MainWindow& f = p.main()->host.mainWindow();
-      fed << f.statusPanel << f.positionLabel << f.messageBar << f.answerButtons[0]
-          << f.answerButtons[1] << f.attackCaption << f.alchemyCaption << f.agilityCaption;
-      for (const auto* card : f.handRow) fed << card;
-      fed << f.foundCard;
-      if (auto* history = p.main()->host.historyWindow()) fed << history->list;
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      // The advice names cards and answers; the slots name places.
-      if (auto* advice = qobject_cast<view::AdviceBox*>(w)) {
-        for (auto* l : advice->findChildren<QLabel*>()) fed << l;
-      }
-      // The brothers' names are the engine's too.
-      for (auto* frame : w->findChildren<view::CaptionFrame*>()) {
-        if (frame->title() == Tr("ヴォルカス") || frame->title() == Tr("ミトリアス")) fed << frame;
-      }
-      if (auto* slotScreen = qobject_cast<SlotScreen*>(w)) {
-        for (int i = 0; i < 3; ++i) {
-          fed << slotScreen->player0PositionLabels[i] << slotScreen->player1PositionLabels[i]
-              << slotScreen->player0NameLabels[i] << slotScreen->player1NameLabels[i];
-        }
-      }
-    }
-    return fed;
-  });
+  Screens screens;
   p.Start();
   screens.Check("the title");
   p.title().ShowContinue(true);
@@ -473,14 +426,6 @@ class EnglishGame : public ::testing::Test {
   Game& game() { return screen->game; }
   view::MainWindow& form() { return host().mainWindow(); }
 
-  QSet<const QWidget*> EngineFed() {
-    QSet<const QWidget*> fed{
-        form().statusPanel,      form().positionLabel,    form().messageBar,
-        form().answerButtons[0], form().answerButtons[1], form().foundCard,
-        form().attackCaption,    form().alchemyCaption,   form().agilityCaption};
-    for (const auto* card : form().handRow) fed << card;
-    return fed;
-  }
 
   // Plays `scene`; at its first wait of kind `at` checks every window and
   // gives `answer`; other waits get `later`.
@@ -509,7 +454,7 @@ class EnglishGame : public ::testing::Test {
   GameState s;
   Mt19937Rng rng{5};
   std::unique_ptr<view::MainScreen> screen;
-  Screens screens{[this] { return EngineFed(); }};
+  Screens screens;
 };
 
 TEST_F(EnglishGame, AQuestionAndTheCardChoice) {
@@ -615,11 +560,8 @@ TEST(EnglishHistory, NamesTheBrothersAsWholeWords) {
       {"Vol: Go, Mito!", name(0, "Vol") + ": Go, " + name(1, "Mito") + "!"},
       {"A Volcano, Mitosis", "A Volcano, Mitosis"},
       {"ヴォルカスとミト", name(0, "ヴォルカス") + "と" + name(1, "ミト")},
+      {"Volkas and Mitrias", name(0, "Volkas") + " and " + name(1, "Mitrias")},
   };
-  // The full names are the engine's texts.
-  if (EngineTextsTranslated()) {
-    cases.push_back({"Volkas and Mitrias", name(0, "Volkas") + " and " + name(1, "Mitrias")});
-  }
   for (const auto& c : cases) {
     EXPECT_EQ(view::MessageHistoryWindow::RowHtml(QString::fromUtf8(c.message)), c.html)
         << c.message;
@@ -629,7 +571,6 @@ TEST(EnglishHistory, NamesTheBrothersAsWholeWords) {
 // Escape answers a question's "no" as the catalogue words it.
 TEST(EnglishAnswers, TheNoAnswerIsKnownInEnglish) {
   English english;
-  if (!EngineTextsTranslated()) GTEST_SKIP() << "the answers are the engine's texts";
   const struct {
     const char* ja;
     bool no;

@@ -62,9 +62,6 @@ void TextCheck::Fits(const QWidget* w, const QString& text, QRect room, Qt::Alig
   // Figures and signs ("150", "/", "×2") read alike in every language: the
   // Japanese layout placed them, and they have tests of their own.
   if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) return;
-  // The engine's Japanese, still waiting for its English, stands where the
-  // Japanese layout puts it.
-  if (engineFed.contains(w) && !engineTranslated && HasJapanese(text)) return;
   ++textsSeen;
   const QFontMetrics fm(w->font());
   const QStringList lines = text.split(QLatin1Char('\n'));
@@ -94,11 +91,7 @@ void TextCheck::NotJapanese(const QWidget* w, const QString& text, const std::st
   // The language choice names each language in its own words.
   if (w && w->property("everyLanguage").toBool()) return;
   const std::string said = where_ + ": " + what + " \"" + text.toStdString() + "\" is Japanese";
-  if (engineFed.contains(w) && !engineTranslated) {
-    notes.push_back(said);
-  } else {
-    problems.push_back(said);
-  }
+  problems.push_back(said);
 }
 
 void TextCheck::Window(const QWidget* window, const std::string& where) {

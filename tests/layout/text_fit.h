@@ -25,15 +25,7 @@ class TextCheck {
   // `where` and the widget.
   void Window(const QWidget* window, const std::string& where);
 
-  // Widgets whose text the game's engine gives (a message, a place, a card's
-  // name): their Japanese is a problem only once the engine's texts are in
-  // the catalogue (`engineTranslated`); until then it is only noted, and
-  // not measured.
-  QSet<const QWidget*> engineFed;
-  bool engineTranslated = true;
-
   std::vector<std::string> problems;
-  std::vector<std::string> notes;
   int textsSeen = 0;
 
  private:
