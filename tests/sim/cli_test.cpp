@@ -22,42 +22,14 @@
 
 #include "mind/lookahead.h"
 #include "perna_version.h"
+#include "tests/sim/run_program.h"
 
 namespace {
 
-struct SimRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-SimRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("perna_sim_cli_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string cmd = Quote(program);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
-  const int raw = std::system(cmd.c_str());
-  SimRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Slurp(dir / "out");
-  r.err = Slurp(dir / "err");
-  std::filesystem::remove_all(dir);
-  return r;
-}
+using perna::test::RunProgram;
+using perna::test::SimRun;
+using perna::test::Slurp;
+using perna::test::Quote;
 
 SimRun RunSim(const std::vector<std::string>& args) { return RunProgram(PERNA_SIM, args); }
 

@@ -18,53 +18,13 @@
 #include <vector>
 
 #include "japanese_text.h"
+#include "tests/sim/run_program.h"
 #include "state/text.h"
 
 namespace perna::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct SimRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// A folder of its own for each use, however they nest.
-struct Scratch {
-  static inline int made = 0;
-  fs::path dir = fs::temp_directory_path() /
-                 ("perna_sim_lang_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string File(const std::string& name) const { return (dir / name).string(); }
-};
-
-SimRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  const Scratch scratch;
-  std::string cmd = Quote(program);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote(scratch.File("out")) + " 2>" + Quote(scratch.File("err"));
-  const int raw = std::system(cmd.c_str());
-  SimRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Slurp(scratch.File("out"));
-  r.err = Slurp(scratch.File("err"));
-  return r;
-}
 
 SimRun RunSim(std::vector<std::string> args, const char* lang) {
   args.insert(args.end(), {"--lang", lang});
