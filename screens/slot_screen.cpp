@@ -31,13 +31,8 @@ QLabel* SlotLabel(QWidget* parent, const QString& text, int x, int y, int w, int
 
 // Narrows a value label's face so its widest value shows whole in its box.
 void FitWidest(QLabel* label, const QStringList& widest) {
-  label->setFont(text::Translating()
-                     ? view::FitFontAtEveryScale(label->font(), widest, label->size())
-                     : view::FitFont(label->font(), widest, label->size()));
+  view::FitToWidest(label, widest, label->size());
 }
-
-// A place as the engine gives it, in the language shown.
-QString PlaceText(const std::string& place) { return QString::fromStdString(place); }
 
 }  // namespace
 
@@ -238,7 +233,7 @@ void SlotScreen::RefreshSlots() {
       (p == 0 ? player0HpLabels : player1HpLabels)[n]->setText(QString::number(ps.hp));
       (p == 0 ? player0MaxHpLabels : player1MaxHpLabels)[n]->setText(QString::number(ps.maxHp));
       (p == 0 ? player0PositionLabels : player1PositionLabels)[n]->setText(
-          PlaceText(Game::PositionLabel(ps.position, g.mapScale)));
+          QString::fromStdString(Game::PositionLabel(ps.position, g.mapScale)));
       LayOutHpLine(hpLines_[2 * n + p]);
     }
     noDataCovers[n]->hide();

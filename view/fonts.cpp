@@ -143,6 +143,11 @@ QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box, Qt::
   });
 }
 
+void FitToWidest(QLabel* label, const QStringList& widest, QSize box) {
+  label->setFont(text::Translating() ? FitFontAtEveryScale(label->font(), widest, box)
+                                     : FitFont(label->font(), widest, box));
+}
+
 void FitTranslatedText(QWidget* w) {
   if (!text::Translating()) return;
   const QString shown = TextOf(w);

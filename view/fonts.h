@@ -10,6 +10,8 @@
 
 class QWidget;
 
+class QLabel;
+
 namespace perna::view {
 
 inline constexpr char kPGothic[] = "ＭＳ Ｐゴシック";
@@ -40,6 +42,10 @@ QFont FitFont(QFont font, const QStringList& widest, QSize box);
 // height too: a descender can reach below the line.
 QFont FitFontAtEveryScale(QFont font, const QStringList& widest, QSize box,
                           Qt::Alignment align = {});
+
+// A value label's face narrowed until each of `widest` shows whole in `box`:
+// at 1x in Japanese, as it always was; at every scale when translated.
+void FitToWidest(QLabel* label, const QStringList& widest, QSize box);
 
 // A translated text in a box of the Japanese layout: the widget's own font
 // narrowed until its text fits the room it is drawn in (a label's contents,

@@ -55,29 +55,16 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 QStringList WidestNumbers() { return {QStringLiteral("999"), QStringLiteral("-99")}; }
 
 void FitToWidest(QLabel* label, const QStringList& widest) {
-  const QSize box = label->contentsRect().size();
-  label->setFont(text::Translating() ? FitFontAtEveryScale(label->font(), widest, box)
-                                     : FitFont(label->font(), widest, box));
+  view::FitToWidest(label, widest, label->contentsRect().size());
 }
-
-// A place as the engine gives it, in the language shown.
-QString PlaceText(const std::string& place) { return QString::fromStdString(place); }
 
 }  // namespace
 
 QStringList WidestPlaceTexts() {
-  static constexpr const char* kAreas[4] = {"海岸", "森", "山", "洞窟"};
+  // The last cell of each area of the longest map, in the language shown.
   QStringList places;
   for (int area = 0; area < 4; ++area) {
-    // The last cell of each area of the longest map.
-    const QString place = PlaceText(Game::PositionLabel(40 * (area + 1) - 1, 4));
-    places << place;
-    const QString ja = QString::fromUtf8(kAreas[area]);
-    const QString shown = QString::fromUtf8(text::Translate(kAreas[area]));
-    if (shown != ja && place.startsWith(ja)) {
-      // The area's name in the language shown, with the same numbers.
-      places << shown + QLatin1Char(' ') + place.mid(ja.size());
-    }
+    places << QString::fromStdString(Game::PositionLabel(40 * (area + 1) - 1, 4));
   }
   return places;
 }

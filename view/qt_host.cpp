@@ -1006,7 +1006,7 @@ void QtHost::DrawCardFace(CardBox* c, int item) {
   // is narrowed to be read in them.
   c->AddText({QRect(6, 72, kCardShownWidth - 6, kCardFrame.h - 72), Tr(ItemName(item).c_str()),
               cardFont_, Qt::black, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, true});
-  c->setToolTip(Tr(ItemText(item).c_str()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  c->setToolTip(Tr(ItemText(item).c_str()));
   c->Refresh();
 }
 
