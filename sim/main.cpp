@@ -132,8 +132,9 @@ void ChooseLanguage(Options& o, Language language) {
   o.language = language;
   o.catalogueError.clear();
   if (language != Language::Japanese) {
-    const std::string path = text::CataloguePath(text::LocaleDirFor(ProgramDir()), language);
-    if (!text::LoadCatalogue(language, path, &o.catalogueError)) language = Language::Japanese;
+    text::LoadCataloguesFor(ProgramDir(), &o.catalogueError);
+    while (!o.catalogueError.empty() && o.catalogueError.back() == '\n') o.catalogueError.pop_back();
+    if (!o.catalogueError.empty()) language = Language::Japanese;
   }
   text::SetLanguage(language);
 }
