@@ -474,10 +474,10 @@ void Program::StartNetGame(std::unique_ptr<net::PeerLink> link, const net::Welco
     if (store_.Save(slot, CaptureSavedGame(state_), &error)) {
       state_.saveSlotUsed[static_cast<size_t>(slot)] = 1;
       main_->host.ShowNotice(
-          F("相手がセーブしました。こちらでもスロット%dに保存しました", slot + 1).shown());
+          Text(F("相手がセーブしました。こちらでもスロット%dに保存しました", slot + 1)).shown());
     } else {
-      main_->host.ShowNotice(F("相手がセーブしましたが、こちらでは保存できませんでした（%s）",
-                               Text(error.toStdString()))
+      main_->host.ShowNotice(Text(F("相手がセーブしましたが、こちらでは保存できませんでした（%s）",
+                                    Text(error.toStdString())))
                                  .shown());
     }
   };
@@ -571,7 +571,7 @@ namespace {
 QString CardOption(const GameState& s, int player, int slot, const char* format) {
   const PlayerState& P = s.players[player];
   const int item = slot >= 0 && slot < P.cardCount ? P.cards[slot] : -1;
-  return Shown(F(format, item >= 0 ? T(ItemName(item).c_str()) : Text("?")));
+  return Shown(F(text::Unchecked{format}, item >= 0 ? T(ItemName(item).c_str()) : Text("?")));
 }
 
 }  // namespace

@@ -22,24 +22,29 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
       i, std::min(CodePointBytes(static_cast<unsigned char>(text[i])), text.size() - i));
 }
 
-// The cells a message is typed in, one pause each: a character, or a line
-// break ("\\") with the character after it. The same walk as the typing
-// loop's, without drawing.
-int TypedCells(std::string_view text) {
-  int n = 0;
-  const size_t size = text.size();
-  for (size_t i = 0; i < size; ++n) {
-    const bool lineBreak = text[i] == '\\';
-    i += CodePointBytes(static_cast<unsigned char>(text[i]));
-    if (lineBreak && i < size) i += CodePointBytes(static_cast<unsigned char>(text[i]));
-  }
-  return n;
-}
-
 }  // namespace
 
 Task<> Game::ShowMessage(const Text& message, int immediate) {
-  const std::string_view text = message.ja();
+  return TypeMessage(&message, nullptr, immediate);
+}
+
+Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {
+  return TypeMessage(nullptr, &message, immediate);
+}
+
+Task<> Game::TypeMessage(const Text* message, const text::Formatted* unbuilt, int immediate) {
+  // A message nobody reads is not built: its length is all the clock needs.
+  const bool read = host.ReadsMessages();
+  int cells = -1;
+  Text built;
+  if (unbuilt) {
+    if (!read) cells = unbuilt->Cells();
+    if (cells < 0) {
+      built = unbuilt->Build();
+      message = &built;
+    }
+  }
+  const std::string_view text = message ? message->ja() : std::string_view{};
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
   // Where the message stands, for OnMessageBarClicked; restored on every way out.
@@ -50,7 +55,7 @@ Task<> Game::ShowMessage(const Text& message, int immediate) {
   } stage{messageStage_, messageStage_};
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
-  host.MessageBegin(message.shown());
+  if (read) host.MessageBegin(message->shown());
   // Fast computer turns and a finished line type the rest at once.
   const auto typed = [&] {
     return s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
@@ -59,7 +64,7 @@ Task<> Game::ShowMessage(const Text& message, int immediate) {
   if (!host.Presents()) {
     // No bar to draw on and nobody to click it: the same pauses as typing,
     // each character's skip check before its pause, as one host wait.
-    const int n = typed() ? TypedCells(text) : 0;
+    const int n = !typed() ? 0 : cells >= 0 ? cells : text::Cells(text);
     if (n > 0) {
       co_await host.PauseSteps(n - 1, unit, s.messageSkip);
       if (s.messageSkip == 1) co_return;
@@ -67,7 +72,7 @@ Task<> Game::ShowMessage(const Text& message, int immediate) {
     }
   } else if (text::Translating()) {
     // The host lays the text out; the steps are the Japanese cells'.
-    const int n = TypedCells(text);
+    const int n = text::Cells(text);
     for (int k = 1; k <= n; ++k) {
       if (s.messageSkip == 1) co_return;
       if (!typed()) {

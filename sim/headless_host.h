@@ -81,6 +81,7 @@ class HeadlessHost : public Host {
   void CloseBox(Box b) override;
   // Only a test logging the calls looks at the presentation.
   bool Presents() const override { return callLog != nullptr; }
+  bool ReadsMessages() const override { return callLog != nullptr || onMessage != nullptr; }
   void Quit() override;
   void PlaySound(std::string_view name) override;
   void MessageBegin(std::string_view text) override;

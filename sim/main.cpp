@@ -668,8 +668,9 @@ GameResult PlayOne(const Run& run, long long i) {
     const bool finished = PlayThrough(o, host, replayer.get(), s);
     CountEnd(s, host.now(), finished, t);
     if (host.quit()) {
-      out.note = F("the game was quit (\"終了\") at turn %d: replayed to that point", s.turnNumber)
-                     .shown();
+      out.note =
+          Text(F("the game was quit (\"終了\") at turn %d: replayed to that point", s.turnNumber))
+              .shown();
     }
     if (finished && run.positions) out.positions = PositionLines(i, s, positions);
   } catch (const RecordEnded& e) {

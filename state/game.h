@@ -194,6 +194,8 @@ class Game {
   // The message's pauses follow its Japanese text in every language. `text`
   // lives until the co_await ends.
   Task<> ShowMessage(const Text& text, int immediate = 0);
+  // A message with parts (F's): built only if the host reads it.
+  Task<> ShowMessage(text::Formatted&& text, int immediate = 0);
   // A person asks to get on (a click on the bar, Space, Enter): while a
   // message is typed it shows whole at once; during its reading pause the
   // pause ends. It answers nothing and presses nothing.
@@ -334,6 +336,9 @@ class Game {
   MessageStage messageStage_ = MessageStage::None;
   bool finishLine_ = false;  // the rest of the message is drawn without waits
   int shownHand_ = -1;
+
+  // Types `message`, or `unbuilt` (built first unless nobody reads it).
+  Task<> TypeMessage(const Text* message, const text::Formatted* unbuilt, int immediate);
 
   Task<> PlayingTurn(int p);
   Task<> LostTurn(int p);

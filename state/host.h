@@ -185,6 +185,10 @@ class Host {
   // A new message: clear the bar. `text` is the whole message in the
   // language shown.
   virtual void MessageBegin(std::string_view /*text*/) {}
+  // False when nothing reads the messages (no bar and no trace): the engine
+  // then builds no message text and makes no MessageBegin call. A host that
+  // presents reads them.
+  virtual bool ReadsMessages() const { return true; }
   // Draw one character (UTF-8) at (x, y) of the bar and show it.
   virtual void MessageChar(std::string_view /*ch*/, int /*x*/, int /*y*/) {}
   // A message in a language the host lays out itself (MessageBegin gave

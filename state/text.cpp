@@ -250,6 +250,60 @@ Text Format(const char* msgid, const Part* parts, int count) {
   return Text(std::move(jaText), FillWith(Translate(msgid), n, shown));
 }
 
+int Cells(std::string_view ja, bool* clean) {
+  int n = 0;
+  bool lineBreak = false;
+  const size_t size = ja.size();
+  size_t i = 0;
+  const auto bytes = [](unsigned char b) -> size_t {
+    return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  };
+  while (i < size) {
+    ++n;
+    const bool isBreak = ja[i] == '\\';
+    lineBreak = lineBreak || isBreak;
+    i += bytes(static_cast<unsigned char>(ja[i]));
+    if (isBreak && i < size) i += bytes(static_cast<unsigned char>(ja[i]));
+  }
+  if (clean) *clean = !lineBreak && i == size;
+  return n;
+}
+
+int Formatted::Cells() const {
+  if (!pattern_.measured) return -1;
+  int partCells[kMostParts];
+  for (int k = 0; k < count_; ++k) {
+    const Part& p = parts_[k];
+    if (p.text) {
+      bool clean = false;
+      partCells[k] = text::Cells(p.text->ja(), &clean);
+      if (!clean) return -1;
+    } else {
+      // Digits and a sign: a cell each.
+      unsigned long long m = p.number < 0 ? 0ULL - static_cast<unsigned long long>(p.number)
+                                          : static_cast<unsigned long long>(p.number);
+      int digits = 1;
+      while (m >= 10) {
+        m /= 10;
+        ++digits;
+      }
+      partCells[k] = digits + (p.number < 0 ? 1 : 0);
+    }
+  }
+  int n = pattern_.literalCells;
+  for (int u = 0; u < pattern_.useCount; ++u) {
+    const int cells = partCells[pattern_.uses[u]];
+    if (!pattern_.afterBreak[u]) {
+      n += cells;
+    } else if (cells > 0) {
+      n += cells - 1;  // the break's cell holds the part's first character
+    } else {
+      return -1;  // the break takes whatever comes next
+    }
+  }
+  return n;
+}
+
 }  // namespace text
 
 Text& Text::operator+=(const Text& more) {

@@ -127,16 +127,136 @@ inline Part PartOf(int n) { return {nullptr, n}; }
 inline Part PartOf(long n) { return {nullptr, n}; }
 inline Part PartOf(long long n) { return {nullptr, n}; }
 Text Format(const char* msgid, const Part* parts, int count);
+
+// The cells the message bar types `ja` in, one pause each: a character, or a
+// line break ("\\") with the character after it. *clean (when given) tells
+// whether the text stands alone in a longer one: no line break, and its last
+// character whole.
+int Cells(std::string_view ja, bool* clean = nullptr);
+
+inline constexpr int kMostParts = 8;
+
+// A pattern of F, read as the program is compiled: every directive is %s,
+// %d, %N$s, %N$d or %%, and fills an argument that is given, or the build
+// fails. What it learns lets a message's length be told without building it.
+struct Pattern {
+  const char* msgid = nullptr;
+  int literalCells = 0;              // the cells of its own characters, the directives left out
+  int uses[kMostParts] = {};         // the argument each directive fills, in order
+  bool afterBreak[kMostParts] = {};  // a line break takes the part's first character
+  int useCount = 0;
+  bool measured = false;  // false: the whole text must be built to count its cells
+};
+
+// A pattern known only as the program runs (kept in a table): not read in
+// advance, so a message made with it is always built.
+struct Unchecked {
+  const char* msgid;
+};
+
+template <int N>
+struct PatternOf : Pattern {
+  consteval PatternOf(const char* s) {  // NOLINT: implicit, as a literal is written
+    msgid = s;
+    measured = true;
+    int next = 0;
+    int at = 0;
+    // The literal text between directives, walked as Cells walks it: a cell
+    // a character, a line break taking the character after it.
+    int skip = 0;            // bytes left of the character being walked
+    bool breakOpen = false;  // a line break waits for its character
+    const auto literal = [&](unsigned char b) {
+      if (skip > 0) {
+        --skip;
+        return;
+      }
+      const int bytes = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      skip = bytes - 1;
+      if (breakOpen) {
+        breakOpen = false;
+        return;
+      }
+      ++literalCells;
+      if (b == '\\') breakOpen = true;
+    };
+    const auto part = [&](int index) {
+      if (index < 0 || index >= N) throw "a directive fills an argument that is not given";
+      if (useCount == kMostParts) throw "a pattern has at most eight directives";
+      // A part inside a character changes how the literal text is counted:
+      // such a pattern is counted whole.
+      if (skip > 0) measured = false;
+      afterBreak[useCount] = breakOpen;
+      breakOpen = false;
+      uses[useCount++] = index;
+    };
+    while (s[at] != '\0') {
+      if (s[at] != '%') {
+        literal(static_cast<unsigned char>(s[at++]));
+        continue;
+      }
+      if (s[at + 1] == '%') {
+        literal('%');
+        at += 2;
+        continue;
+      }
+      int j = at + 1;
+      int position = 0;
+      while (s[j] >= '0' && s[j] <= '9') position = position * 10 + (s[j++] - '0');
+      if (j > at + 1) {
+        if (s[j] != '$' || (s[j + 1] != 's' && s[j + 1] != 'd') || position == 0) {
+          throw "a directive is %s, %d, %N$s, %N$d or %%";
+        }
+        part(position - 1);
+        at = j + 2;
+      } else {
+        if (s[j] != 's' && s[j] != 'd') throw "a directive is %s, %d, %N$s, %N$d or %%";
+        part(next++);
+        at = j + 1;
+      }
+    }
+    if (skip > 0 || breakOpen) measured = false;
+  }
+  PatternOf(Unchecked u) { msgid = u.msgid; }  // NOLINT: implicit, as F(Unchecked{...}) reads
+};
+
+// A text with parts, not yet built: F's result. It becomes a Text where one
+// is wanted; a message shows it without building it when nobody reads the
+// message (a game played without a window, untraced). It holds its Text
+// parts by reference, so it lives only in the expression that makes it: it
+// is used as a temporary, never kept.
+class Formatted {
+ public:
+  Formatted(const Pattern& pattern, const Part* parts, int count)
+      : pattern_(pattern), count_(count) {
+    for (int k = 0; k < count; ++k) parts_[k] = parts[k];
+  }
+  Formatted(const Formatted&) = delete;
+  Formatted& operator=(const Formatted&) = delete;
+
+  operator Text() && { return Build(); }  // NOLINT: implicit, as F's texts were
+  Text Build() const { return Format(pattern_.msgid, parts_, count_); }
+  // The cells of the Japanese, as Cells(Build().ja()) counts them; -1 when
+  // only the built text can tell.
+  int Cells() const;
+
+ private:
+  Pattern pattern_;
+  Part parts_[kMostParts];
+  int count_;
+};
 }  // namespace text
 
 // A text with parts filled in, marked for the catalogue: F("%sを見つけました",
 // ItemName(item)). Parts are Texts (translated with it) or whole numbers.
 template <class... Args>
-Text F(const char* msgid, const Args&... args) {
+text::Formatted F(std::type_identity_t<text::PatternOf<sizeof...(Args)>> pattern,
+                  const Args&... args) {
   static_assert(sizeof...(Args) > 0, "a text with nothing to fill in is T(...)");
-  static_assert(sizeof...(Args) <= 8, "a text has at most eight parts");
+  static_assert(sizeof...(Args) <= text::kMostParts, "a text has at most eight parts");
+  static_assert((!std::is_same_v<Args, text::Formatted> && ...),
+                "a part made with F is made a Text first: Text(F(...))");
   const text::Part parts[] = {text::PartOf(args)...};
-  return text::Format(msgid, parts, static_cast<int>(sizeof...(Args)));
+  return text::Formatted(pattern, parts, static_cast<int>(sizeof...(Args)));
 }
 
 }  // namespace perna

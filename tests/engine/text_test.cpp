@@ -254,6 +254,63 @@ TEST_F(TextTest, TextsKeepTheirJapaneseAndShowTheLanguageChosen) {
   }
 }
 
+// ---- a message's length ----
+
+TEST(TextCells, EachCharacterACellALineBreakWithTheOneAfterIt) {
+  struct Case {
+    std::string_view text;
+    int cells;
+    bool clean;
+  };
+  const Case cases[] = {
+      {"", 0, true},
+      {"あと3マス", 5, true},
+      {"ヴォルの攻撃\\3のダメージ", 12, false},  // the break and 3 share a cell
+      {"あ\\", 2, false},                        // a break at the end stands alone
+      {"\\\\", 1, false},                        // a break takes a break
+      {"a\xE3\x81", 2, false},                   // a character cut short
+      {"\x81"
+       "b",
+       2, true},  // a stray byte is a cell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    bool clean = !c.clean;
+    EXPECT_EQ(text::Cells(c.text, &clean), c.cells);
+    EXPECT_EQ(clean, c.clean);
+  }
+}
+
+// A message nobody reads is measured from its pattern and parts: exactly
+// the cells of the text it would have been, or -1 where only the text tells.
+TEST(TextCells, AMessageIsMeasuredAsItsBuiltTextWouldBe) {
+  text::SetLanguage(Language::Japanese);
+  const Text vol = T("ヴォルカス");
+  const Text empty;
+  const Text broken("a\\b");    // a line break inside a part
+  const Text cut("x\xE3\x81");  // its last character cut short
+  const auto check = [](const text::Formatted& message, bool measured, int cells) {
+    const Text built = message.Build();
+    SCOPED_TRACE(std::string(built.ja()));
+    EXPECT_EQ(text::Cells(built.ja()), cells);
+    EXPECT_EQ(message.Cells(), measured ? cells : -1);
+  };
+  check(F("あと%dマス", 3), true, 5);
+  check(F("あと%dマス", -12), true, 7);
+  check(F("%sは%dのダメージを受けた", vol, 70), true, 17);
+  check(F("%sの攻撃\\%dのダメージを与えた", vol, 70), true, 19);
+  check(F("%s\\HPが%d減りました", vol, 3), true, 14);
+  check(F("%%%d", 5), true, 2);
+  check(F("%2$sと%1$s", vol, 7), true, 7);
+  check(F("%1$s%1$s", vol), true, 10);
+  check(F("%sと%s", vol, empty), true, 6);
+  check(F("あ\\%sい", empty), false, 2);  // the break takes い
+  check(F("%s!", broken), false, 3);
+  check(F("%s!", cut), false, 2);   // the cut character takes the !
+  check(F("%s\\", vol), false, 6);  // a break left open at the end
+  check(F(text::Unchecked{"あと%dマス"}, 3), false, 5);
+}
+
 // ---- the language ----
 
 TEST(TextLanguage, FromTheLocaleTheFirstVariableSetDecides) {
