@@ -10,15 +10,15 @@
 namespace perna {
 
 void Game::DrawActor(int actor, int pose, int bubble) {
+  if (actor >= 0 && actor < 2) {
+    s.playerView[actor].pose = static_cast<int16_t>(pose);
+  } else if (actor >= 2 && actor < 6) {
+    s.enemyView[actor - 2].pose = static_cast<int16_t>(pose);
+  }
+  if (!host.Presents()) return;
   std::array<int, 2> bubbles{};
-  for (int b = 0; b < 2; ++b) {
-    if (actor == b) s.playerView[b].pose = static_cast<int16_t>(pose);
-    bubbles[b] = actor == -1 || actor == b ? bubble : 0;
-  }
-  for (int i = 0; i < 4; ++i) {
-    if (actor == i + 2) s.enemyView[i].pose = static_cast<int16_t>(pose);
-  }
-  if (host.Presents()) host.DrawBattleScene(Scene(bubbles));
+  for (int b = 0; b < 2; ++b) bubbles[b] = actor == kEveryActor || actor == b ? bubble : 0;
+  host.DrawBattleScene(Scene(bubbles));
 }
 
 BattleScene Game::Scene(std::array<int, 2> heroBubble) const {
@@ -46,6 +46,14 @@ Task<> Game::SlideActor(int actor, int x, int y) {
   const int dy = (y - y0) / 5;
   int pose = EnemyAtRest;
   if (actor < 2) pose = s.players[actor].character == 0 ? PoseApproach : PoseAttackStart;
+  const int slide = FramesAsOnePause(5, timing::kSlideStep);
+  if (slide > 0) {
+    v.x = static_cast<int16_t>(x0 + 5 * dx);
+    v.y = static_cast<int16_t>(y0 + 5 * dy);
+    DrawActor(actor, pose, 0);
+    co_await host.Pause(slide);
+    co_return;
+  }
   for (int k = 1; k <= 5; ++k) {
     v.x = static_cast<int16_t>(x0 + k * dx);
     v.y = static_cast<int16_t>(y0 + k * dy);
@@ -73,6 +81,11 @@ Task<> Game::ShowBattleEffect(int character, int type) {
     y = 0;
   }
   const int frames = type == 4 ? 6 : 11;
+  const int flight = FramesAsOnePause(frames, timing::kEffectFrame);
+  if (flight > 0) {
+    co_await host.Pause(flight);
+    co_return;
+  }
   for (int f = 0; f < frames; ++f) {
     DrawActor(kEveryActor, PoseStanding, BubbleNone);
     host.DrawEffect(1, x, y);

@@ -43,12 +43,17 @@ Task<> Game::MovePiece() {
   for (int n = s.stepsToMove; n >= 1; --n) {
     co_await ShowMessage(F("あと%dマス", n), 1);
     PlayEffectSound(c.character == 0 ? "run" : "a_run");
-    for (const auto& fr : kFrames) {
-      if (presents) {
-        host.DrawWalkStep(Pieces(), fr.stride, fr.pose, BubbleNone);
-        host.RefreshBoard();
+    const int walk = FramesAsOnePause(4, timing::kWalkFrame);
+    if (walk > 0) {
+      co_await host.Pause(walk);
+    } else {
+      for (const auto& fr : kFrames) {
+        if (presents) {
+          host.DrawWalkStep(Pieces(), fr.stride, fr.pose, BubbleNone);
+          host.RefreshBoard();
+        }
+        co_await Pause(timing::kWalkFrame);
       }
-      co_await Pause(timing::kWalkFrame);
     }
     c.position = Saturate16(c.position + 1);
     // Past the goal reads as the goal: a piece put there stops at once.

@@ -128,8 +128,7 @@ void Game::OnMessageBarClicked() {
   }
 }
 
-timing::Pace Game::PaceNow() const {
-  if (!fastComputerTurns) return timing::Pace::Normal;
+timing::Pace Game::PaceWithFastTurns() const {
   const auto person = [this](int p) { return s.players[p].controller == Person; };
   const int cp = s.currentPlayer;
   if (s.battleActive == 1) {

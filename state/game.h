@@ -208,11 +208,20 @@ class Game {
   // Fast while the setting is on and the computer acts with no person asked
   // anything: outside a battle the current player is the computer; in a
   // battle no person fights in it.
-  timing::Pace PaceNow() const;
+  timing::Pace PaceNow() const {
+    return fastComputerTurns ? PaceWithFastTurns() : timing::Pace::Normal;
+  }
   // The host's pause, sleep without events and one-shot timer, at PaceNow.
   Waiting Pause(int ms) { return host.Pause(timing::Paced(ms, PaceNow())); }
   Waiting SleepNoEvents(int ms) { return host.SleepNoEvents(timing::Paced(ms, PaceNow())); }
   void StartTimer(Timer t, int ms) { host.StartTimer(t, timing::Paced(ms, PaceNow())); }
+  // `frames` pauses of ms with nothing but drawing between them, when nobody
+  // sees the drawing and nothing can happen before the last: their whole
+  // length, to wait as one pause. 0: take them one by one.
+  int FramesAsOnePause(int frames, int ms) const {
+    const int span = frames * timing::Paced(ms, PaceNow());
+    return host.NothingDueWithin(span) ? span : 0;
+  }
 
   // ---- turn controller ----
   Task<> GameStart();
@@ -337,6 +346,7 @@ class Game {
   bool finishLine_ = false;  // the rest of the message is drawn without waits
   int shownHand_ = -1;
 
+  timing::Pace PaceWithFastTurns() const;
   // Types `message`, or `unbuilt` (built first unless nobody reads it).
   Task<> TypeMessage(const Text* message, const text::Formatted* unbuilt, int immediate);
 

@@ -127,6 +127,11 @@ class Host {
   // Sleep without handling events: clicks wait and timer ticks are held
   // until it is over. Does not re-enter.
   virtual Waiting SleepNoEvents(int ms) = 0;
+  // True when a Pause(ms) would end exactly as a run of shorter pauses
+  // adding up to ms: no timer comes due before its end and no person may act
+  // meanwhile (a host with a virtual clock and no one to ask). Never true for
+  // a host that presents: its frames are drawn one by one.
+  virtual bool NothingDueWithin(int /*ms*/) const { return false; }
   // One-shot timers: Game::OnTimer(t) runs ms later, from a wait or the
   // host's own event loop. Neither call waits.
   virtual void StartTimer(Timer t, int ms) = 0;
