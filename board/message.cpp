@@ -25,25 +25,24 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
 }  // namespace
 
 Task<> Game::ShowMessage(const Text& message, int immediate) {
-  return TypeMessage(&message, nullptr, immediate);
+  return TypeMessage(&message, -1, immediate);
 }
 
 Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {
-  return TypeMessage(nullptr, &message, immediate);
+  // A message nobody reads is not built: its length is all the clock needs.
+  if (!host.ReadsMessages()) {
+    const int cells = message.Cells();
+    if (cells >= 0) return TypeMessage(nullptr, cells, immediate);
+  }
+  return TypeBuilt(message.Build(), immediate);
 }
 
-Task<> Game::TypeMessage(const Text* message, const text::Formatted* unbuilt, int immediate) {
-  // A message nobody reads is not built: its length is all the clock needs.
-  const bool read = host.ReadsMessages();
-  int cells = -1;
-  Text built;
-  if (unbuilt) {
-    if (!read) cells = unbuilt->Cells();
-    if (cells < 0) {
-      built = unbuilt->Build();
-      message = &built;
-    }
-  }
+Task<> Game::TypeBuilt(Text message, int immediate) {
+  co_await TypeMessage(&message, -1, immediate);
+}
+
+Task<> Game::TypeMessage(const Text* message, int cells, int immediate) {
+  const bool read = message && host.ReadsMessages();
   const std::string_view text = message ? message->ja() : std::string_view{};
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();

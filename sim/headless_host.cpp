@@ -143,7 +143,7 @@ Waiting HeadlessHost::WaitUntil(std::function<bool()> done, Wait what) {
 Waiting HeadlessHost::RunBox(const BoxState& box, const BoardPieces& /*board*/) {
   const Box b = box.kind;
   if (b == Box::None) return Over();
-  Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
+  if (callLog) Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
   return WaitUntil([&box, b] { return box.kind != b; },
                    b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
 }

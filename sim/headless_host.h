@@ -102,9 +102,13 @@ class HeadlessHost : public Host {
   void DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) override;
   void DrawBattleScene(const BattleScene& scene) override;
   void ShowEventPicture(int picture, int position, int character) override;
-  void HideEventPicture() override { Log("HideEventPicture"); }
+  void HideEventPicture() override {
+    if (callLog) Log("HideEventPicture");
+  }
   void ShowFoundCard(int item, int position, int character) override;
-  void HideFoundCard() override { Log("HideFoundCard"); }
+  void HideFoundCard() override {
+    if (callLog) Log("HideFoundCard");
+  }
   void SetButtonVisible(Button b, bool visible) override;
   void ShowEnding(int character) override {
     if (callLog) Log("ShowEnding " + std::to_string(character));
@@ -120,7 +124,9 @@ class HeadlessHost : public Host {
       Log("WipeRect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) +
           " " + std::to_string(h));
   }
-  void RestoreView() override { Log("RestoreView"); }
+  void RestoreView() override {
+    if (callLog) Log("RestoreView");
+  }
 
  private:
   void Log(const std::string& line) {

@@ -347,8 +347,9 @@ class Game {
   int shownHand_ = -1;
 
   timing::Pace PaceWithFastTurns() const;
-  // Types `message`, or `unbuilt` (built first unless nobody reads it).
-  Task<> TypeMessage(const Text* message, const text::Formatted* unbuilt, int immediate);
+  // Types `message`; with none, a message of `cells` nobody reads.
+  Task<> TypeMessage(const Text* message, int cells, int immediate);
+  Task<> TypeBuilt(Text message, int immediate);
 
   Task<> PlayingTurn(int p);
   Task<> LostTurn(int p);
