@@ -25,25 +25,69 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
 }  // namespace
 
 Task<> Game::ShowMessage(const Text& message, int immediate) {
-  return TypeMessage(&message, -1, immediate);
+  if (host.Presents()) return TypeMessage(message, immediate);
+  if (host.ReadsMessages()) host.MessageBegin(message.shown());
+  return TypeUnseen(text::Cells(message.ja()), immediate);
 }
 
 Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {
   // A message nobody reads is not built: its length is all the clock needs.
   if (!host.ReadsMessages()) {
     const int cells = message.Cells();
-    if (cells >= 0) return TypeMessage(nullptr, cells, immediate);
+    if (cells >= 0) return TypeUnseen(cells, immediate);
   }
-  return TypeBuilt(message.Build(), immediate);
+  if (host.Presents()) return TypeBuilt(message.Build(), immediate);
+  return ShowMessage(message.Build(), immediate);
 }
 
-Task<> Game::TypeBuilt(Text message, int immediate) {
-  co_await TypeMessage(&message, -1, immediate);
+Task<> Game::TypeBuilt(Text message, int immediate) { co_await TypeMessage(message, immediate); }
+
+namespace {
+// The rest of a message where a wait did not end: that wait, never over.
+Task<> Halted(Waiting w) { co_await w; }
+}  // namespace
+
+// Not a coroutine: the host ends each wait before it returns, or never.
+Task<> Game::TypeUnseen(int cells, int immediate) {
+  s.messageSkip = 0;
+  const timing::Pace pace = PaceNow();
+  struct Stage {
+    MessageStage& stage;
+    MessageStage before;
+    ~Stage() { stage = before; }
+  } stage{messageStage_, messageStage_};
+  messageStage_ = MessageStage::Typing;
+  finishLine_ = false;
+  // The same pauses as typing, each character's skip check before its pause.
+  const bool typed =
+      s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
+  const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
+  Waiting w;
+  if (typed && cells > 0) {
+    w = host.PauseSteps(cells - 1, unit, s.messageSkip);
+    if (!w.await_ready()) return Halted(w);
+    if (s.messageSkip == 1) return {};
+    w = host.Pause(unit);
+    if (!w.await_ready()) return Halted(w);
+  }
+  if (immediate == 1) {
+    w = host.PumpEvents();
+    return w.await_ready() ? Task<>() : Halted(w);
+  }
+  messageStage_ = MessageStage::Reading;
+  if (s.messageSpeed == 3) {
+    w = host.PumpEvents();
+    if (!w.await_ready()) return Halted(w);
+    w = host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
+    return w.await_ready() ? Task<>() : Halted(w);
+  }
+  const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
+  w = host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
+  return w.await_ready() ? Task<>() : Halted(w);
 }
 
-Task<> Game::TypeMessage(const Text* message, int cells, int immediate) {
-  const bool read = message && host.ReadsMessages();
-  const std::string_view text = message ? message->ja() : std::string_view{};
+Task<> Game::TypeMessage(const Text& message, int immediate) {
+  const std::string_view text = message.ja();
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
   // Where the message stands, for OnMessageBarClicked; restored on every way out.
@@ -54,22 +98,13 @@ Task<> Game::TypeMessage(const Text* message, int cells, int immediate) {
   } stage{messageStage_, messageStage_};
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
-  if (read) host.MessageBegin(message->shown());
+  host.MessageBegin(message.shown());
   // Fast computer turns and a finished line type the rest at once.
   const auto typed = [&] {
     return s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
   };
   const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
-  if (!host.Presents()) {
-    // No bar to draw on and nobody to click it: the same pauses as typing,
-    // each character's skip check before its pause, as one host wait.
-    const int n = !typed() ? 0 : cells >= 0 ? cells : text::Cells(text);
-    if (n > 0) {
-      co_await host.PauseSteps(n - 1, unit, s.messageSkip);
-      if (s.messageSkip == 1) co_return;
-      co_await host.Pause(unit);
-    }
-  } else if (text::Translating()) {
+  if (text::Translating()) {
     // The host lays the text out; the steps are the Japanese cells'.
     const int n = text::Cells(text);
     for (int k = 1; k <= n; ++k) {

@@ -347,9 +347,11 @@ class Game {
   int shownHand_ = -1;
 
   timing::Pace PaceWithFastTurns() const;
-  // Types `message`; with none, a message of `cells` nobody reads.
-  Task<> TypeMessage(const Text* message, int cells, int immediate);
+  // Types `message` in the bar.
+  Task<> TypeMessage(const Text& message, int immediate);
   Task<> TypeBuilt(Text message, int immediate);
+  // A message of `cells` on a host that does not present: its pauses alone.
+  Task<> TypeUnseen(int cells, int immediate);
 
   Task<> PlayingTurn(int p);
   Task<> LostTurn(int p);

@@ -155,6 +155,8 @@ class Host {
   // the look-ahead): the engine then leaves out the calls that only draw,
   // and takes a message's typing pauses as one wait. The clock runs exactly
   // as it would, so timers fire at the same moments and the game is the same.
+  // Such a host ends every wait before it returns (or never: a quit), so the
+  // engine may take those waits without a frame of its own.
   virtual bool Presents() const { return true; }
 
   // ==== navigation ====

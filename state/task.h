@@ -115,6 +115,8 @@ class [[nodiscard]] Task {
   using promise_type = task_detail::Promise<T>;
   using Handle = std::coroutine_handle<promise_type>;
 
+  // An empty task has already ended (a step done without a frame of its
+  // own): awaiting it goes straight on.
   Task() = default;
   explicit Task(Handle h) : h_(h) {}
   Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
@@ -137,6 +139,9 @@ class [[nodiscard]] Task {
   }
   // The result of a finished task; rethrows what escaped it.
   T Result() {
+    if constexpr (std::is_void_v<T>) {
+      if (!h_) return;
+    }
     if (h_.promise().error) std::rethrow_exception(h_.promise().error);
     if constexpr (!std::is_void_v<T>) return std::move(*h_.promise().value);
   }
@@ -155,6 +160,9 @@ class [[nodiscard]] Task {
         return h;
       }
       T await_resume() {
+        if constexpr (std::is_void_v<T>) {
+          if (!h) return;
+        }
         if (h.promise().error) std::rethrow_exception(h.promise().error);
         if constexpr (!std::is_void_v<T>) return std::move(*h.promise().value);
       }

@@ -102,9 +102,10 @@ TEST_F(GameFixture, ServicesFindAddRemoveAndStats) {
 }
 
 // What a whole game shows and plays, each with the game clock's time, and
-// its turn digests.
+// its turn digests; with `read` false nothing reads the messages, and only
+// the sounds, the digests and the clock at the end are there.
 std::vector<std::string> PlayWatched(uint64_t seed, int speed, bool fast, bool person,
-                                     bool presented) {
+                                     bool presented, bool read = true) {
   SeededGame played(seed);
   GameState& st = played.s;
   HeadlessHost& h = played.host;
@@ -114,9 +115,11 @@ std::vector<std::string> PlayWatched(uint64_t seed, int speed, bool fast, bool p
   std::vector<std::string> calls;
   if (presented) h.callLog = &calls;
   std::vector<std::string> seen;
-  h.onMessage = [&](std::string_view m) {
-    seen.push_back(std::to_string(h.now()) + " " + std::string(m));
-  };
+  if (read) {
+    h.onMessage = [&](std::string_view m) {
+      seen.push_back(std::to_string(h.now()) + " " + std::string(m));
+    };
+  }
   h.onSound = [&](std::string_view n) {
     seen.push_back(std::to_string(h.now()) + " sound " + std::string(n));
   };
@@ -127,7 +130,18 @@ std::vector<std::string> PlayWatched(uint64_t seed, int speed, bool fast, bool p
   SetUpNewGame(game, {2, true, person});
   st.messageSpeed = static_cast<int16_t>(speed);
   EXPECT_TRUE(h.PlayGame(2000));
+  seen.push_back("end " + std::to_string(h.now()));
   return seen;
+}
+
+// The lines of a watched game but its messages.
+std::vector<std::string> SoundsAndDigests(const std::vector<std::string>& seen) {
+  std::vector<std::string> out;
+  for (const std::string& line : seen) {
+    const bool timed = !line.empty() && line[0] >= '0' && line[0] <= '9';
+    if (!timed || line.find(" sound ") != std::string::npos) out.push_back(line);
+  }
+  return out;
 }
 
 // A run nobody watches (perna-sim, the look-ahead) leaves the drawing out
@@ -146,6 +160,23 @@ TEST(RulesOnly, AGameNobodySeesRunsOnTheSameClockAsADrawnOne) {
     const auto unseen = PlayWatched(c.seed, c.speed, c.fast, c.person, false);
     ASSERT_GT(drawn.size(), 100u);
     EXPECT_EQ(unseen, drawn) << "seed " << c.seed;
+    // Nobody reading either: no message is built, each measured from its
+    // pattern and parts, and every sound still comes at its moment.
+    const auto unread = PlayWatched(c.seed, c.speed, c.fast, c.person, false, false);
+    EXPECT_EQ(unread, SoundsAndDigests(drawn)) << "seed " << c.seed;
+  }
+}
+
+// After a quit no wait ends: a message nobody sees stops where it stands,
+// as a step waiting in its frame would, and the clock does not move.
+TEST(RulesOnly, AMessageNobodySeesNeverEndsAfterAQuit) {
+  for (const int immediate : {0, 1}) {
+    SeededGame played(1);
+    played.g.SetUpPlayers({});
+    played.host.Quit();
+    EXPECT_FALSE(Finish(played.g.ShowMessage(F("あと%dマス", 3), immediate)));
+    EXPECT_FALSE(Finish(played.g.ShowMessage(T("全滅しました"), immediate)));
+    EXPECT_EQ(played.host.now(), 0);
   }
 }
 
