@@ -252,7 +252,13 @@ Task<bool> Game::DefeatPlayer(int t) {
 }
 
 Task<bool> Game::WipedOut() {
-  if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) co_return false;
+  if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) {
+    return Task<bool>::Ended(false);
+  }
+  return WipeOut();
+}
+
+Task<bool> Game::WipeOut() {
   co_await ShowMessage(T("全滅しました"));
   ++counters.battlesWiped;
   s.battleActive = 0;

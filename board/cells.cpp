@@ -80,8 +80,12 @@ Task<> Game::ResolveCell() {
 }
 
 Task<> Game::Guide(int kind) {
-  if (kind < 2 || kind > 7) co_return;
-  if (s.tutorialOn != 1 || s.tutorialShown[kind] != 0) co_return;
+  if (kind < 2 || kind > 7) return {};
+  if (s.tutorialOn != 1 || s.tutorialShown[kind] != 0) return {};
+  return GuideLine(kind);
+}
+
+Task<> Game::GuideLine(int kind) {
   const int a = s.players[s.currentPlayer].character == 0 ? 0 : 1;
   co_await ShowMessage(T(kGuideLines[kind][a]));
   s.tutorialShown[kind] = 1;

@@ -27,13 +27,13 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
 Task<> Game::ShowMessage(const Text& message, int immediate) {
   if (host.Presents()) return TypeMessage(message, immediate);
   if (host.ReadsMessages()) host.MessageBegin(message.shown());
-  return TypeUnseen(text::Cells(message.ja()), immediate);
+  return TypeUnseen(TypesUnseen(immediate) ? text::Cells(message.ja()) : 0, immediate);
 }
 
 Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {
   // A message nobody reads is not built: its length is all the clock needs.
   if (!host.ReadsMessages()) {
-    const int cells = message.Cells();
+    const int cells = TypesUnseen(immediate) ? message.Cells() : 0;
     if (cells >= 0) return TypeUnseen(cells, immediate);
   }
   if (host.Presents()) return TypeBuilt(message.Build(), immediate);
@@ -59,8 +59,7 @@ Task<> Game::TypeUnseen(int cells, int immediate) {
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
   // The same pauses as typing, each character's skip check before its pause.
-  const bool typed =
-      s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
+  const bool typed = TypesUnseen(immediate);
   const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
   Waiting w;
   if (typed && cells > 0) {

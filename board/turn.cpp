@@ -155,32 +155,35 @@ Task<> Game::EndTurn() {
 
 Task<bool> Game::WinnerCheck() {
   for (int c = 0; c < 2; ++c) {
-    const PlayerState& W = s.players[c];
-    if (s.CellAt(W.position) != CellGoal) continue;
-    if (s.players[0].position == s.players[1].position) {
-      co_await ShowMessage(T("同時にゴールしました"));
-      co_await ShowMessage(
-          T("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」"));
-    } else {
-      if (W.controller != Person) {
-        PlayEffectSound("info");
-        // The last battle may still be on the board view: show who won.
-        ShowWinnerAtGoal(c);
-      } else {
-        PlayEffectSound("good");
-        host.ShowEnding(W.character);
-        host.RefreshBoard();
-      }
-      co_await ShowMessage(F("%sがゴールしました", CharacterName(W.character)));
-      const Text cheer = W.character == 0 ? T("ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」")
-                                          : T("ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
-      co_await ShowMessage(cheer);
-    }
-    s.gameOver = true;
-    host.SetButtonVisible(Button::BackToTitle, true);
-    co_return true;
+    if (s.CellAt(s.players[c].position) == CellGoal) return AtGoal(c);
   }
-  co_return false;
+  return Task<bool>::Ended(false);
+}
+
+Task<bool> Game::AtGoal(int c) {
+  const PlayerState& W = s.players[c];
+  if (s.players[0].position == s.players[1].position) {
+    co_await ShowMessage(T("同時にゴールしました"));
+    co_await ShowMessage(
+        T("ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」"));
+  } else {
+    if (W.controller != Person) {
+      PlayEffectSound("info");
+      // The last battle may still be on the board view: show who won.
+      ShowWinnerAtGoal(c);
+    } else {
+      PlayEffectSound("good");
+      host.ShowEnding(W.character);
+      host.RefreshBoard();
+    }
+    co_await ShowMessage(F("%sがゴールしました", CharacterName(W.character)));
+    const Text cheer = W.character == 0 ? T("ヴォル「『蒼い鈴蘭』を見つけたぜ！やりぃ！」")
+                                        : T("ミト「これが『蒼い鈴蘭』かぁ！やったね！」");
+    co_await ShowMessage(cheer);
+  }
+  s.gameOver = true;
+  host.SetButtonVisible(Button::BackToTitle, true);
+  co_return true;
 }
 
 }  // namespace perna

@@ -266,6 +266,7 @@ class Game {
   // ---- cell effects, events, obstacles ----
   Task<> ResolveCell();
   Task<> Guide(int kind);
+  Task<> GuideLine(int kind);
   Task<> ChooseFieldEvent();
   Task<> FieldEvent(int n);
   void ShowEventPicture(int n);
@@ -352,12 +353,19 @@ class Game {
   Task<> TypeBuilt(Text message, int immediate);
   // A message of `cells` on a host that does not present: its pauses alone.
   Task<> TypeUnseen(int cells, int immediate);
+  // Whether such a message takes a pause a character (else its cells do not
+  // matter).
+  bool TypesUnseen(int immediate) const {
+    return s.messageSpeed < 3 && immediate == 0 && PaceNow() == timing::Pace::Normal;
+  }
 
   Task<> PlayingTurn(int p);
   Task<> LostTurn(int p);
   Task<> ApplyBoardCard(int p);
   // Ends the game once a piece stands on the goal; returns whether it did.
   Task<bool> WinnerCheck();
+  // Player c's piece stands on the goal: the end of the game.
+  Task<bool> AtGoal(int c);
   void DrawPieces(bool posed, Pose pose, Bubble bubble);
   Task<> EndTurn();
   bool BattlePhaseStops() const;
@@ -372,6 +380,7 @@ class Game {
   Task<bool> DefeatPlayer(int t);
   // No hero is left on the battle's cell: the battle ends. Returns whether.
   Task<bool> WipedOut();
+  Task<bool> WipeOut();
   Task<> EndOfActionChecks();
   Task<> Victory();
   geometry::Point HomePosition(int actor) const;

@@ -116,14 +116,21 @@ class [[nodiscard]] Task {
   using Handle = std::coroutine_handle<promise_type>;
 
   // An empty task has already ended (a step done without a frame of its
-  // own): awaiting it goes straight on.
+  // own): awaiting it goes straight on. One with a result is made by Ended.
   Task() = default;
   explicit Task(Handle h) : h_(h) {}
-  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  template <class U = T>
+  requires(!std::is_void_v<U>) static Task Ended(U value) {
+    Task t;
+    t.ready_.emplace(std::move(value));
+    return t;
+  }
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})), ready_(std::move(o.ready_)) {}
   Task& operator=(Task&& o) noexcept {
     if (this != &o) {
       Reset();
       h_ = std::exchange(o.h_, {});
+      ready_ = std::move(o.ready_);
     }
     return *this;
   }
@@ -141,6 +148,8 @@ class [[nodiscard]] Task {
   T Result() {
     if constexpr (std::is_void_v<T>) {
       if (!h_) return;
+    } else {
+      if (!h_) return std::move(*ready_);
     }
     if (h_.promise().error) std::rethrow_exception(h_.promise().error);
     if constexpr (!std::is_void_v<T>) return std::move(*h_.promise().value);
@@ -153,25 +162,23 @@ class [[nodiscard]] Task {
   // co_await runs the task with the awaiting coroutine as its continuation.
   auto operator co_await() && noexcept {
     struct Awaiter {
-      Handle h;
-      bool await_ready() const noexcept { return !h || h.done(); }
+      Task& t;
+      bool await_ready() const noexcept { return !t.h_ || t.h_.done(); }
       std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
-        h.promise().continuation = awaiting;
-        return h;
+        t.h_.promise().continuation = awaiting;
+        return t.h_;
       }
-      T await_resume() {
-        if constexpr (std::is_void_v<T>) {
-          if (!h) return;
-        }
-        if (h.promise().error) std::rethrow_exception(h.promise().error);
-        if constexpr (!std::is_void_v<T>) return std::move(*h.promise().value);
-      }
+      T await_resume() { return t.Result(); }
     };
-    return Awaiter{h_};
+    return Awaiter{*this};
   }
 
  private:
+  struct NoResult {};
+  using Ready = std::conditional_t<std::is_void_v<T>, NoResult, std::optional<T>>;
+
   Handle h_;
+  [[no_unique_address]] Ready ready_;
 };
 
 namespace task_detail {

@@ -3,32 +3,36 @@
 
 namespace perna {
 
+namespace {
+// A handler that never waits, as a step that runs when it is started (a
+// host may start a tick's step later than it makes it).
+Task<> Later(Game& g, void (Game::*handler)()) {
+  (g.*handler)();
+  co_return;
+}
+}  // namespace
+
+// Not a coroutine: the steps it gives are, and nothing runs until they start.
 Task<> Game::OnTimer(Timer t) {
   switch (t) {
     case Timer::NextTurn:
-      co_await OnNextTurnTimer();
-      break;
+      return OnNextTurnTimer();
     case Timer::NextBattleTurn:
-      co_await OnNextBattleTurnTimer();
-      break;
+      return OnNextBattleTurnTimer();
     case Timer::BattleAction:
-      co_await OnBattleActionTimer();
-      break;
+      return OnBattleActionTimer();
     case Timer::ComputerCard:
-      OnComputerCardTimer();
-      break;
+      return Later(*this, &Game::OnComputerCardTimer);
     case Timer::ComputerAnswer:
-      OnComputerAnswerTimer();
-      break;
+      return Later(*this, &Game::OnComputerAnswerTimer);
     case Timer::ComputerMenu:
-      OnComputerMenuTimer();
-      break;
+      return Later(*this, &Game::OnComputerMenuTimer);
     case Timer::ComputerCommand:
-      OnComputerCommandTimer();
-      break;
+      return Later(*this, &Game::OnComputerCommandTimer);
     case Timer::Count:
       break;
   }
+  return {};
 }
 
 }  // namespace perna
