@@ -61,7 +61,18 @@ Task<> Game::TypeUnseen(int cells, int immediate) {
   // The same pauses as typing, each character's skip check before its pause.
   const bool typed = TypesUnseen(immediate);
   const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
+  const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
   Waiting w;
+  // Nothing can come due or act until well after the message (most of the
+  // time): all its pauses are one, as nothing could cut it short.
+  const int typing = typed ? cells * unit : 0;
+  const int reading = immediate == 1        ? 0
+                      : s.messageSpeed == 3 ? timing::Paced(timing::kFastReadPause, pace)
+                                            : steps * timing::kReadStep;
+  if (host.NothingDueWithin(typing + reading + 1)) {
+    w = host.Pause(typing + reading);
+    return w.await_ready() ? Task<>() : Halted(w);
+  }
   if (typed && cells > 0) {
     w = host.PauseSteps(cells - 1, unit, s.messageSkip);
     if (!w.await_ready()) return Halted(w);
@@ -80,7 +91,6 @@ Task<> Game::TypeUnseen(int cells, int immediate) {
     w = host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
     return w.await_ready() ? Task<>() : Halted(w);
   }
-  const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
   w = host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
   return w.await_ready() ? Task<>() : Halted(w);
 }
