@@ -75,7 +75,7 @@ class HeadlessHost : public Host {
   Waiting PauseSteps(int steps, int ms, const int16_t& stop) override;
   Waiting SleepNoEvents(int ms) override;
   bool NothingDueWithin(int ms) const override {
-    return !Presents() && !policy_ && ms > 0 && nextDue_ - now_ >= ms;
+    return callLog == nullptr && policy_ == nullptr && ms > 0 && nextDue_ - now_ >= ms;
   }
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;

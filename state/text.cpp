@@ -251,19 +251,20 @@ Text Format(const char* msgid, const Part* parts, int count) {
 }
 
 int Cells(std::string_view ja, bool* clean) {
+  // The bytes of a character by its first byte's high half (a byte that
+  // cannot start one stands alone).
+  static constexpr uint8_t kBytes[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 4};
+  const auto bytes = [](char b) -> size_t { return kBytes[static_cast<unsigned char>(b) >> 4]; };
   int n = 0;
   bool lineBreak = false;
   const size_t size = ja.size();
   size_t i = 0;
-  const auto bytes = [](unsigned char b) -> size_t {
-    return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  };
   while (i < size) {
     ++n;
     const bool isBreak = ja[i] == '\\';
     lineBreak = lineBreak || isBreak;
-    i += bytes(static_cast<unsigned char>(ja[i]));
-    if (isBreak && i < size) i += bytes(static_cast<unsigned char>(ja[i]));
+    i += bytes(ja[i]);
+    if (isBreak && i < size) i += bytes(ja[i]);
   }
   if (clean) *clean = !lineBreak && i == size;
   return n;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -119,8 +120,8 @@ namespace text {
 // One argument of F: a Text (it outlives the call) or a whole number. Held
 // by reference, so a text built in Japanese copies nothing it need not.
 struct Part {
-  const Text* text = nullptr;  // else `number`
-  long long number = 0;
+  const Text* text;  // else `number` (left uninitialised: F's parts are made often)
+  long long number;
 };
 inline Part PartOf(const Text& t) { return {&t, 0}; }
 inline Part PartOf(int n) { return {nullptr, n}; }
@@ -142,7 +143,7 @@ inline constexpr int kMostParts = 8;
 struct Pattern {
   const char* msgid = nullptr;
   int literalCells = 0;              // the cells of its own characters, the directives left out
-  int uses[kMostParts] = {};         // the argument each directive fills, in order
+  int8_t uses[kMostParts] = {};      // the argument each directive fills, in order
   bool afterBreak[kMostParts] = {};  // a line break takes the part's first character
   int useCount = 0;
   bool measured = false;  // false: the whole text must be built to count its cells
@@ -187,7 +188,7 @@ struct PatternOf : Pattern {
       if (skip > 0) measured = false;
       afterBreak[useCount] = breakOpen;
       breakOpen = false;
-      uses[useCount++] = index;
+      uses[useCount++] = static_cast<int8_t>(index);
     };
     while (s[at] != '\0') {
       if (s[at] != '%') {
