@@ -159,14 +159,20 @@ class [[nodiscard]] Task {
     h_ = {};
   }
 
-  // co_await runs the task with the awaiting coroutine as its continuation.
+  // co_await runs the task at once. One that ends without waiting (every
+  // step on a host whose waits end as they are asked) returns like a call,
+  // and the awaiting coroutine goes on without suspending; one that stops at
+  // a wait gets the awaiting coroutine as its continuation, to go back to
+  // when it ends.
   auto operator co_await() && noexcept {
     struct Awaiter {
       Task& t;
       bool await_ready() const noexcept { return !t.h_ || t.h_.done(); }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+      bool await_suspend(std::coroutine_handle<> awaiting) noexcept {
+        t.h_.resume();
+        if (t.h_.done()) return false;
         t.h_.promise().continuation = awaiting;
-        return t.h_;
+        return true;
       }
       T await_resume() { return t.Result(); }
     };
