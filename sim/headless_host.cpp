@@ -119,8 +119,11 @@ void HeadlessHost::StartTimer(Timer t, int ms) {
 }
 
 void HeadlessHost::StopTimer(Timer t) {
-  timers_[static_cast<int>(t)].running = false;
-  UpdateNextDue();
+  TimerSlot& slot = timers_[static_cast<int>(t)];
+  // Only the earliest timer's end moves the earliest due time.
+  const bool earliest = slot.running && slot.due == nextDue_;
+  slot.running = false;
+  if (earliest) UpdateNextDue();
 }
 
 Waiting HeadlessHost::WaitUntil(std::function<bool()> done, Wait what) {
