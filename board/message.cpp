@@ -22,6 +22,15 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
       i, std::min(CodePointBytes(static_cast<unsigned char>(text[i])), text.size() - i));
 }
 
+// Where the message stands, for OnMessageBarClicked: put back as it was on
+// every way out of the message.
+template <class Stage>
+struct KeptStage {
+  Stage& stage;
+  Stage before;
+  ~KeptStage() { stage = before; }
+};
+
 }  // namespace
 
 Task<> Game::ShowMessage(const Text& message, int immediate) {
@@ -51,11 +60,7 @@ Task<> Halted(Waiting w) { co_await w; }
 Task<> Game::TypeUnseen(int cells, int immediate) {
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
-  struct Stage {
-    MessageStage& stage;
-    MessageStage before;
-    ~Stage() { stage = before; }
-  } stage{messageStage_, messageStage_};
+  const KeptStage stage{messageStage_, messageStage_};
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
   // The same pauses as typing, each character's skip check before its pause.
@@ -99,12 +104,7 @@ Task<> Game::TypeMessage(const Text& message, int immediate) {
   const std::string_view text = message.ja();
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
-  // Where the message stands, for OnMessageBarClicked; restored on every way out.
-  struct Stage {
-    MessageStage& stage;
-    MessageStage before;
-    ~Stage() { stage = before; }
-  } stage{messageStage_, messageStage_};
+  const KeptStage stage{messageStage_, messageStage_};
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
   host.MessageBegin(message.shown());
