@@ -25,10 +25,16 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
 // Where the message stands, for OnMessageBarClicked: put back as it was on
 // every way out of the message.
 template <class Stage>
-struct KeptStage {
-  Stage& stage;
-  Stage before;
-  ~KeptStage() { stage = before; }
+class KeptStage {
+ public:
+  explicit KeptStage(Stage& stage) : stage_(stage), before_(stage) {}
+  KeptStage(const KeptStage&) = delete;
+  KeptStage& operator=(const KeptStage&) = delete;
+  ~KeptStage() { stage_ = before_; }
+
+ private:
+  Stage& stage_;
+  Stage before_;
 };
 
 }  // namespace
@@ -60,7 +66,7 @@ Task<> Halted(Waiting w) { co_await w; }
 Task<> Game::TypeUnseen(int cells, int immediate) {
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
-  const KeptStage stage{messageStage_, messageStage_};
+  const KeptStage stage(messageStage_);
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
   // The same pauses as typing, each character's skip check before its pause.
@@ -104,7 +110,7 @@ Task<> Game::TypeMessage(const Text& message, int immediate) {
   const std::string_view text = message.ja();
   s.messageSkip = 0;
   const timing::Pace pace = PaceNow();
-  const KeptStage stage{messageStage_, messageStage_};
+  const KeptStage stage(messageStage_);
   messageStage_ = MessageStage::Typing;
   finishLine_ = false;
   host.MessageBegin(message.shown());

@@ -155,69 +155,79 @@ struct Unchecked {
   const char* msgid;
 };
 
-template <int N>
-struct PatternOf : Pattern {
-  consteval PatternOf(const char* s) {  // NOLINT: implicit, as a literal is written
-    msgid = s;
-    measured = true;
-    int next = 0;
-    int at = 0;
-    // The literal text between directives, walked as Cells walks it: a cell
-    // a character, a line break taking the character after it.
-    int skip = 0;            // bytes left of the character being walked
-    bool breakOpen = false;  // a line break waits for its character
-    const auto literal = [&](unsigned char b) {
-      if (skip > 0) {
-        --skip;
-        return;
-      }
-      const int bytes = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      skip = bytes - 1;
-      if (breakOpen) {
-        breakOpen = false;
-        return;
-      }
-      ++literalCells;
-      if (b == '\\') breakOpen = true;
-    };
-    const auto part = [&](int index) {
-      if (index < 0 || index >= N) throw "a directive fills an argument that is not given";
-      if (useCount == kMostParts) throw "a pattern has at most eight directives";
-      // A part inside a character changes how the literal text is counted:
-      // such a pattern is counted whole.
-      if (skip > 0) measured = false;
-      afterBreak[useCount] = breakOpen;
-      breakOpen = false;
-      uses[useCount++] = static_cast<int8_t>(index);
-    };
-    while (s[at] != '\0') {
-      if (s[at] != '%') {
-        literal(static_cast<unsigned char>(s[at++]));
-        continue;
-      }
-      if (s[at + 1] == '%') {
-        literal('%');
-        at += 2;
-        continue;
-      }
-      int j = at + 1;
-      int position = 0;
-      while (s[j] >= '0' && s[j] <= '9') position = position * 10 + (s[j++] - '0');
-      if (j > at + 1) {
-        if (s[j] != '$' || (s[j + 1] != 's' && s[j + 1] != 'd') || position == 0) {
-          throw "a directive is %s, %d, %N$s, %N$d or %%";
-        }
-        part(position - 1);
-        at = j + 2;
-      } else {
-        if (s[j] != 's' && s[j] != 'd') throw "a directive is %s, %d, %N$s, %N$d or %%";
-        part(next++);
-        at = j + 1;
-      }
+// Reads a pattern of F with `count` arguments (as the program compiles).
+consteval Pattern ReadPattern(const char* s, int count) {
+  Pattern p;
+  p.msgid = s;
+  p.measured = true;
+  int next = 0;
+  int at = 0;
+  // The literal text between directives, walked as Cells walks it: a cell
+  // a character, a line break taking the character after it.
+  int skip = 0;            // bytes left of the character being walked
+  bool breakOpen = false;  // a line break waits for its character
+  const auto literal = [&](unsigned char b) {
+    if (skip > 0) {
+      --skip;
+      return;
     }
-    if (skip > 0 || breakOpen) measured = false;
+    const int bytes = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    skip = bytes - 1;
+    if (breakOpen) {
+      breakOpen = false;
+      return;
+    }
+    ++p.literalCells;
+    if (b == '\\') breakOpen = true;
+  };
+  const auto part = [&](int index) {
+    if (index < 0 || index >= count) throw "a directive fills an argument that is not given";
+    if (p.useCount == kMostParts) throw "a pattern has at most eight directives";
+    // A part inside a character changes how the literal text is counted:
+    // such a pattern is counted whole.
+    if (skip > 0) p.measured = false;
+    p.afterBreak[p.useCount] = breakOpen;
+    breakOpen = false;
+    p.uses[p.useCount++] = static_cast<int8_t>(index);
+  };
+  while (s[at] != '\0') {
+    if (s[at] != '%') {
+      literal(static_cast<unsigned char>(s[at++]));
+      continue;
+    }
+    if (s[at + 1] == '%') {
+      literal('%');
+      at += 2;
+      continue;
+    }
+    int j = at + 1;
+    int position = 0;
+    while (s[j] >= '0' && s[j] <= '9') position = position * 10 + (s[j++] - '0');
+    if (j > at + 1) {
+      if (s[j] != '$' || (s[j + 1] != 's' && s[j + 1] != 'd') || position == 0) {
+        throw "a directive is %s, %d, %N$s, %N$d or %%";
+      }
+      part(position - 1);
+      at = j + 2;
+    } else {
+      if (s[j] != 's' && s[j] != 'd') throw "a directive is %s, %d, %N$s, %N$d or %%";
+      part(next++);
+      at = j + 1;
+    }
   }
-  PatternOf(Unchecked u) { msgid = u.msgid; }  // NOLINT: implicit, as F(Unchecked{...}) reads
+  if (skip > 0 || breakOpen) p.measured = false;
+  return p;
+}
+
+// F's pattern: read as the program compiles, or Unchecked. (The reading is
+// held, not inherited: clang 14 cannot compile a consteval constructor's
+// result passed by value when it has a base.)
+template <int N>
+struct PatternOf {
+  consteval PatternOf(const char* s)  // NOLINT: implicit, as a literal is written
+      : read(ReadPattern(s, N)) {}
+  PatternOf(Unchecked u) { read.msgid = u.msgid; }  // NOLINT: implicit, as F(Unchecked{...}) reads
+  Pattern read;
 };
 
 // A text with parts, not yet built: F's result. It becomes a Text where one
@@ -257,7 +267,7 @@ text::Formatted F(std::type_identity_t<text::PatternOf<sizeof...(Args)>> pattern
   static_assert((!std::is_same_v<Args, text::Formatted> && ...),
                 "a part made with F is made a Text first: Text(F(...))");
   const text::Part parts[] = {text::PartOf(args)...};
-  return text::Formatted(pattern, parts, static_cast<int>(sizeof...(Args)));
+  return text::Formatted(pattern.read, parts, static_cast<int>(sizeof...(Args)));
 }
 
 }  // namespace perna
