@@ -59,7 +59,15 @@ const std::string& ItemText(int id) {
   return id >= 0 && id < kItemCount ? Items().text[id] : kUnknown;
 }
 
-Text ShownItemName(int id) { return id >= 0 && id < kItemCount ? T(kItems[id].name) : Text(); }
+Text ShownItemName(int id) {
+  // The names' cells, counted as the program compiles.
+  static constexpr auto kNameCells = [] {
+    std::array<int, kItemCount> cells{};
+    for (int i = 0; i < kItemCount; ++i) cells[i] = text::CleanCells(kItems[i].name);
+    return cells;
+  }();
+  return id >= 0 && id < kItemCount ? T(kItems[id].name, kNameCells[id]) : Text();
+}
 
 bool Game::Pickable(int mode, int item) {
   switch (mode) {

@@ -115,6 +115,4 @@ std::string Game::StatusNameLine(int player) const {
   return std::string(line.shown());
 }
 
-Text Game::CharacterName(int character) const { return T(s.characterNames[character].c_str()); }
-
 }  // namespace perna

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/codes.h"
+#include "state/game.h"
 #include "state/game_state.h"
 #include "state/text.h"
 
 namespace perna {
+namespace {
+
+// Character A's and B's names. The game keeps the Japanese; each is a msgid,
+// translated where shown.
+constexpr const char* kCharacterNames[2] = {N_("ヴォルカス"), N_("ミトリアス")};
+constexpr int kCharacterNameCells[2] = {text::CleanCells(kCharacterNames[0]),
+                                        text::CleanCells(kCharacterNames[1])};
+
+}  // namespace
 
 void InitFixedTables(GameState& s) {
-  // The game keeps the Japanese; each is a msgid, translated where shown.
-  s.characterNames = {N_("ヴォルカス"), N_("ミトリアス")};
+  s.characterNames = {kCharacterNames[0], kCharacterNames[1]};
   s.enemyHp = {20, 30, 40, 50, 100, 300, 400};
   s.enemyAttack = {4, 8, 16, 20, 20, 30, 40};
   s.enemyAgility = {15, 25, 30, 35, 30, 35, 40};
@@ -49,6 +58,13 @@ const char* WaitName(Wait w) {
       return "battle command box";
   }
   return "?";
+}
+
+// The names InitFixedTables gives every game (the state's copy is for the
+// screens), their cells already counted.
+Text Game::CharacterName(int character) const {
+  const int c = character == 0 ? 0 : 1;
+  return T(kCharacterNames[c], kCharacterNameCells[c]);
 }
 
 }  // namespace perna

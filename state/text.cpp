@@ -250,32 +250,16 @@ Text Format(const char* msgid, const Part* parts, int count) {
   return Text(std::move(jaText), FillWith(Translate(msgid), n, shown));
 }
 
-int Cells(std::string_view ja, bool* clean) {
-  // The bytes of a character by its first byte's high half (a byte that
-  // cannot start one stands alone).
-  static constexpr uint8_t kBytes[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 4};
-  const auto bytes = [](char b) -> size_t { return kBytes[static_cast<unsigned char>(b) >> 4]; };
-  int n = 0;
-  bool lineBreak = false;
-  const size_t size = ja.size();
-  size_t i = 0;
-  while (i < size) {
-    ++n;
-    const bool isBreak = ja[i] == '\\';
-    lineBreak = lineBreak || isBreak;
-    i += bytes(ja[i]);
-    if (isBreak && i < size) i += bytes(ja[i]);
-  }
-  if (clean) *clean = !lineBreak && i == size;
-  return n;
-}
-
 int Formatted::Cells() const {
   if (!pattern_.measured) return -1;
   int partCells[kMostParts];
   for (int k = 0; k < count_; ++k) {
     const Part& p = parts_[k];
     if (p.text) {
+      if (p.text->cleanCells() >= 0) {
+        partCells[k] = p.text->cleanCells();
+        continue;
+      }
       bool clean = false;
       partCells[k] = text::Cells(p.text->ja(), &clean);
       if (!clean) return -1;
@@ -321,6 +305,7 @@ Text& Text::operator+=(const Text& more) {
   }
   ja_.append(more.ja());
   fixedShown_ = {};
+  cleanCells_ = -1;
   return *this;
 }
 
@@ -328,6 +313,11 @@ Text T(const char* msgid) {
   // Literals and the catalogue's texts live as long as the program.
   if (!text::Translating()) return Text::Fixed(msgid);
   return Text::Fixed(msgid, text::Translate(msgid));
+}
+
+Text T(const char* msgid, int cleanCells) {
+  if (!text::Translating()) return Text::Fixed(msgid, {}, cleanCells);
+  return Text::Fixed(msgid, text::Translate(msgid), cleanCells);
 }
 
 }  // namespace perna

@@ -80,10 +80,11 @@ class Text {
       : ja_(std::move(ja)), shown_(std::move(shown)), own_(true) {}
   // Texts that live as long as the program (a literal, the catalogue's), kept
   // without a copy; an empty `shown` shows the Japanese.
-  static Text Fixed(std::string_view ja, std::string_view shown = {}) {
+  static Text Fixed(std::string_view ja, std::string_view shown = {}, int cleanCells = -1) {
     Text t;
     t.fixedJa_ = ja;
     t.fixedShown_ = shown;
+    t.cleanCells_ = cleanCells;
     return t;
   }
 
@@ -93,6 +94,8 @@ class Text {
     return own_ ? std::string_view(shown_) : ja();
   }
   bool empty() const { return ja().empty(); }
+  // text::CleanCells(ja()) when it is known without counting, else -1.
+  int cleanCells() const { return cleanCells_; }
 
   Text& operator+=(const Text& more);
   friend Text operator+(Text a, const Text& b) { return a += b; }
@@ -108,10 +111,15 @@ class Text {
   std::string_view fixedJa_;     // set: the Japanese, not ja_
   std::string_view fixedShown_;  // set: the shown text, not shown_ or the Japanese
   bool own_ = false;             // shown_ holds the shown text
+  int cleanCells_ = -1;
 };
 
 // A fixed text, marked for the catalogue.
 Text T(const char* msgid);
+// The same for a msgid marked where it is kept (N_), with its cells counted
+// as the program compiled (text::CleanCells), so a message that has it as a
+// part need not count them again.
+Text T(const char* msgid, int cleanCells);
 // Marks a text kept in a table for the catalogue; T(entry) translates it
 // where it is shown.
 constexpr const char* N_(const char* msgid) { return msgid; }
@@ -133,7 +141,32 @@ Text Format(const char* msgid, const Part* parts, int count);
 // line break ("\\") with the character after it. *clean (when given) tells
 // whether the text stands alone in a longer one: no line break, and its last
 // character whole.
-int Cells(std::string_view ja, bool* clean = nullptr);
+constexpr int Cells(std::string_view ja, bool* clean = nullptr) {
+  // The bytes of a character by its first byte's high half (a byte that
+  // cannot start one stands alone).
+  constexpr uint8_t kBytes[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 4};
+  const auto bytes = [&](char b) -> size_t { return kBytes[static_cast<unsigned char>(b) >> 4]; };
+  int n = 0;
+  bool lineBreak = false;
+  const size_t size = ja.size();
+  size_t i = 0;
+  while (i < size) {
+    ++n;
+    const bool isBreak = ja[i] == '\\';
+    lineBreak = lineBreak || isBreak;
+    i += bytes(ja[i]);
+    if (isBreak && i < size) i += bytes(ja[i]);
+  }
+  if (clean) *clean = !lineBreak && i == size;
+  return n;
+}
+// Cells(ja) of a text that stands alone cleanly, else -1: a table's names,
+// counted once as the program compiles.
+constexpr int CleanCells(std::string_view ja) {
+  bool clean = false;
+  const int n = Cells(ja, &clean);
+  return clean ? n : -1;
+}
 
 inline constexpr int kMostParts = 8;
 

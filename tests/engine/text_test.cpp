@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "cards/catalogue.h"
+#include "sim/headless_host.h"
+#include "state/game.h"
+
 namespace perna::test {
 namespace {
 
@@ -309,6 +313,19 @@ TEST(TextCells, AMessageIsMeasuredAsItsBuiltTextWouldBe) {
   check(F("%s!", cut), false, 2);   // the cut character takes the !
   check(F("%s\\", vol), false, 6);  // a break left open at the end
   check(F(text::Unchecked{"あと%dマス"}, 3), false, 5);
+  // The names a message has as parts come with their cells counted; joined
+  // to more, a text counts again.
+  GameState s;
+  InitFixedTables(s);
+  Mt19937Rng rng(1);
+  HeadlessHost host(s);
+  const Game g(s, host, rng);
+  for (const Text& name :
+       {g.CharacterName(0), g.CharacterName(1), ShownItemName(Acorn), ShownItemName(SilverCoin)}) {
+    SCOPED_TRACE(std::string(name.ja()));
+    EXPECT_EQ(name.cleanCells(), text::Cells(name.ja()));
+    EXPECT_EQ((name + vol).cleanCells(), -1);
+  }
 }
 
 // ---- the language ----
