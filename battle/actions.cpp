@@ -236,8 +236,10 @@ Task<bool> Game::DefeatPlayer(int t) {
   s.playerView[t].done = 1;
   s.battlePending[t] = 0;
   s.battleCarriedOver[t] = 0;
-  const bool wiped = co_await WipedOut();
-  if (wiped) co_return true;
+  if (!HeroOnBattleCell()) {
+    co_await WipeOut();
+    co_return true;
+  }
   const int old = s.currentPlayer;
   if (s.turnNumber < kTurnCeiling) ++s.turnNumber;
   s.currentPlayer = static_cast<int16_t>(1 - old);
@@ -251,45 +253,43 @@ Task<bool> Game::DefeatPlayer(int t) {
   co_return false;
 }
 
-Task<bool> Game::WipedOut() {
-  if (OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition)) {
-    return Task<bool>::Ended(false);
-  }
-  return WipeOut();
+bool Game::HeroOnBattleCell() const {
+  return OnCell(s, 0, s.battlePosition) || OnCell(s, 1, s.battlePosition);
 }
 
-Task<bool> Game::WipeOut() {
+Task<> Game::WipeOut() {
   co_await ShowMessage(T("全滅しました"));
   ++counters.battlesWiped;
   s.battleActive = 0;
-  co_return true;
 }
 
+// Not a coroutine: most actions end with the next one's timer, and only the
+// battle's ends show anything.
 Task<> Game::EndOfActionChecks() {
-  const int cp = s.currentPlayer;
   bool allGone = true;
-  for (const EnemySlot& e : s.enemySlots[cp]) {
+  for (const EnemySlot& e : s.enemySlots[s.currentPlayer]) {
     if (e.kind != kNoEnemy) allGone = false;
   }
-  if (allGone) {
-    co_await Victory();
-    co_return;
-  }
-  const bool wiped = co_await WipedOut();
-  if (wiped) co_return;
+  if (allGone) return Victory();
+  if (!HeroOnBattleCell()) return WipeOut();
   bool pending = s.playerView[0].done == 0 || s.playerView[1].done == 0;
   for (const ActorView& v : s.enemyView) {
     if (v.done == 0) pending = true;
   }
   if (pending) {
     StartTimer(Timer::BattleAction, timing::kBattleAction);
-    co_return;
+    return {};
   }
   if (OnCell(s, 0, s.players[1].position) || s.battleTurn < 4) {
     s.battleTurn = Saturate16(s.battleTurn + 1);
     StartTimer(Timer::NextBattleTurn, timing::kNextBattleTurn);
-    co_return;
+    return {};
   }
+  return CarryBattleOver();
+}
+
+Task<> Game::CarryBattleOver() {
+  const int cp = s.currentPlayer;
   co_await ShowMessage(T("戦闘は次のターンに持ち越します"));
   ++counters.battlesInterrupted;
   s.battleCarriedOver[cp] = 1;

@@ -37,23 +37,30 @@ BattleScene Game::Scene(std::array<int, 2> heroBubble) const {
   return scene;
 }
 
+// Not a coroutine when nobody sees the frames: then it is one pause.
 Task<> Game::SlideActor(int actor, int x, int y) {
+  const int slide = FramesAsOnePause(5, timing::kSlideStep);
+  if (slide == 0) return SlideFrames(actor, x, y);
+  ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
+  v.x = static_cast<int16_t>(v.x + 5 * ((x - v.x) / 5));
+  v.y = static_cast<int16_t>(v.y + 5 * ((y - v.y) / 5));
+  DrawActor(actor, SlidingPose(actor), 0);
+  return After(host.Pause(slide));
+}
+
+int Game::SlidingPose(int actor) const {
+  if (actor >= 2) return EnemyAtRest;
+  return s.players[actor].character == 0 ? PoseApproach : PoseAttackStart;
+}
+
+Task<> Game::SlideFrames(int actor, int x, int y) {
   ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
   const int x0 = v.x;
   const int y0 = v.y;
   // Truncated steps: the actor may stop a few pixels short of (x, y).
   const int dx = (x - x0) / 5;
   const int dy = (y - y0) / 5;
-  int pose = EnemyAtRest;
-  if (actor < 2) pose = s.players[actor].character == 0 ? PoseApproach : PoseAttackStart;
-  const int slide = FramesAsOnePause(5, timing::kSlideStep);
-  if (slide > 0) {
-    v.x = static_cast<int16_t>(x0 + 5 * dx);
-    v.y = static_cast<int16_t>(y0 + 5 * dy);
-    DrawActor(actor, pose, 0);
-    co_await host.Pause(slide);
-    co_return;
-  }
+  const int pose = SlidingPose(actor);
   for (int k = 1; k <= 5; ++k) {
     v.x = static_cast<int16_t>(x0 + k * dx);
     v.y = static_cast<int16_t>(y0 + k * dy);

@@ -57,11 +57,6 @@ Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {
 
 Task<> Game::TypeBuilt(Text message, int immediate) { co_await TypeMessage(message, immediate); }
 
-namespace {
-// The rest of a message where a wait did not end: that wait, never over.
-Task<> Halted(Waiting w) { co_await w; }
-}  // namespace
-
 // Not a coroutine: the host ends each wait before it returns, or never.
 Task<> Game::TypeUnseen(int cells, int immediate) {
   s.messageSkip = 0;
@@ -82,7 +77,7 @@ Task<> Game::TypeUnseen(int cells, int immediate) {
                                             : steps * timing::kReadStep;
   if (host.NothingDueWithin(typing + reading + 1)) {
     w = host.Pause(typing + reading);
-    return w.await_ready() ? Task<>() : Halted(w);
+    return After(w);
   }
   if (typed && cells > 0) {
     w = host.PauseSteps(cells - 1, unit, s.messageSkip);
@@ -93,17 +88,17 @@ Task<> Game::TypeUnseen(int cells, int immediate) {
   }
   if (immediate == 1) {
     w = host.PumpEvents();
-    return w.await_ready() ? Task<>() : Halted(w);
+    return After(w);
   }
   messageStage_ = MessageStage::Reading;
   if (s.messageSpeed == 3) {
     w = host.PumpEvents();
     if (!w.await_ready()) return Halted(w);
     w = host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
-    return w.await_ready() ? Task<>() : Halted(w);
+    return After(w);
   }
   w = host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
-  return w.await_ready() ? Task<>() : Halted(w);
+  return After(w);
 }
 
 Task<> Game::TypeMessage(const Text& message, int immediate) {

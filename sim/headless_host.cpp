@@ -33,7 +33,7 @@ bool HeadlessHost::FireNext() {
   t.due += t.interval;
   t.seq = ++seq_;
   UpdateNextDue();
-  Run(game_->OnTimer(static_cast<Timer>(best)));
+  if (!quit_) Run(game_->OnTimer(static_cast<Timer>(best), true));
   return true;
 }
 

@@ -304,6 +304,8 @@ class Game {
   // b with heroBubble[b].
   BattleScene Scene(std::array<int, 2> heroBubble) const;
   Task<> SlideActor(int actor, int x, int y);
+  Task<> SlideFrames(int actor, int x, int y);
+  int SlidingPose(int actor) const;
   Task<> ShowBattleEffect(int character, int type);
   std::array<Size, 4> enemyPicture{};  // sizes of the pictures in enemy(0..3)
 
@@ -326,7 +328,10 @@ class Game {
   bool Decide(const Input& in);
 
   // ---- timers ----
-  Task<> OnTimer(Timer t);
+  // Timer t's step; `startedAtOnce`: the host starts it as soon as it has
+  // it (the headless host; the window may hold a tick back while the game
+  // runs).
+  Task<> OnTimer(Timer t, bool startedAtOnce = false);
 
   // Status name line and position label, shared by the status panel and the
   // slot screen, in the language shown.
@@ -378,10 +383,13 @@ class Game {
   Task<> PlayerCard(int a);
   // Hero t falls; returns whether the battle ends with the fall.
   Task<bool> DefeatPlayer(int t);
-  // No hero is left on the battle's cell: the battle ends. Returns whether.
-  Task<bool> WipedOut();
-  Task<bool> WipeOut();
+  // Whether a hero is still on the battle's cell; if none is, the battle
+  // ends with WipeOut.
+  bool HeroOnBattleCell() const;
+  Task<> WipeOut();
   Task<> EndOfActionChecks();
+  // A hero fighting alone has had its five battle turns.
+  Task<> CarryBattleOver();
   Task<> Victory();
   geometry::Point HomePosition(int actor) const;
   void SendHome(int actor);                           // the actor's view record back at its home

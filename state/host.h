@@ -109,6 +109,14 @@ struct [[nodiscard]] Waiting {
   void await_resume() const noexcept {}
 };
 
+// A step taken without a frame of its own (on a host that does not present,
+// whose waits end before they return or never) gives this where a wait did
+// not end: the rest of the step is that wait, never over, as its frame's
+// would be.
+inline Task<> Halted(Waiting w) { co_await w; }
+// An ended task where the wait w has ended, else Halted(w).
+inline Task<> After(Waiting w) { return w.await_ready() ? Task<>() : Halted(w); }
+
 class Host {
  public:
   virtual ~Host() = default;

@@ -12,8 +12,11 @@ Task<> Later(Game& g, void (Game::*handler)()) {
 }
 }  // namespace
 
-// Not a coroutine: the steps it gives are, and nothing runs until they start.
-Task<> Game::OnTimer(Timer t) {
+// Not a coroutine: the steps it gives are, and nothing runs until they start
+// (a handler that never waits runs in the call for a host that starts the
+// step at once).
+Task<> Game::OnTimer(Timer t, bool startedAtOnce) {
+  void (Game::*handler)() = nullptr;
   switch (t) {
     case Timer::NextTurn:
       return OnNextTurnTimer();
@@ -22,16 +25,22 @@ Task<> Game::OnTimer(Timer t) {
     case Timer::BattleAction:
       return OnBattleActionTimer();
     case Timer::ComputerCard:
-      return Later(*this, &Game::OnComputerCardTimer);
-    case Timer::ComputerAnswer:
-      return Later(*this, &Game::OnComputerAnswerTimer);
-    case Timer::ComputerMenu:
-      return Later(*this, &Game::OnComputerMenuTimer);
-    case Timer::ComputerCommand:
-      return Later(*this, &Game::OnComputerCommandTimer);
-    case Timer::Count:
+      handler = &Game::OnComputerCardTimer;
       break;
+    case Timer::ComputerAnswer:
+      handler = &Game::OnComputerAnswerTimer;
+      break;
+    case Timer::ComputerMenu:
+      handler = &Game::OnComputerMenuTimer;
+      break;
+    case Timer::ComputerCommand:
+      handler = &Game::OnComputerCommandTimer;
+      break;
+    case Timer::Count:
+      return {};
   }
+  if (!startedAtOnce) return Later(*this, handler);
+  (this->*handler)();
   return {};
 }
 
