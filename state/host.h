@@ -113,7 +113,7 @@ struct [[nodiscard]] Waiting {
 // whose waits end before they return or never) gives this where a wait did
 // not end: the rest of the step is that wait, never over, as its frame's
 // would be.
-inline Task<> Halted(Waiting w) { co_await w; }
+Task<> Halted(Waiting w);
 // An ended task where the wait w has ended, else Halted(w).
 inline Task<> After(Waiting w) { return w.await_ready() ? Task<>() : Halted(w); }
 
