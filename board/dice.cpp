@@ -97,11 +97,13 @@ void Game::DrawPieces(bool posed, Pose pose, Bubble bubble) {
 void Game::DrawBackground(int player) {
   const int pos = s.players[player].position;
   const int first = geometry::FirstCellOfScreen(geometry::ScreenOf(pos));
-  const std::string name = BackgroundFor(pos);
-  if (name != s.currentBackground) {
+  const char* name = BackgroundFor(pos);
+  if (s.currentBackground != name) {
     host.LoadBackground(name);
     s.currentBackground = name;
   }
+  // The screen's cells are only drawn.
+  if (!host.Presents()) return;
   for (int i = 0; i < geometry::kCellsPerScreen; ++i) s.screenCells[i] = s.CellAt(first + i);
   host.ComposeScreen(s.screenCells);
   RedrawPieces();

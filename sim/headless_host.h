@@ -38,7 +38,8 @@ class RandomPolicy final : public Policy {
 
 class HeadlessHost : public Host {
  public:
-  explicit HeadlessHost(GameState& s) : s_(s) {}
+  // Only a test logging the calls looks at the presentation.
+  explicit HeadlessHost(GameState& s) : s_(s) { presents_ = false; }
 
   void Attach(Game* g) { game_ = g; }
   void SetPolicy(Policy* p) { policy_ = p; }
@@ -66,8 +67,12 @@ class HeadlessHost : public Host {
   // Observers (trace, tests).
   std::function<void(std::string_view)> onMessage;
   std::function<void(std::string_view)> onSound;
-  // When set, every host call is appended here as a short line (tests).
-  std::vector<std::string>* callLog = nullptr;
+  // When set, every host call is appended here as a short line (tests), and
+  // the host presents.
+  void SetCallLog(std::vector<std::string>* log) {
+    callLog = log;
+    presents_ = log != nullptr;
+  }
 
   // Host interface.
   Waiting Pause(int ms) override;
@@ -82,8 +87,6 @@ class HeadlessHost : public Host {
   Waiting WaitUntil(std::function<bool()> done, Wait what) override;
   Waiting RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
-  // Only a test logging the calls looks at the presentation.
-  bool Presents() const override { return callLog != nullptr; }
   bool ReadsMessages() const override { return callLog != nullptr || onMessage != nullptr; }
   void Quit() override;
   void PlaySound(std::string_view name) override;
@@ -129,6 +132,7 @@ class HeadlessHost : public Host {
   }
 
  private:
+  std::vector<std::string>* callLog = nullptr;
   void Log(const std::string& line) {
     if (callLog) callLog->push_back(line);
   }

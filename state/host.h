@@ -165,7 +165,7 @@ class Host {
   // as it would, so timers fire at the same moments and the game is the same.
   // Such a host ends every wait before it returns (or never: a quit), so the
   // engine may take those waits without a frame of its own.
-  virtual bool Presents() const { return true; }
+  bool Presents() const { return presents_; }
 
   // ==== navigation ====
 
@@ -276,6 +276,10 @@ class Host {
   // the end of a game the computer won, drawn over whatever was shown.
   virtual void ShowWinnerOnBoard(std::string_view /*background*/, const ScreenCells& /*cells*/,
                                  const BoardPieces& /*board*/) {}
+
+ protected:
+  // What Presents() answers; a host that draws nothing says false.
+  bool presents_ = true;
 };
 
 inline void Waiting::await_suspend(std::coroutine_handle<> h) const { host->Suspended(h); }

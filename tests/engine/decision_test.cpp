@@ -191,7 +191,7 @@ struct DecisionTest : ::testing::TestWithParam<DecisionCase> {
     InitFixedTables(s);
     host.Attach(&g);
     host.SetPolicy(&person);
-    host.callLog = &log;
+    host.SetCallLog(&log);
     host.onSound = [this](std::string_view n) { sounds.emplace_back(n); };
     g.SetUpPlayers({});  // player 0 a person, player 1 the computer
     s.board.fill(CellEmpty);

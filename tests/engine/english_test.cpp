@@ -57,7 +57,7 @@ struct Shown : ::testing::Test {
     InitFixedTables(s);
     host.Attach(&g);
     host.SetPolicy(&person);
-    host.callLog = &log;
+    host.SetCallLog(&log);
     host.onMessage = [this](std::string_view m) { messages.emplace_back(m); };
     g.SetUpPlayers({});
     s.board.fill(CellEmpty);
@@ -246,7 +246,7 @@ TEST_F(Shown, AMessageTakesAsLongInEveryLanguage) {
   const char* line =
       "ヴォル「そーだ！修行がてら勝負しないか？\\どっちが先に『蒼い鈴蘭』を見つけるか」";
   for (const bool presented : {false, true}) {
-    host.callLog = presented ? &log : nullptr;
+    host.SetCallLog(presented ? &log : nullptr);
     for (int speed = 0; speed <= 3; ++speed) {
       for (int immediate = 0; immediate <= 1; ++immediate) {
         s.messageSpeed = static_cast<int16_t>(speed);

@@ -117,7 +117,7 @@ TEST(EventPicture, ShownBesideThePieceOfTheCurrentPlayer) {
   Game g(s, host, rng);
   host.Attach(&g);
   std::vector<std::string> log;
-  host.callLog = &log;
+  host.SetCallLog(&log);
   g.SetUpPlayer(0, 1);
   g.SetUpPlayer(1, 2);
   s.players[0].position = 13;

@@ -115,7 +115,7 @@ struct GameFixture : ::testing::Test {
     InitFixedTables(s);
     host.Attach(&g);
     host.SetPolicy(&person);
-    host.callLog = &log;
+    host.SetCallLog(&log);
     host.onMessage = [this](std::string_view m) { messages.emplace_back(m); };
     host.onSound = [this](std::string_view n) { sounds.emplace_back(n); };
     // The game's invariants are checked after every turn and battle action.

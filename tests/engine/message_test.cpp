@@ -113,7 +113,7 @@ std::vector<std::string> PlayWatched(uint64_t seed, int speed, bool fast, bool p
   RandomPolicy random(seed + 1);
   if (person) h.SetPolicy(&random);
   std::vector<std::string> calls;
-  if (presented) h.callLog = &calls;
+  if (presented) h.SetCallLog(&calls);
   std::vector<std::string> seen;
   if (read) {
     h.onMessage = [&](std::string_view m) {

@@ -45,7 +45,7 @@ struct FinishLineFixture : ::testing::Test {
     host.Attach(&g);
     host.game = &g;
     host.SetPolicy(&nobody);
-    host.callLog = &log;
+    host.SetCallLog(&log);
     s.messageSpeed = 1;
   }
 };
