@@ -52,7 +52,7 @@ void Game::SendHome(int actor) {
   v.y = static_cast<int16_t>(home.y);
 }
 
-Task<> Game::BattlePhase() { co_await BattleVisits(0); }
+Task<> Game::BattlePhase() { return BattleVisits(0); }
 
 bool Game::BattlePhaseStops() const {
   return s.players[0].position == 0 || s.players[1].position == 0 || OnCellOf(s, 0, 1);

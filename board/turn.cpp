@@ -145,22 +145,18 @@ Task<> Game::PassTurn() {
   co_await EndTurn();
 }
 
+// Not a coroutine: most turns end with the next one's timer.
 Task<> Game::EndTurn() {
   if (onCheckpoint) onCheckpoint("turn");
   if (onTurnEnded) onTurnEnded(s.turnNumber, TurnDigest(s, rng.draws(), inputChain_));
-  const bool won = co_await WinnerCheck();
-  if (won) co_return;
-  StartTimer(Timer::NextTurn, timing::kNextTurn);
-}
-
-Task<bool> Game::WinnerCheck() {
   for (int c = 0; c < 2; ++c) {
     if (s.CellAt(s.players[c].position) == CellGoal) return AtGoal(c);
   }
-  return Task<bool>::Ended(false);
+  StartTimer(Timer::NextTurn, timing::kNextTurn);
+  return {};
 }
 
-Task<bool> Game::AtGoal(int c) {
+Task<> Game::AtGoal(int c) {
   const PlayerState& W = s.players[c];
   if (s.players[0].position == s.players[1].position) {
     co_await ShowMessage(T("同時にゴールしました"));
@@ -183,7 +179,6 @@ Task<bool> Game::AtGoal(int c) {
   }
   s.gameOver = true;
   host.SetButtonVisible(Button::BackToTitle, true);
-  co_return true;
 }
 
 }  // namespace perna

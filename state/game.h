@@ -367,11 +367,11 @@ class Game {
   Task<> PlayingTurn(int p);
   Task<> LostTurn(int p);
   Task<> ApplyBoardCard(int p);
-  // Ends the game once a piece stands on the goal; returns whether it did.
-  Task<bool> WinnerCheck();
   // Player c's piece stands on the goal: the end of the game.
-  Task<bool> AtGoal(int c);
+  Task<> AtGoal(int c);
   void DrawPieces(bool posed, Pose pose, Bubble bubble);
+  // The end of a game turn: the game ends once a piece stands on the goal,
+  // else the next turn's timer starts.
   Task<> EndTurn();
   bool BattlePhaseStops() const;
   Task<> ItemCell();

@@ -115,22 +115,15 @@ class [[nodiscard]] Task {
   using promise_type = task_detail::Promise<T>;
   using Handle = std::coroutine_handle<promise_type>;
 
-  // An empty task has already ended (a step done without a frame of its
-  // own): awaiting it goes straight on. One with a result is made by Ended.
+  // An empty Task<> has already ended (a step done without a frame of its
+  // own): awaiting it goes straight on.
   Task() = default;
   explicit Task(Handle h) : h_(h) {}
-  template <class U = T>
-  requires(!std::is_void_v<U>) static Task Ended(U value) {
-    Task t;
-    t.ready_.emplace(std::move(value));
-    return t;
-  }
-  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})), ready_(std::move(o.ready_)) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Task& operator=(Task&& o) noexcept {
     if (this != &o) {
       Reset();
       h_ = std::exchange(o.h_, {});
-      ready_ = std::move(o.ready_);
     }
     return *this;
   }
@@ -148,8 +141,6 @@ class [[nodiscard]] Task {
   T Result() {
     if constexpr (std::is_void_v<T>) {
       if (!h_) return;
-    } else {
-      if (!h_) return std::move(*ready_);
     }
     if (h_.promise().error) std::rethrow_exception(h_.promise().error);
     if constexpr (!std::is_void_v<T>) return std::move(*h_.promise().value);
@@ -180,11 +171,7 @@ class [[nodiscard]] Task {
   }
 
  private:
-  struct NoResult {};
-  using Ready = std::conditional_t<std::is_void_v<T>, NoResult, std::optional<T>>;
-
   Handle h_;
-  [[no_unique_address]] Ready ready_;
 };
 
 namespace task_detail {
