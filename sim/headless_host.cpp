@@ -17,13 +17,19 @@ bool HeadlessHost::AnyTimerRunning() const {
 }
 
 bool HeadlessHost::FireNext() {
+  // The earliest running timer (the first started of those due together),
+  // and the earliest due time of the others, in one pass.
   int best = -1;
+  long long others = kNever;
   for (int i = 0; i < kTimerCount; ++i) {
     const TimerSlot& t = timers_[i];
     if (!t.running) continue;
     if (best < 0 || t.due < timers_[best].due ||
         (t.due == timers_[best].due && t.seq < timers_[best].seq)) {
+      if (best >= 0) others = std::min(others, timers_[best].due);
       best = i;
+    } else {
+      others = std::min(others, t.due);
     }
   }
   if (best < 0) return false;
@@ -32,7 +38,7 @@ bool HeadlessHost::FireNext() {
   // A running timer fires again after its interval until its handler stops it.
   t.due += t.interval;
   t.seq = ++seq_;
-  UpdateNextDue();
+  nextDue_ = std::min(others, t.due);
   if (!quit_) Run(game_->OnTimer(static_cast<Timer>(best), true));
   return true;
 }
