@@ -121,7 +121,7 @@ void HeadlessHost::StartTimer(Timer t, int ms) {
   slot.due = now_ + ms;
   slot.seq = ++seq_;
   if (slot.due < nextDue_) nextDue_ = slot.due;
-  if (callLog) Log(std::string("StartTimer ") + TimerName(t));
+  if (callLog_) Log(std::string("StartTimer ") + TimerName(t));
 }
 
 void HeadlessHost::StopTimer(Timer t) {
@@ -152,7 +152,7 @@ Waiting HeadlessHost::WaitUntil(std::function<bool()> done, Wait what) {
 Waiting HeadlessHost::RunBox(const BoxState& box, const BoardPieces& /*board*/) {
   const Box b = box.kind;
   if (b == Box::None) return Over();
-  if (callLog) Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
+  if (callLog_) Log(b == Box::TurnMenu ? "RunBox TurnMenu" : "RunBox BattleCommandBox");
   return WaitUntil([&box, b] { return box.kind != b; },
                    b == Box::TurnMenu ? Wait::TurnMenu : Wait::BattleCommandBox);
 }
@@ -166,67 +166,67 @@ void HeadlessHost::Quit() {
 
 void HeadlessHost::PlaySound(std::string_view name) {
   if (onSound) onSound(name);
-  if (callLog) Log("sound " + std::string(name));
+  if (callLog_) Log("sound " + std::string(name));
 }
 
 void HeadlessHost::MessageBegin(std::string_view text) {
   if (onMessage) onMessage(text);
-  if (callLog) Log("msg " + std::string(text));
+  if (callLog_) Log("msg " + std::string(text));
 }
 
 void HeadlessHost::MessageChar(std::string_view ch, int x, int y) {
-  if (callLog) Log("char " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ch));
+  if (callLog_) Log("char " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ch));
 }
 
 Size HeadlessHost::LoadEnemyPicture(int slot, int kind) {
-  if (callLog) Log("LoadEnemyPicture " + std::to_string(slot) + " " + std::to_string(kind));
+  if (callLog_) Log("LoadEnemyPicture " + std::to_string(slot) + " " + std::to_string(kind));
   return kind >= 0 && kind < 7 ? kEnemySize[kind] : Size{};
 }
 
 std::array<Size, 2> HeadlessHost::LoadEffectPictures(int type) {
-  if (callLog) Log("LoadEffectPictures " + std::to_string(type));
+  if (callLog_) Log("LoadEffectPictures " + std::to_string(type));
   if (type < 1 || type > 4) return {};
   return {kEffectSize[type - 1], kEffectFlightSize[type - 1]};
 }
 
 void HeadlessHost::DrawPieceOnCell(const BoardPieces& /*board*/, int p, Pose pose, Bubble bubble) {
-  if (callLog)
+  if (callLog_)
     Log("DrawPieceOnCell " + std::to_string(p) + " " + std::to_string(pose) + " " +
         std::to_string(bubble));
 }
 
 void HeadlessHost::DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) {
-  if (callLog)
+  if (callLog_)
     Log("DrawWalkStep " + std::to_string(board.pieces[board.current].position) + " " +
         std::to_string(stride) + " " + std::to_string(pose) + " " + std::to_string(bubble));
 }
 
 void HeadlessHost::DrawBattleScene(const BattleScene& scene) {
-  if (callLog)
+  if (callLog_)
     Log("DrawBattleScene " + std::to_string(scene.heroBubble[0]) + " " +
         std::to_string(scene.heroBubble[1]));
 }
 
 void HeadlessHost::ShowEventPicture(int picture, int position, int character) {
-  if (callLog)
+  if (callLog_)
     Log("ShowEventPicture " + std::to_string(picture) + " " + std::to_string(position) + " " +
         std::to_string(character));
 }
 
 void HeadlessHost::ShowFoundCard(int item, int position, int character) {
-  if (callLog)
+  if (callLog_)
     Log("ShowFoundCard " + std::to_string(item) + " " + std::to_string(position) + " " +
         std::to_string(character));
 }
 
 void HeadlessHost::SetButtonVisible(Button b, bool visible) {
-  if (!callLog) return;
+  if (!callLog_) return;
   static const char* kNames[] = {"CancelCard", "Answer0", "Answer1", "BackToTitle"};
   Log(std::string(visible ? "Show " : "Hide ") + kNames[static_cast<int>(b)]);
 }
 
 void HeadlessHost::DrawEffect(int layer, int x, int y) {
-  if (callLog)
+  if (callLog_)
     Log("DrawEffect " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 

@@ -70,7 +70,7 @@ class HeadlessHost : public Host {
   // When set, every host call is appended here as a short line (tests), and
   // the host presents.
   void SetCallLog(std::vector<std::string>* log) {
-    callLog = log;
+    callLog_ = log;
     presents_ = log != nullptr;
   }
 
@@ -80,14 +80,14 @@ class HeadlessHost : public Host {
   Waiting PauseSteps(int steps, int ms, const int16_t& stop) override;
   Waiting SleepNoEvents(int ms) override;
   bool NothingDueWithin(int ms) const override {
-    return callLog == nullptr && policy_ == nullptr && ms > 0 && nextDue_ - now_ >= ms;
+    return callLog_ == nullptr && policy_ == nullptr && ms > 0 && nextDue_ - now_ >= ms;
   }
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
   Waiting WaitUntil(std::function<bool()> done, Wait what) override;
   Waiting RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
-  bool ReadsMessages() const override { return callLog != nullptr || onMessage != nullptr; }
+  bool ReadsMessages() const override { return callLog_ != nullptr || onMessage != nullptr; }
   void Quit() override;
   void PlaySound(std::string_view name) override;
   void MessageBegin(std::string_view text) override;
@@ -96,45 +96,44 @@ class HeadlessHost : public Host {
   std::array<Size, 2> LoadEffectPictures(int type) override;
 
   void ShowStatus(int player, const StatusView&) override {
-    if (callLog) Log("ShowStatus " + std::to_string(player));
+    if (callLog_) Log("ShowStatus " + std::to_string(player));
   }
   void ShowHand(int player, const HandView&) override {
-    if (callLog) Log("ShowHand " + std::to_string(player));
+    if (callLog_) Log("ShowHand " + std::to_string(player));
   }
   void DrawPieceOnCell(const BoardPieces& board, int p, Pose pose, Bubble bubble) override;
   void DrawWalkStep(const BoardPieces& board, int stride, Pose pose, Bubble bubble) override;
   void DrawBattleScene(const BattleScene& scene) override;
   void ShowEventPicture(int picture, int position, int character) override;
   void HideEventPicture() override {
-    if (callLog) Log("HideEventPicture");
+    if (callLog_) Log("HideEventPicture");
   }
   void ShowFoundCard(int item, int position, int character) override;
   void HideFoundCard() override {
-    if (callLog) Log("HideFoundCard");
+    if (callLog_) Log("HideFoundCard");
   }
   void SetButtonVisible(Button b, bool visible) override;
   void ShowEnding(int character) override {
-    if (callLog) Log("ShowEnding " + std::to_string(character));
+    if (callLog_) Log("ShowEnding " + std::to_string(character));
   }
   void ShowWinnerOnBoard(std::string_view background, const ScreenCells&,
                          const BoardPieces& board) override {
-    if (callLog)
+    if (callLog_)
       Log("ShowWinnerOnBoard " + std::to_string(board.current) + " " + std::string(background));
   }
   void DrawEffect(int layer, int x, int y) override;
   void WipeRect(int x, int y, int w, int h) override {
-    if (callLog)
+    if (callLog_)
       Log("WipeRect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) +
           " " + std::to_string(h));
   }
   void RestoreView() override {
-    if (callLog) Log("RestoreView");
+    if (callLog_) Log("RestoreView");
   }
 
  private:
-  std::vector<std::string>* callLog = nullptr;
   void Log(const std::string& line) {
-    if (callLog) callLog->push_back(line);
+    if (callLog_) callLog_->push_back(line);
   }
   void FireDue();
   void UpdateNextDue();
@@ -148,6 +147,7 @@ class HeadlessHost : public Host {
   GameState& s_;
   Game* game_ = nullptr;
   Policy* policy_ = nullptr;
+  std::vector<std::string>* callLog_ = nullptr;
   long long now_ = 0;
   long long seq_ = 0;
   std::array<TimerSlot, kTimerCount> timers_{};
