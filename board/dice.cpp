@@ -96,7 +96,6 @@ void Game::DrawPieces(bool posed, Pose pose, Bubble bubble) {
 
 void Game::DrawBackground(int player) {
   const int pos = s.players[player].position;
-  const int first = geometry::FirstCellOfScreen(geometry::ScreenOf(pos));
   const char* name = BackgroundFor(pos);
   if (s.currentBackground != name) {
     host.LoadBackground(name);
@@ -104,6 +103,7 @@ void Game::DrawBackground(int player) {
   }
   // The screen's cells are only drawn.
   if (!host.Presents()) return;
+  const int first = geometry::FirstCellOfScreen(geometry::ScreenOf(pos));
   for (int i = 0; i < geometry::kCellsPerScreen; ++i) s.screenCells[i] = s.CellAt(first + i);
   host.ComposeScreen(s.screenCells);
   RedrawPieces();

@@ -80,14 +80,14 @@ class HeadlessHost : public Host {
   Waiting PauseSteps(int steps, int ms, const int16_t& stop) override;
   Waiting SleepNoEvents(int ms) override;
   bool NothingDueWithin(int ms) const override {
-    return callLog_ == nullptr && policy_ == nullptr && ms > 0 && nextDue_ - now_ >= ms;
+    return !presents_ && policy_ == nullptr && ms > 0 && nextDue_ - now_ >= ms;
   }
   void StartTimer(Timer t, int ms) override;
   void StopTimer(Timer t) override;
   Waiting WaitUntil(std::function<bool()> done, Wait what) override;
   Waiting RunBox(const BoxState& box, const BoardPieces& board) override;
   void CloseBox(Box b) override;
-  bool ReadsMessages() const override { return callLog_ != nullptr || onMessage != nullptr; }
+  bool ReadsMessages() const override { return presents_ || onMessage != nullptr; }
   void Quit() override;
   void PlaySound(std::string_view name) override;
   void MessageBegin(std::string_view text) override;

@@ -309,13 +309,8 @@ Text& Text::operator+=(const Text& more) {
   return *this;
 }
 
-Text T(const char* msgid) {
-  // Literals and the catalogue's texts live as long as the program.
-  if (!text::Translating()) return Text::Fixed(msgid);
-  return Text::Fixed(msgid, text::Translate(msgid));
-}
-
 Text T(const char* msgid, int cleanCells) {
+  // Literals and the catalogue's texts live as long as the program.
   if (!text::Translating()) return Text::Fixed(msgid, {}, cleanCells);
   return Text::Fixed(msgid, text::Translate(msgid), cleanCells);
 }

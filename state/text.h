@@ -114,12 +114,11 @@ class Text {
   int cleanCells_ = -1;
 };
 
-// A fixed text, marked for the catalogue.
-Text T(const char* msgid);
-// The same for a msgid marked where it is kept (N_), with its cells counted
-// as the program compiled (text::CleanCells), so a message that has it as a
-// part need not count them again.
-Text T(const char* msgid, int cleanCells);
+// A fixed text, marked for the catalogue. A msgid marked where it is kept
+// (N_) may come with its cells counted as the program compiled
+// (text::CleanCells), so a message that has it as a part need not count them
+// again.
+Text T(const char* msgid, int cleanCells = -1);
 // Marks a text kept in a table for the catalogue; T(entry) translates it
 // where it is shown.
 constexpr const char* N_(const char* msgid) { return msgid; }

@@ -8,9 +8,8 @@
 #include <QSize>
 #include <QStringList>
 
-class QWidget;
-
 class QLabel;
+class QWidget;
 
 namespace perna::view {
 
