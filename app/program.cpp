@@ -571,7 +571,7 @@ namespace {
 QString CardOption(const GameState& s, int player, int slot, const char* format) {
   const PlayerState& P = s.players[player];
   const int item = slot >= 0 && slot < P.cardCount ? P.cards[slot] : -1;
-  return Shown(F(text::Unchecked{format}, item >= 0 ? T(ItemName(item).c_str()) : Text("?")));
+  return Shown(F(text::Unchecked{format}, item >= 0 ? TableText(ItemName(item).c_str()) : Text("?")));
 }
 
 }  // namespace

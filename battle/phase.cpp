@@ -107,7 +107,7 @@ Task<> Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3)
   if (resume == 0) RollEnemies({kind0, kind1, kind2, kind3});
   PlaceActors();
   if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
-    const Text tutorial = T(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    const Text tutorial = TableText(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
     co_await ShowMessage(tutorial);
     s.battleTutorialShown = 1;
   }

@@ -87,7 +87,7 @@ Task<> Game::Guide(int kind) {
 
 Task<> Game::GuideLine(int kind) {
   const int a = s.players[s.currentPlayer].character == 0 ? 0 : 1;
-  co_await ShowMessage(T(kGuideLines[kind][a]));
+  co_await ShowMessage(TableText(kGuideLines[kind][a]));
   s.tutorialShown[kind] = 1;
 }
 

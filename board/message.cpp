@@ -42,7 +42,7 @@ class KeptStage {
 Task<> Game::ShowMessage(const Text& message, int immediate) {
   if (host.Presents()) return TypeMessage(message, immediate);
   if (host.ReadsMessages()) host.MessageBegin(message.shown());
-  return TypeUnseen(TypesUnseen(immediate) ? text::Cells(message.ja()) : 0, immediate);
+  return TypeUnseen(TypesUnseen(immediate) ? message.cells() : 0, immediate);
 }
 
 Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {

@@ -66,17 +66,18 @@ Task<> Game::Obstacle(int n) {
   }
   host.RefreshBoard();
   if (n == EventFireWall) PlayEffectSound("s_ibent10");
-  co_await ShowMessage(T(text.describe));
+  co_await ShowMessage(TableText(text.describe));
   const int slot = MaterialFor(*this, cp, n);
   bool clear = false;
   if (slot == -1) {
-    co_await ShowMessage(T(text.regret[who]));
+    co_await ShowMessage(TableText(text.regret[who]));
   } else {
-    const int answer = co_await AskQuestion(T("使う"), T("使わない"), 0, T(text.question[who]));
+    const int answer =
+        co_await AskQuestion(T("使う"), T("使わない"), 0, TableText(text.question[who]));
     clear = answer == ChoiceDone;
   }
   if (clear) {
-    co_await ClearObstacle(slot, T(text.cleared));
+    co_await ClearObstacle(slot, TableText(text.cleared));
   } else {
     co_await TakeDetour(n);
   }

@@ -66,7 +66,7 @@ Text ShownItemName(int id) {
     for (int i = 0; i < kItemCount; ++i) cells[i] = text::CleanCells(kItems[i].name);
     return cells;
   }();
-  return id >= 0 && id < kItemCount ? T(kItems[id].name, kNameCells[id]) : Text();
+  return id >= 0 && id < kItemCount ? TableText(kItems[id].name, kNameCells[id]) : Text();
 }
 
 bool Game::Pickable(int mode, int item) {

@@ -76,7 +76,7 @@ std::string Game::PositionLabel(int position, int mapScale) {
   while (area < 3 && position >= AreaStart(area + 1, mapScale)) ++area;
   // The screen within the area and the cell on it, both counted from 1.
   const int inArea = position - AreaStart(area, mapScale);
-  const Text label = F("%s%d-%d", T(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
+  const Text label = F("%s%d-%d", TableText(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
                        geometry::CellOnScreen(inArea) + 1);
   return std::string(label.shown());
 }

@@ -64,7 +64,7 @@ const char* WaitName(Wait w) {
 // screens), their cells already counted.
 Text Game::CharacterName(int character) const {
   const int c = character == 0 ? 0 : 1;
-  return T(kCharacterNames[c], kCharacterNameCells[c]);
+  return TableText(kCharacterNames[c], kCharacterNameCells[c]);
 }
 
 }  // namespace perna

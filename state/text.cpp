@@ -251,7 +251,7 @@ Text Format(const char* msgid, const Part* parts, int count) {
 }
 
 int Formatted::Cells() const {
-  if (!pattern_.measured) return -1;
+  if (!pattern_.measured()) return -1;
   int partCells[kMostParts];
   for (int k = 0; k < count_; ++k) {
     const Part& p = parts_[k];
@@ -277,8 +277,8 @@ int Formatted::Cells() const {
   }
   int n = pattern_.literalCells;
   for (int u = 0; u < pattern_.useCount; ++u) {
-    const int cells = partCells[pattern_.uses[u]];
-    if (!pattern_.afterBreak[u]) {
+    const int cells = partCells[pattern_.Use(u)];
+    if (!pattern_.AfterBreak(u)) {
       n += cells;
     } else if (cells > 0) {
       n += cells - 1;  // the break's cell holds the part's first character
@@ -306,11 +306,20 @@ Text& Text::operator+=(const Text& more) {
   ja_.append(more.ja());
   fixedShown_ = {};
   cleanCells_ = -1;
+  cells_ = -1;
   return *this;
 }
 
-Text T(const char* msgid, int cleanCells) {
-  // Literals and the catalogue's texts live as long as the program.
+int Text::cells() const { return cells_ >= 0 ? cells_ : text::Cells(ja()); }
+
+// Literals and the catalogue's texts live as long as the program.
+Text T(text::Literal msgid) {
+  const std::string_view ja(msgid.msgid, msgid.size);
+  if (!text::Translating()) return Text::Fixed(ja, {}, msgid.cleanCells, msgid.cells);
+  return Text::Fixed(ja, text::Translate(msgid.msgid), msgid.cleanCells, msgid.cells);
+}
+
+Text TableText(const char* msgid, int cleanCells) {
   if (!text::Translating()) return Text::Fixed(msgid, {}, cleanCells);
   return Text::Fixed(msgid, text::Translate(msgid), cleanCells);
 }

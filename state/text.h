@@ -80,11 +80,15 @@ class Text {
       : ja_(std::move(ja)), shown_(std::move(shown)), own_(true) {}
   // Texts that live as long as the program (a literal, the catalogue's), kept
   // without a copy; an empty `shown` shows the Japanese.
-  static Text Fixed(std::string_view ja, std::string_view shown = {}, int cleanCells = -1) {
+  // Its cells (text::Cells of the Japanese) may come counted as the program
+  // compiled: a text that stands alone cleanly has as many as cleanCells.
+  static Text Fixed(std::string_view ja, std::string_view shown = {}, int cleanCells = -1,
+                    int cells = -1) {
     Text t;
     t.fixedJa_ = ja;
     t.fixedShown_ = shown;
     t.cleanCells_ = cleanCells;
+    t.cells_ = cleanCells >= 0 ? cleanCells : cells;
     return t;
   }
 
@@ -96,6 +100,8 @@ class Text {
   bool empty() const { return ja().empty(); }
   // text::CleanCells(ja()) when it is known without counting, else -1.
   int cleanCells() const { return cleanCells_; }
+  // text::Cells(ja()), counted only if it was not known.
+  int cells() const;
 
   Text& operator+=(const Text& more);
   friend Text operator+(Text a, const Text& b) { return a += b; }
@@ -112,16 +118,16 @@ class Text {
   std::string_view fixedShown_;  // set: the shown text, not shown_ or the Japanese
   bool own_ = false;             // shown_ holds the shown text
   int cleanCells_ = -1;
+  int cells_ = -1;
 };
 
-// A fixed text, marked for the catalogue. A msgid marked where it is kept
-// (N_) may come with its cells counted as the program compiled
-// (text::CleanCells), so a message that has it as a part need not count them
-// again.
-Text T(const char* msgid, int cleanCells = -1);
-// Marks a text kept in a table for the catalogue; T(entry) translates it
-// where it is shown.
+// Marks a text kept in a table for the catalogue; TableText(entry)
+// translates it where it is shown.
 constexpr const char* N_(const char* msgid) { return msgid; }
+// A text kept in a table (marked N_), translated. It may come with its cells
+// counted as the program compiled (text::CleanCells), so a message that has
+// it as a part need not count them again.
+Text TableText(const char* msgid, int cleanCells = -1);
 
 namespace text {
 // One argument of F: a Text (it outlives the call) or a whole number. Held
@@ -167,19 +173,43 @@ constexpr int CleanCells(std::string_view ja) {
   return clean ? n : -1;
 }
 
+// A literal text of T: its length and cells counted as the program compiles,
+// so a message nobody reads costs no counting.
+struct Literal {
+  consteval Literal(const char* s)  // NOLINT: implicit, as a literal is written
+      : msgid(s),
+        size(std::char_traits<char>::length(s)),
+        cells(Cells({s, size})),
+        cleanCells(CleanCells({s, size})) {}
+  const char* msgid;
+  size_t size;
+  int cells;
+  int cleanCells;
+};
+
 inline constexpr int kMostParts = 8;
 
 // A pattern of F, read as the program is compiled: every directive is %s,
 // %d, %N$s, %N$d or %%, and fills an argument that is given, or the build
 // fails. What it learns lets a message's length be told without building it.
+// Two words, so a message's pattern goes into it as constants, not copied
+// through memory.
 struct Pattern {
+  static constexpr uint16_t kUnmeasured = 0xFFFF;
+
   const char* msgid = nullptr;
-  int literalCells = 0;              // the cells of its own characters, the directives left out
-  int8_t uses[kMostParts] = {};      // the argument each directive fills, in order
-  bool afterBreak[kMostParts] = {};  // a line break takes the part's first character
-  int useCount = 0;
-  bool measured = false;  // false: the whole text must be built to count its cells
+  // The cells of its own characters, the directives left out; kUnmeasured:
+  // the whole text must be built to count its cells.
+  uint16_t literalCells = kUnmeasured;
+  uint8_t useCount = 0;
+  uint8_t afterBreak = 0;  // bit u: a line break takes directive u's first character
+  uint32_t uses = 0;       // three bits a directive: the argument it fills, in order
+
+  bool measured() const { return literalCells != kUnmeasured; }
+  int Use(int u) const { return static_cast<int>((uses >> (3 * u)) & 7U); }
+  bool AfterBreak(int u) const { return ((afterBreak >> u) & 1U) != 0; }
 };
+static_assert(sizeof(Pattern) == 16);
 
 // A pattern known only as the program runs (kept in a table): not read in
 // advance, so a message made with it is always built.
@@ -189,9 +219,11 @@ struct Unchecked {
 
 // Reads a pattern of F with `count` arguments (as the program compiles).
 consteval Pattern ReadPattern(const char* s, int count) {
+  static_assert(kMostParts <= 8, "a directive's argument is kept in three bits");
   Pattern p;
   p.msgid = s;
-  p.measured = true;
+  int literalCells = 0;
+  bool measured = true;
   int next = 0;
   int at = 0;
   // The literal text between directives, walked as Cells walks it: a cell
@@ -209,7 +241,7 @@ consteval Pattern ReadPattern(const char* s, int count) {
       breakOpen = false;
       return;
     }
-    ++p.literalCells;
+    ++literalCells;
     if (b == '\\') breakOpen = true;
   };
   const auto part = [&](int index) {
@@ -217,10 +249,11 @@ consteval Pattern ReadPattern(const char* s, int count) {
     if (p.useCount == kMostParts) throw "a pattern has at most eight directives";
     // A part inside a character changes how the literal text is counted:
     // such a pattern is counted whole.
-    if (skip > 0) p.measured = false;
-    p.afterBreak[p.useCount] = breakOpen;
+    if (skip > 0) measured = false;
+    if (breakOpen) p.afterBreak = static_cast<uint8_t>(p.afterBreak | (1U << p.useCount));
     breakOpen = false;
-    p.uses[p.useCount++] = static_cast<int8_t>(index);
+    p.uses |= static_cast<uint32_t>(index) << (3 * p.useCount);
+    ++p.useCount;
   };
   while (s[at] != '\0') {
     if (s[at] != '%') {
@@ -247,7 +280,9 @@ consteval Pattern ReadPattern(const char* s, int count) {
       at = j + 1;
     }
   }
-  if (skip > 0 || breakOpen) p.measured = false;
+  if (skip > 0 || breakOpen) measured = false;
+  if (literalCells >= Pattern::kUnmeasured) measured = false;
+  p.literalCells = measured ? static_cast<uint16_t>(literalCells) : Pattern::kUnmeasured;
   return p;
 }
 
@@ -269,9 +304,13 @@ struct PatternOf {
 // is used as a temporary, never kept.
 class Formatted {
  public:
-  Formatted(const Pattern& pattern, const Part* parts, int count)
-      : pattern_(pattern), count_(count) {
-    for (int k = 0; k < count; ++k) parts_[k] = parts[k];
+  // Each part is put in its place at once: a copy through a local array
+  // would store it and load it back straight after, which stalls.
+  template <class... Args>
+  explicit Formatted(Pattern pattern, const Args&... args)
+      : pattern_(pattern), count_(static_cast<int>(sizeof...(Args))) {
+    int k = 0;
+    ((parts_[k++] = PartOf(args)), ...);
   }
   Formatted(const Formatted&) = delete;
   Formatted& operator=(const Formatted&) = delete;
@@ -289,6 +328,9 @@ class Formatted {
 };
 }  // namespace text
 
+// A fixed text, marked for the catalogue: T("サイコロ").
+Text T(text::Literal msgid);
+
 // A text with parts filled in, marked for the catalogue: F("%sを見つけました",
 // ItemName(item)). Parts are Texts (translated with it) or whole numbers.
 template <class... Args>
@@ -298,8 +340,7 @@ text::Formatted F(std::type_identity_t<text::PatternOf<sizeof...(Args)>> pattern
   static_assert(sizeof...(Args) <= text::kMostParts, "a text has at most eight parts");
   static_assert((!std::is_same_v<Args, text::Formatted> && ...),
                 "a part made with F is made a Text first: Text(F(...))");
-  const text::Part parts[] = {text::PartOf(args)...};
-  return text::Formatted(pattern.read, parts, static_cast<int>(sizeof...(Args)));
+  return text::Formatted(pattern.read, args...);
 }
 
 }  // namespace perna

@@ -254,7 +254,7 @@ TEST_F(Shown, AMessageTakesAsLongInEveryLanguage) {
         for (const Language language : {Language::Japanese, Language::English}) {
           text::SetLanguage(language);
           const long long start = host.now();
-          Finish(g.ShowMessage(T(line), immediate));
+          Finish(g.ShowMessage(TableText(line), immediate));
           took[language == Language::English] = host.now() - start;
         }
         EXPECT_EQ(took[1], took[0])

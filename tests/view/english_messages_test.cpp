@@ -99,7 +99,7 @@ TEST_F(EnglishBar, EveryMessageFitsTheBarsTwoLines) {
        {"同時にゴールしました",
         "ミト「引き分けだね」\\ヴォル「目的の『蒼い鈴蘭』は見つけたし、まぁいっか」",
         "ミト「頑張って餌を探してね」"}) {
-    shown.emplace(T(ja).shown());
+    shown.emplace(TableText(ja).shown());
   }
   ASSERT_GT(shown.size(), 200u);
   const QFont font = ProportionalMessageFont();
