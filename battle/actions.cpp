@@ -84,7 +84,7 @@ Task<> Game::PlayerAttack(int a) {
   int y = s.enemyView[t].y + pic.h / 2 - geometry::HeroHeight(A.character);
   if (y < 0) y = 0;
   co_await SlideActor(a, s.enemyView[t].x + pic.w, y);
-  PlayEffectSound(A.character == 0 ? "attack" : "a_attack");
+  PlayEffectSound(A.character == 0 ? std::string_view("attack") : std::string_view("a_attack"));
   DrawActor(a, PoseApproach, BubbleNone);
   host.RefreshBoard();
   co_await Pause(timing::kAttackApproach);

@@ -148,7 +148,7 @@ Task<> Game::StatusCell(bool up) {
   RedrawPieces(PoseStanding, up ? BubbleJoy : BubbleDisappointment);
   host.RefreshBoard();
   ShowStatus(cp);
-  PlayEffectSound(up ? "good" : "bad");
+  PlayEffectSound(up ? std::string_view("good") : std::string_view("bad"));
   const Text change =
       up ? F("%sが%d上がりました", StatName(stat), d) : F("%sが%d下がりました", StatName(stat), d);
   co_await ShowMessage(change);

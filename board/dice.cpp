@@ -42,7 +42,7 @@ Task<> Game::MovePiece() {
   const bool presents = host.Presents();
   for (int n = s.stepsToMove; n >= 1; --n) {
     co_await ShowMessage(F("あと%dマス", n), 1);
-    PlayEffectSound(c.character == 0 ? "run" : "a_run");
+    PlayEffectSound(c.character == 0 ? std::string_view("run") : std::string_view("a_run"));
     const int walk = FramesAsOnePause(4, timing::kWalkFrame);
     if (walk > 0) {
       co_await host.Pause(walk);
@@ -96,7 +96,7 @@ void Game::DrawPieces(bool posed, Pose pose, Bubble bubble) {
 
 void Game::DrawBackground(int player) {
   const int pos = s.players[player].position;
-  const char* name = BackgroundFor(pos);
+  const std::string_view name = BackgroundFor(pos);
   if (s.currentBackground != name) {
     host.LoadBackground(name);
     s.currentBackground = name;

@@ -11,8 +11,9 @@ namespace {
 
 // By item id. Each text is its own msgid, so the catalogue holds every card
 // whole (the move cards too, rather than a pattern with the steps in it).
+// The names' lengths and cells are counted as the program compiles.
 constexpr struct {
-  const char* name;
+  text::Literal name;
   const char* text;
 } kItems[kItemCount] = {
     {N_("しいの実"), N_("HPが20%回復します")},
@@ -36,7 +37,7 @@ struct Catalogue {
   std::array<std::string, kItemCount> text;
   Catalogue() {
     for (int id = 0; id < kItemCount; ++id) {
-      name[id] = kItems[id].name;
+      name[id] = kItems[id].name.msgid;
       text[id] = kItems[id].text;
     }
   }
@@ -59,15 +60,7 @@ const std::string& ItemText(int id) {
   return id >= 0 && id < kItemCount ? Items().text[id] : kUnknown;
 }
 
-Text ShownItemName(int id) {
-  // The names' cells, counted as the program compiles.
-  static constexpr auto kNameCells = [] {
-    std::array<int, kItemCount> cells{};
-    for (int i = 0; i < kItemCount; ++i) cells[i] = text::CleanCells(kItems[i].name);
-    return cells;
-  }();
-  return id >= 0 && id < kItemCount ? TableText(kItems[id].name, kNameCells[id]) : Text();
-}
+Text ShownItemName(int id) { return id >= 0 && id < kItemCount ? T(kItems[id].name) : Text(); }
 
 bool Game::Pickable(int mode, int item) {
   switch (mode) {

@@ -177,7 +177,7 @@ class Game {
 
   // ---- shared services ----
   void PlayEffectSound(std::string_view name);
-  const char* BackgroundFor(int position) const;
+  std::string_view BackgroundFor(int position) const;
   void AddStat(int player, int stat, int delta);
   int FindCard(int player, int itemId) const;
   void AddCard(int player, int itemId);

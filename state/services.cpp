@@ -10,7 +10,7 @@ void Game::PlayEffectSound(std::string_view name) {
   if (s.soundOn == 1) host.PlaySound(name);
 }
 
-const char* Game::BackgroundFor(int position) const {
+std::string_view Game::BackgroundFor(int position) const {
   // An area's last screen has a background of its own, leading to the next.
   const int m = s.mapScale;
   constexpr int kScreen = geometry::kCellsPerScreen;

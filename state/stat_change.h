@@ -9,9 +9,9 @@
 namespace perna {
 
 // The stats' names in the messages, by Stat.
-inline constexpr const char* kStatNames[5] = {N_("HP"), N_("最大HP"), N_("攻撃力"), N_("練成力"),
-                                              N_("瞬発力")};
-inline Text StatName(int stat) { return TableText(kStatNames[stat]); }
+inline constexpr text::Literal kStatNames[5] = {N_("HP"), N_("最大HP"), N_("攻撃力"), N_("練成力"),
+                                                N_("瞬発力")};
+inline Text StatName(int stat) { return T(kStatNames[stat]); }
 
 // One draw. `stat` is StatMaxHp .. StatAgility; A gains more alchemy and
 // agility, B more hit points and attack.

@@ -9,14 +9,13 @@ namespace {
 
 // Character A's and B's names. The game keeps the Japanese; each is a msgid,
 // translated where shown.
-constexpr const char* kCharacterNames[2] = {N_("ヴォルカス"), N_("ミトリアス")};
-constexpr int kCharacterNameCells[2] = {text::CleanCells(kCharacterNames[0]),
-                                        text::CleanCells(kCharacterNames[1])};
+// Their lengths and cells counted as the program compiles.
+constexpr text::Literal kCharacterNames[2] = {N_("ヴォルカス"), N_("ミトリアス")};
 
 }  // namespace
 
 void InitFixedTables(GameState& s) {
-  s.characterNames = {kCharacterNames[0], kCharacterNames[1]};
+  s.characterNames = {kCharacterNames[0].msgid, kCharacterNames[1].msgid};
   s.enemyHp = {20, 30, 40, 50, 100, 300, 400};
   s.enemyAttack = {4, 8, 16, 20, 20, 30, 40};
   s.enemyAgility = {15, 25, 30, 35, 30, 35, 40};
@@ -64,7 +63,7 @@ const char* WaitName(Wait w) {
 // screens), their cells already counted.
 Text Game::CharacterName(int character) const {
   const int c = character == 0 ? 0 : 1;
-  return TableText(kCharacterNames[c], kCharacterNameCells[c]);
+  return T(kCharacterNames[c]);
 }
 
 }  // namespace perna

@@ -313,7 +313,7 @@ Text& Text::operator+=(const Text& more) {
 int Text::cells() const { return cells_ >= 0 ? cells_ : text::Cells(ja()); }
 
 // Literals and the catalogue's texts live as long as the program.
-Text T(text::Literal msgid) {
+Text T(const text::Literal& msgid) {
   const std::string_view ja(msgid.msgid, msgid.size);
   if (!text::Translating()) return Text::Fixed(ja, {}, msgid.cleanCells, msgid.cells);
   return Text::Fixed(ja, text::Translate(msgid.msgid), msgid.cleanCells, msgid.cells);

@@ -328,8 +328,9 @@ class Formatted {
 };
 }  // namespace text
 
-// A fixed text, marked for the catalogue: T("サイコロ").
-Text T(text::Literal msgid);
+// A fixed text, marked for the catalogue: T("サイコロ"), or a table's entry
+// kept as a text::Literal.
+Text T(const text::Literal& msgid);
 
 // A text with parts filled in, marked for the catalogue: F("%sを見つけました",
 // ItemName(item)). Parts are Texts (translated with it) or whole numbers.

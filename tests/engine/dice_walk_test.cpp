@@ -151,7 +151,7 @@ TEST_F(GameFixture, BackgroundForNormalMap) {
   const std::pair<int, const char*> cases[] = {
       {0, "back1"},   {19, "back1"}, {20, "back1b"}, {29, "back1b"}, {30, "back2"}, {49, "back2"},
       {50, "back2b"}, {60, "back3"}, {80, "back3b"}, {89, "back3b"}, {90, "back4"}, {119, "back4"}};
-  for (auto [pos, name] : cases) EXPECT_STREQ(g.BackgroundFor(pos), name) << pos;
+  for (auto [pos, name] : cases) EXPECT_EQ(g.BackgroundFor(pos), name) << pos;
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST(EnglishCatalogue, EveryNameAndCardHasItsEnglish) {
     texts.push_back(ItemName(id));
     texts.push_back(ItemText(id));
   }
-  for (const char* stat : kStatNames) texts.emplace_back(stat);
+  for (const text::Literal& stat : kStatNames) texts.emplace_back(stat.msgid);
   GameState s;
   InitFixedTables(s);
   for (const std::string& name : s.characterNames) texts.push_back(name);

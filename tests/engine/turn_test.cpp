@@ -192,7 +192,7 @@ TEST_F(GameFixture, ComputerWinShowsTheWinnerOnTheBoardOfTheGoal) {
     const char* asked;  // the host call, or nothing
   };
   const int goal = s.TrackLength() - 1;
-  const std::string back = g.BackgroundFor(goal);
+  const std::string back(g.BackgroundFor(goal));
   const Case cases[] = {{0, Computer, "ShowWinnerOnBoard 0 "},
                         {1, Computer, "ShowWinnerOnBoard 1 "},
                         {1, Person, nullptr}};
