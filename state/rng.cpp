@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/rng.h"
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
 namespace perna {
 
 int Nearest(double x) {
-  const double f = std::floor(x);
-  const double diff = x - f;
-  const int n = static_cast<int>(f);
-  // A half: go to the even neighbour.
-  if (diff == 0.5) return (std::fmod(f, 2.0) == 0.0) ? n : n + 1;
-  // No branch on the fraction: for a random draw no predictor can guess it.
-  return n + (diff > 0.5 ? 1 : 0);
+  // Adding and taking away 1.5 x 2^52 rounds x to an integer by the
+  // processor's own rounding, to the nearest with halves to even: a short
+  // chain where a floor and a test of the fraction made a long one. (Out of
+  // line, so a caller's multiplication is never fused with the addition.)
+  constexpr double kRound = 0x1.8p52;
+  return static_cast<int>((x + kRound) - kRound);
 }
 
 double Mt19937Rng::Draw() {

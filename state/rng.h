@@ -11,7 +11,7 @@
 
 namespace perna {
 
-// Nearest integer, halves to the even neighbour.
+// Nearest integer, halves to the even neighbour (for |x| < 2^51).
 int Nearest(double x);
 
 class Rng {
