@@ -285,6 +285,31 @@ TEST(TextCells, EachCharacterACellALineBreakWithTheOneAfterIt) {
   }
 }
 
+// A fixed text comes with its cells counted as the program compiled; a text
+// joined to more counts them again.
+TEST(TextCells, AFixedTextIsCountedAsItWouldBe) {
+  text::SetLanguage(Language::Japanese);
+  struct Case {
+    Text text;
+    int cells;
+    int cleanCells;
+  };
+  const Case cases[] = {
+      {T(""), 0, 0},
+      {T("あと3マス"), 5, 5},
+      {T("ヴォルの攻撃\\3のダメージ"), 12, -1},
+      {T("あ\\"), 2, -1},
+      {T("あ") + T("い\\う"), 3, -1},
+      {TableText("しいの実"), 4, -1},  // a table's entry, counted when shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.ja()));
+    EXPECT_EQ(c.text.cells(), c.cells);
+    EXPECT_EQ(text::Cells(c.text.ja()), c.cells);
+    EXPECT_EQ(c.text.cleanCells(), c.cleanCells);
+  }
+}
+
 // A message nobody reads is measured from its pattern and parts: exactly
 // the cells of the text it would have been, or -1 where only the text tells.
 TEST(TextCells, AMessageIsMeasuredAsItsBuiltTextWouldBe) {
