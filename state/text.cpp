@@ -319,9 +319,9 @@ Text T(const text::Literal& msgid) {
   return Text::Fixed(ja, text::Translate(msgid.msgid), msgid.cleanCells, msgid.cells);
 }
 
-Text TableText(const char* msgid, int cleanCells) {
-  if (!text::Translating()) return Text::Fixed(msgid, {}, cleanCells);
-  return Text::Fixed(msgid, text::Translate(msgid), cleanCells);
+Text TableText(const char* msgid) {
+  if (!text::Translating()) return Text::Fixed(msgid);
+  return Text::Fixed(msgid, text::Translate(msgid));
 }
 
 }  // namespace perna

@@ -121,13 +121,11 @@ class Text {
   int cells_ = -1;
 };
 
-// Marks a text kept in a table for the catalogue; TableText(entry)
-// translates it where it is shown.
+// Marks a text kept in a table for the catalogue, translated where it is
+// shown: by T when the table keeps text::Literals (their cells counted as the
+// program compiles), else by TableText(entry).
 constexpr const char* N_(const char* msgid) { return msgid; }
-// A text kept in a table (marked N_), translated. It may come with its cells
-// counted as the program compiled (text::CleanCells), so a message that has
-// it as a part need not count them again.
-Text TableText(const char* msgid, int cleanCells = -1);
+Text TableText(const char* msgid);
 
 namespace text {
 // One argument of F: a Text (it outlives the call) or a whole number. Held
