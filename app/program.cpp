@@ -571,7 +571,7 @@ namespace {
 QString CardOption(const GameState& s, int player, int slot, const char* format) {
   const PlayerState& P = s.players[player];
   const int item = slot >= 0 && slot < P.cardCount ? P.cards[slot] : -1;
-  return Shown(F(text::Unchecked{format}, item >= 0 ? TableText(ItemName(item).c_str()) : Text("?")));
+  return Shown(F(text::Unchecked{format}, item >= 0 ? ShownItemName(item) : Text("?")));
 }
 
 }  // namespace
@@ -773,8 +773,7 @@ void Program::ApplySettings(const SettingsScreen& box) {
   }
   // A new language holds at once: the window's own texts, the status panel,
   // the next message and every box opened from now on.
-  const Language chosen =
-      box.englishButton->isChecked() ? Language::English : Language::Japanese;
+  const Language chosen = box.englishButton->isChecked() ? Language::English : Language::Japanese;
   if (chosen != text::CurrentLanguage()) {
     text::SetLanguage(chosen);
     // Qt adds the program's name to every window title.

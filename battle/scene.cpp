@@ -8,6 +8,17 @@
 #include "state/timing.h"
 
 namespace perna {
+namespace {
+
+constexpr int kSlideFrames = 5;
+
+// Where frame k of a slide from `from` to `to` puts an actor: in truncated
+// steps, so it may stop a few pixels short.
+int16_t SlideFrame(int from, int to, int k) {
+  return static_cast<int16_t>(from + k * ((to - from) / kSlideFrames));
+}
+
+}  // namespace
 
 void Game::DrawActor(int actor, int pose, int bubble) {
   if (actor >= 0 && actor < 2) {
@@ -37,13 +48,14 @@ BattleScene Game::Scene(std::array<int, 2> heroBubble) const {
   return scene;
 }
 
-// Not a coroutine when nobody sees the frames: then it is one pause.
+// Not a coroutine when nobody sees the frames: then it is one pause, and
+// the actor stands where the last frame puts it.
 Task<> Game::SlideActor(int actor, int x, int y) {
-  const int slide = FramesAsOnePause(5, timing::kSlideStep);
+  const int slide = FramesAsOnePause(kSlideFrames, timing::kSlideStep);
   if (slide == 0) return SlideFrames(actor, x, y);
   ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
-  v.x = static_cast<int16_t>(v.x + 5 * ((x - v.x) / 5));
-  v.y = static_cast<int16_t>(v.y + 5 * ((y - v.y) / 5));
+  v.x = SlideFrame(v.x, x, kSlideFrames);
+  v.y = SlideFrame(v.y, y, kSlideFrames);
   DrawActor(actor, SlidingPose(actor), 0);
   return After(host.Pause(slide));
 }
@@ -57,13 +69,10 @@ Task<> Game::SlideFrames(int actor, int x, int y) {
   ActorView& v = actor < 2 ? s.playerView[actor] : s.enemyView[actor - 2];
   const int x0 = v.x;
   const int y0 = v.y;
-  // Truncated steps: the actor may stop a few pixels short of (x, y).
-  const int dx = (x - x0) / 5;
-  const int dy = (y - y0) / 5;
   const int pose = SlidingPose(actor);
-  for (int k = 1; k <= 5; ++k) {
-    v.x = static_cast<int16_t>(x0 + k * dx);
-    v.y = static_cast<int16_t>(y0 + k * dy);
+  for (int k = 1; k <= kSlideFrames; ++k) {
+    v.x = SlideFrame(x0, x, k);
+    v.y = SlideFrame(y0, y, k);
     DrawActor(actor, pose, 0);
     host.RefreshBoard();
     co_await Pause(timing::kSlideStep);

@@ -22,6 +22,11 @@ inline std::string_view CodePointAt(std::string_view text, size_t i) {
       i, std::min(CodePointBytes(static_cast<unsigned char>(text[i])), text.size() - i));
 }
 
+// A character's typing pause at message speed `speed`, and the number of
+// steps of the reading pause after the message.
+int TypeUnit(int speed) { return (speed + 1) * timing::kTypeUnit; }
+int ReadingSteps(int speed, timing::Pace pace) { return timing::Paced(TypeUnit(speed) + 1, pace); }
+
 // Where the message stands, for OnMessageBarClicked: put back as it was on
 // every way out of the message.
 template <class Stage>
@@ -66,8 +71,8 @@ Task<> Game::TypeUnseen(int cells, int immediate) {
   finishLine_ = false;
   // The same pauses as typing, each character's skip check before its pause.
   const bool typed = TypesUnseen(immediate);
-  const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
-  const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
+  const int unit = TypeUnit(s.messageSpeed);
+  const int steps = ReadingSteps(s.messageSpeed, pace);
   Waiting w;
   // Nothing can come due or act until well after the message (most of the
   // time): all its pauses are one, as nothing could cut it short.
@@ -113,7 +118,7 @@ Task<> Game::TypeMessage(const Text& message, int immediate) {
   const auto typed = [&] {
     return s.messageSpeed < 3 && immediate == 0 && pace == timing::Pace::Normal && !finishLine_;
   };
-  const int unit = (s.messageSpeed + 1) * timing::kTypeUnit;
+  const int unit = TypeUnit(s.messageSpeed);
   if (text::Translating()) {
     // The host lays the text out; the steps are the Japanese cells'.
     const int n = text::Cells(text);
@@ -159,8 +164,7 @@ Task<> Game::TypeMessage(const Text& message, int immediate) {
     co_await host.SleepNoEvents(timing::Paced(timing::kFastReadPause, pace));
     co_return;
   }
-  const int steps = timing::Paced((s.messageSpeed + 1) * timing::kTypeUnit + 1, pace);
-  co_await host.PauseSteps(steps, timing::kReadStep, s.messageSkip);
+  co_await host.PauseSteps(ReadingSteps(s.messageSpeed, pace), timing::kReadStep, s.messageSkip);
 }
 
 void Game::OnMessageBarClicked() {

@@ -7,9 +7,9 @@
 namespace perna {
 namespace {
 
-// Character A's and B's names. The game keeps the Japanese; each is a msgid,
-// translated where shown.
-// Their lengths and cells counted as the program compiles.
+// Character A's and B's names: the game keeps the Japanese, each a msgid
+// translated where shown, its length and cells counted as the program
+// compiles.
 constexpr text::Literal kCharacterNames[2] = {N_("ヴォルカス"), N_("ミトリアス")};
 
 }  // namespace
