@@ -10,10 +10,10 @@
 namespace perna {
 namespace {
 
-constexpr const char* kTutorial0 = N_(
+constexpr text::Literal kTutorial0 = N_(
     "ヴォル「戦闘はターン制で、5ターン経過するといったん中断だ\\ミトと二人で戦ってる時は5ターン経過"
     "しても戦闘を続けるぜ」");
-constexpr const char* kTutorial1 = N_(
+constexpr text::Literal kTutorial1 = N_(
     "ミト「戦闘はターン制で、5ターン経過するといったん中断だよ\\兄さんと二人で戦ってる時は5ターン経"
     "過しても戦闘が続くんだ」");
 
@@ -107,7 +107,7 @@ Task<> Game::BattleRound(int resume, int kind0, int kind1, int kind2, int kind3)
   if (resume == 0) RollEnemies({kind0, kind1, kind2, kind3});
   PlaceActors();
   if (s.tutorialOn == 1 && s.battleTutorialShown == 0) {
-    const Text tutorial = TableText(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
+    const Text tutorial = T(s.players[cp].character == 0 ? kTutorial0 : kTutorial1);
     co_await ShowMessage(tutorial);
     s.battleTutorialShown = 1;
   }
@@ -201,8 +201,8 @@ Task<> Game::ChooseCommand(int e) {
         DrawActor(e, PoseBattleStance, BubbleNone);
         host.RefreshBoard();
         const int card = co_await OpenCardChoice(e, CardUseBattle);
-        if (card == ChoiceCancelled) continue;
-        co_return;
+        ask = card == ChoiceCancelled;
+        break;
       }
       default:
         co_return;

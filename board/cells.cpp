@@ -9,10 +9,8 @@
 namespace perna {
 namespace {
 
-// Guide lines by kind (2..7), for character A and character B.
-constexpr const char* kGuideLines[8][2] = {
-    {nullptr, nullptr},
-    {nullptr, nullptr},
+// Guide lines by kind (2..7, from row 0), for character A and character B.
+constexpr text::Literal kGuideLines[6][2] = {
     {N_("ヴォル「アイテムが手に入るマスだ\\手に入れたアイテムはメニューの『カード』で使えるぜ」"),
      N_("ミト「アイテムが手に入るマスだよ\\手に入れたアイテムはメニューの『カード』で使えるよ」")},
     {N_("ヴォル「敵と戦うマスだけど、戦闘はターン終了後だぜ\\ミトと同じ戦闘マスに止まったら一緒に戦"
@@ -87,7 +85,7 @@ Task<> Game::Guide(int kind) {
 
 Task<> Game::GuideLine(int kind) {
   const int a = s.players[s.currentPlayer].character == 0 ? 0 : 1;
-  co_await ShowMessage(TableText(kGuideLines[kind][a]));
+  co_await ShowMessage(T(kGuideLines[kind - 2][a]));
   s.tutorialShown[kind] = 1;
 }
 

@@ -8,10 +8,10 @@ namespace perna {
 namespace {
 
 struct ObstacleText {
-  const char* describe;
-  const char* regret[2];
-  const char* question[2];
-  const char* cleared;
+  text::Literal describe;
+  text::Literal regret[2];
+  text::Literal question[2];
+  text::Literal cleared;
 };
 
 // By n - EventFireWall; [0] character A, [1] character B.
@@ -66,18 +66,18 @@ Task<> Game::Obstacle(int n) {
   }
   host.RefreshBoard();
   if (n == EventFireWall) PlayEffectSound("s_ibent10");
-  co_await ShowMessage(TableText(text.describe));
+  co_await ShowMessage(T(text.describe));
   const int slot = MaterialFor(*this, cp, n);
   bool clear = false;
   if (slot == -1) {
-    co_await ShowMessage(TableText(text.regret[who]));
+    co_await ShowMessage(T(text.regret[who]));
   } else {
     const int answer =
-        co_await AskQuestion(T("使う"), T("使わない"), 0, TableText(text.question[who]));
+        co_await AskQuestion(T("使う"), T("使わない"), 0, T(text.question[who]));
     clear = answer == ChoiceDone;
   }
   if (clear) {
-    co_await ClearObstacle(slot, TableText(text.cleared));
+    co_await ClearObstacle(slot, T(text.cleared));
   } else {
     co_await TakeDetour(n);
   }

@@ -71,12 +71,12 @@ void Game::RemoveCard(int player, int slot) {
 }
 
 std::string Game::PositionLabel(int position, int mapScale) {
-  static constexpr const char* kAreaNames[4] = {N_("海岸"), N_("森"), N_("山"), N_("洞窟")};
+  static constexpr text::Literal kAreaNames[4] = {N_("海岸"), N_("森"), N_("山"), N_("洞窟")};
   int area = 0;
   while (area < 3 && position >= AreaStart(area + 1, mapScale)) ++area;
   // The screen within the area and the cell on it, both counted from 1.
   const int inArea = position - AreaStart(area, mapScale);
-  const Text label = F("%s%d-%d", TableText(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
+  const Text label = F("%s%d-%d", T(kAreaNames[area]), geometry::ScreenOf(inArea) + 1,
                        geometry::CellOnScreen(inArea) + 1);
   return std::string(label.shown());
 }
