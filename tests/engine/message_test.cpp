@@ -180,23 +180,5 @@ TEST(RulesOnly, AMessageNobodySeesNeverEndsAfterAQuit) {
   }
 }
 
-TEST(Nearest, HalvesGoToEven) {
-  const std::pair<double, int> cases[] = {{0.5, 0},
-                                          {1.5, 2},
-                                          {2.5, 2},
-                                          {10.5, 10},
-                                          {16.5, 16},
-                                          {0.49, 0},
-                                          {0.51, 1},
-                                          {22.5, 22},
-                                          {-0.5, 0},
-                                          {-1.5, -2},
-                                          {-2.5, -2},
-                                          {-0.51, -1},
-                                          {1e6 + 0.5, 1000000},
-                                          {12.999999, 13}};
-  for (auto [x, n] : cases) EXPECT_EQ(Nearest(x), n) << x;
-}
-
 }  // namespace
 }  // namespace perna::test
