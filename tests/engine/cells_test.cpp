@@ -5,6 +5,8 @@
 
 #include "cards/catalogue.h"
 #include "fixture.h"
+#include "state/invariants.h"
+#include "state/save_record.h"
 
 namespace perna::test {
 namespace {
@@ -93,6 +95,27 @@ TEST_F(CellFixture, StatusDownIsNotBounded) {
   Finish(g.ResolveCell());
   EXPECT_EQ(s.players[0].attack, -3);
   EXPECT_EQ(messages.back(), "攻撃力が4下がりました");
+}
+
+// The maximum too: the hit points follow it below 0, and the game saves
+// and loads back as it stands (an acorn then heals by a fifth of the
+// maximum, lower still).
+TEST_F(CellFixture, StatusDownTakesMaxHpBelowZeroAndTheGameStillLoads) {
+  g.SetUpPlayers({});
+  StandOn(0, 14, CellStatDown);
+  PlayerState& P = s.players[0];
+  P.hp = P.maxHp = 10;
+  rng.PushR(0, 3);  // maximum hit points
+  rng.PushR(2, 2);  // 15
+  Finish(g.ResolveCell());
+  EXPECT_EQ(P.maxHp, -5);
+  EXPECT_EQ(P.hp, -5);
+  EXPECT_EQ(messages.back(), "最大HPが15下がりました");
+  const SaveRecord saved = EncodeSaveRecord(CaptureSavedGame(s));
+  const LoadResult loaded = ParseSaveFile(saved.data(), saved.size());
+  ASSERT_TRUE(loaded.game.has_value()) << loaded.error;
+  EXPECT_EQ(loaded.game->players[0].hp, -5);
+  EXPECT_EQ(CheckReachableState(s, Moment::InPlay).rule, "");
 }
 
 // Stats stop at their limit whatever is added; the message still names the
