@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cell effects: what the cell a piece stops on does.
-#include <algorithm>
 #include <string>
 
 #include "cards/catalogue.h"
@@ -136,11 +135,7 @@ Task<> Game::StatusCell(bool up) {
   co_await Guide(up ? 4 : 5);
   const int stat = R(3) + 1;
   const int d = RollStatChange(rng, stat, P.character == 0);
-  // The maximum hit points stop at 0, as every stat stops at its limit, and
-  // the message still names the amount drawn: below 0 the hit points would
-  // follow, and the game would reach what no save can hold.
-  const int lowered = stat == StatMaxHp ? std::min(d, std::max(0, int{P.maxHp})) : d;
-  AddStat(cp, stat, up ? d : -lowered);
+  AddStat(cp, stat, up ? d : -d);
   if (stat == StatMaxHp) {
     if (up) {
       AddStat(cp, StatHp, d);

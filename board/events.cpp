@@ -41,6 +41,10 @@ struct EventScene {
     const Text& line = a ? lineA : lineB;
     co_await g.ShowMessage(line);
   }
+  // A share of the hit points, as an event takes it: none of hit points
+  // below 0 (status-down cells can take the maximum there), where a share
+  // taken away would raise them, past the maximum too.
+  int ShareOfHp(int divisor) const { return std::max(0, P.hp / divisor); }
   Task<> Hurt(int loss, const Text& line) {
     ShowPiece(PoseHurt, BubblePain);
     ChangeHp(-loss);
@@ -70,7 +74,7 @@ Task<> HotSpring(EventScene& e) {
   co_await e.g.ShowMessage(T("温泉が湧いています"));
   if (!e.a) {
     e.g.PlayEffectSound("bad");
-    co_await e.Hurt(e.P.hp / 10, T("ミト「うわー！錆びる、錆びるー！」"));
+    co_await e.Hurt(e.ShareOfHp(10), T("ミト「うわー！錆びる、錆びるー！」"));
     co_return;
   }
   e.g.PlayEffectSound("good");
@@ -87,7 +91,7 @@ Task<> Mushroom(EventScene& e) {
   if (e.g.R(9) + 1 < 7) {
     e.g.PlayEffectSound("bad");
     e.g.RedrawPieces(PoseStanding, BubbleRestore);
-    co_await e.Hurt(e.P.hp / 20, T("ヴォル「イタタ！舌がヒリヒリするー」"));
+    co_await e.Hurt(e.ShareOfHp(20), T("ヴォル「イタタ！舌がヒリヒリするー」"));
     co_return;
   }
   e.g.PlayEffectSound("good");
@@ -177,7 +181,7 @@ Task<> ShiningSpring(EventScene& e) {
     co_return;
   }
   if (e.g.R(9) + 1 < 3) {
-    const int loss = e.P.hp / 10;
+    const int loss = e.ShareOfHp(10);
     e.ShowPiece(PoseHurt, BubblePain);
     e.ChangeHp(-loss);
     e.g.PlayEffectSound("bad");

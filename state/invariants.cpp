@@ -57,10 +57,14 @@ Broken CheckPlayer(const GameState& s, int p, Moment when) {
   // WinnerCheck ends the game as soon as a piece stands on the goal.
   if (when == Moment::InPlay && P.position == n - 1)
     return Fails(Fault::Position, who + "on the goal of a game in play");
-  if (P.maxHp > kStatLimit) return Fails(Fault::Stats, who + "max hp " + Str(P.maxHp));
+  if (!In(P.maxHp, -kStatLimit, kStatLimit))
+    return Fails(Fault::Stats, who + "max hp " + Str(P.maxHp));
   if (P.hp > P.maxHp)
     return Fails(Fault::Stats, who + "hp " + Str(P.hp) + " above max " + Str(P.maxHp));
-  if (P.hp < 0) return Fails(Fault::Stats, who + "hp below 0");
+  // Status-down cells can take the maximum below 0, and the hit points with
+  // it; they stay below 0 after the maximum rises again, until a fall or an
+  // apple. So the floor is the stats' own.
+  if (P.hp < -kStatLimit) return Fails(Fault::Stats, who + "hp " + Str(P.hp));
   for (const int16_t stat : {P.attack, P.alchemy, P.agility}) {
     if (!In(stat, -kStatLimit, kStatLimit)) return Fails(Fault::Stats, who + "stat " + Str(stat));
   }

@@ -5,6 +5,7 @@
 
 #include "cards/catalogue.h"
 #include "fixture.h"
+#include "state/invariants.h"
 #include "state/save_record.h"
 
 namespace perna::test {
@@ -96,39 +97,25 @@ TEST_F(CellFixture, StatusDownIsNotBounded) {
   EXPECT_EQ(messages.back(), "攻撃力が4下がりました");
 }
 
-// The maximum hit points stop at 0, and the hit points with them: below 0
-// the game would reach what no save holds (a spring's loss of a tenth of
-// hit points below 0 raised them past the maximum). The message still
-// names the amount drawn, and the game saves and loads as it stands.
-TEST_F(CellFixture, StatusDownStopsMaxHpAtZero) {
+// The maximum too: the hit points follow it below 0, and the game saves
+// and loads back as it stands (an acorn then heals by a fifth of the
+// maximum, lower still).
+TEST_F(CellFixture, StatusDownTakesMaxHpBelowZeroAndTheGameStillLoads) {
   g.SetUpPlayers({});
-  const struct {
-    int maxHp, hp;
-    int amountK;  // A's amount R(2): 5, 10, 15
-    int maxAfter, hpAfter;
-    const char* message;
-  } cases[] = {
-      {10, 10, 2, 0, 0, "最大HPが15下がりました"},
-      {10, 4, 1, 0, 0, "最大HPが10下がりました"},
-      {15, 12, 2, 0, 0, "最大HPが15下がりました"},
-      {0, 0, 0, 0, 0, "最大HPが5下がりました"},
-      {16, 3, 2, 1, 1, "最大HPが15下がりました"},
-  };
-  for (const auto& c : cases) {
-    StandOn(0, 14, CellStatDown);
-    PlayerState& P = s.players[0];
-    P.maxHp = static_cast<int16_t>(c.maxHp);
-    P.hp = static_cast<int16_t>(c.hp);
-    rng.PushR(0, 3);  // maximum hit points
-    rng.PushR(c.amountK, 2);
-    Finish(g.ResolveCell());
-    EXPECT_EQ(P.maxHp, c.maxAfter) << c.maxHp;
-    EXPECT_EQ(P.hp, c.hpAfter) << c.maxHp;
-    EXPECT_EQ(messages.back(), c.message);
-    const SaveRecord saved = EncodeSaveRecord(CaptureSavedGame(s));
-    const LoadResult loaded = ParseSaveFile(saved.data(), saved.size());
-    EXPECT_TRUE(loaded.game.has_value()) << loaded.error;
-  }
+  StandOn(0, 14, CellStatDown);
+  PlayerState& P = s.players[0];
+  P.hp = P.maxHp = 10;
+  rng.PushR(0, 3);  // maximum hit points
+  rng.PushR(2, 2);  // 15
+  Finish(g.ResolveCell());
+  EXPECT_EQ(P.maxHp, -5);
+  EXPECT_EQ(P.hp, -5);
+  EXPECT_EQ(messages.back(), "最大HPが15下がりました");
+  const SaveRecord saved = EncodeSaveRecord(CaptureSavedGame(s));
+  const LoadResult loaded = ParseSaveFile(saved.data(), saved.size());
+  ASSERT_TRUE(loaded.game.has_value()) << loaded.error;
+  EXPECT_EQ(loaded.game->players[0].hp, -5);
+  EXPECT_EQ(CheckReachableState(s, Moment::InPlay).rule, "");
 }
 
 // Stats stop at their limit whatever is added; the message still names the

@@ -85,7 +85,7 @@ TEST_F(SaveRecordTest, RoundTripIsIdentical) {
 
 TEST_F(SaveRecordTest, MalformedRecordsAreRefused) {
   SavedGame game = Sample();
-  game.players[0].hp = 100;  // the sample's -2 is a state the game never reaches
+  game.players[0].hp = 100;
   const SaveRecord good = EncodeSaveRecord(game);
   EXPECT_TRUE(ParseSaveFile(good.data(), good.size()).game.has_value())
       << ParseSaveFile(good.data(), good.size()).error;
@@ -135,7 +135,7 @@ TEST_F(SaveRecordTest, UnreachableGamesAreRefused) {
     std::function<void(SavedGame&)> change;
   } cases[] = {
       {"hp above max", [](SavedGame& save) { save.players[0].hp = 500; }},
-      {"negative hp", [](SavedGame& save) { save.players[1].hp = -7; }},
+      {"hp below the stats' floor", [](SavedGame& save) { save.players[1].hp = -kStatLimit - 1; }},
       {"turns without a condition",
        [](SavedGame& save) {
          save.players[0].condition = CondNone;
@@ -179,6 +179,9 @@ TEST_F(SaveRecordTest, EachUnreachableSaveSaysWhatItBreaks) {
       {"max hp 32767", [](SavedGame& save) { save.players[0].maxHp = save.players[0].hp = 32767; },
        Fault::Stats},
       {"max hp past the limit", [](SavedGame& save) { save.players[1].maxHp = kStatLimit + 1; },
+       Fault::Stats},
+      {"max hp below the floor",
+       [](SavedGame& save) { save.players[1].maxHp = save.players[1].hp = -kStatLimit - 1; },
        Fault::Stats},
       {"attack past the limit", [](SavedGame& save) { save.players[0].attack = kStatLimit + 1; },
        Fault::Stats},
@@ -248,6 +251,23 @@ TEST_F(SaveRecordTest, EveryEdgeAGameCanReachLoads) {
          PlayerState& p = save.players[0];
          p.attack = p.alchemy = p.agility = -kStatLimit;
          p.hp = p.maxHp = 0;
+       }},
+      // Status-down cells took the maximum below 0, and acorns healed by a
+      // fifth of it; then status-up cells raised both again.
+      {"max hp below 0",
+       [](SavedGame& save) {
+         save.players[0].maxHp = -15;
+         save.players[0].hp = -48;
+       }},
+      {"hp below 0 under a max above it",
+       [](SavedGame& save) {
+         save.players[1].maxHp = 10;
+         save.players[1].hp = -23;
+       }},
+      {"stats and hp at the floor",
+       [](SavedGame& save) {
+         PlayerState& p = save.players[1];
+         p.hp = p.maxHp = p.attack = p.alchemy = p.agility = -kStatLimit;
        }},
       {"every strong enemy beaten",
        [](SavedGame& save) { save.board[58] = save.board[88] = save.board[118] = CellEmpty; }},

@@ -385,7 +385,7 @@ TEST_F(Slots, SavesOfUnreachableGamesAreShownUnreadable) {
   s.players[0].hp = 150;
   const std::function<void(SavedGame&)> breaks[3] = {
       [](SavedGame& save) { save.players[0].hp = 500; },
-      [](SavedGame& save) { save.players[1].hp = -7; },
+      [](SavedGame& save) { save.players[1].hp = save.players[1].maxHp = -kStatLimit - 1; },
       [](SavedGame& save) { save.players[0].conditionTurns = 2; },
   };
   for (int i = 0; i < 3; ++i) {
