@@ -36,8 +36,9 @@ int16_t EdgeValue(std::mt19937_64& gen, int low, int high) {
 }
 
 // Both players put at reachable edges: every stat and the maximum within
-// ±kStatLimit, the hit points between the floor and the maximum, any hand,
-// on any cell a move may end on (not an enemy's, not the goal).
+// ±kStatLimit, the hit points between the floor and the maximum, any hand
+// and condition, on any cell a move may end on (not an enemy's, not the
+// goal).
 void PutAtTheEdges(GameState& s, std::mt19937_64& gen) {
   std::uniform_int_distribution<int> item(0, kItemCount - 1);
   std::uniform_int_distribution<int> count(0, kHandSize);
@@ -59,6 +60,16 @@ void PutAtTheEdges(GameState& s, std::mt19937_64& gen) {
     P.cardCount = static_cast<int16_t>(count(gen));
     for (int16_t& c : P.cards) c = static_cast<int16_t>(item(gen));
     P.position = static_cast<int16_t>(at);
+    // A condition with as many turns left as it may have, on an empty cell,
+    // where the events that give one happen.
+    std::uniform_int_distribution<int> condition(CondNone, CondSwamp);
+    P.condition = static_cast<int16_t>(s.CellAt(at) == CellEmpty ? condition(gen) : CondNone);
+    const int most = P.condition == CondNone     ? 0
+                     : P.condition == CondAsleep ? 1
+                     : P.condition == CondSwamp  ? 3
+                                                 : 5;
+    P.conditionTurns =
+        static_cast<int16_t>(most == 0 ? 0 : std::uniform_int_distribution<int>(1, most)(gen));
   }
 }
 
