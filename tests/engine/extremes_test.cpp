@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "fixture.h"
@@ -89,6 +90,10 @@ TEST(Extremes, GamesFromTheEdgesKeepEveryInvariant) {
     Mt19937Rng rng(GameSeed(seed, 7));
     Game g(s, host, rng);
     host.Attach(&g);
+    // A battle fought together goes on past its five turns: at these edges
+    // one that lasts a day of game time (heroes of 9,999 hit points, an
+    // enemy that one heals as fast as the other hurts it) still ends.
+    host.waitLimitMs = 30LL * 24 * 3600 * 1000;
     // Every third game a person, who answers at random.
     const bool person = seed % 3 == 0;
     RandomPolicy randomPerson(seed);
@@ -104,7 +109,11 @@ TEST(Extremes, GamesFromTheEdgesKeepEveryInvariant) {
     g.onCheckpoint = [&](const char* where) {
       if (broken.empty()) broken = checker.Check(s, where);
     };
-    host.PlayGame(s.turnNumber + 40);
+    try {
+      host.PlayGame(s.turnNumber + 40);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "game " << seed << ": " << e.what();
+    }
     EXPECT_EQ(broken, "");
   }
 }
