@@ -84,12 +84,10 @@ TEST(Extremes, GamesFromTheEdgesKeepEveryInvariant) {
   const uint64_t games = GamesToPlay();
   for (uint64_t seed = 1; seed <= games; ++seed) {
     SCOPED_TRACE(seed);
-    GameState s;
-    InitFixedTables(s);
-    HeadlessHost host(s);
-    Mt19937Rng rng(GameSeed(seed, 7));
-    Game g(s, host, rng);
-    host.Attach(&g);
+    SeededGame played(GameSeed(seed, 7));
+    GameState& s = played.s;
+    HeadlessHost& host = played.host;
+    Game& g = played.g;
     // A battle fought together goes on past its five turns: at these edges
     // one that lasts a day of game time (heroes of 9,999 hit points, an
     // enemy that one heals as fast as the other hurts it) still ends.
