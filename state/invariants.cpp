@@ -76,12 +76,7 @@ Broken CheckPlayer(const GameState& s, int p, Moment when) {
   }
   if (!In(P.condition, CondNone, CondSwamp))
     return Fails(Fault::Condition, who + "condition " + Str(P.condition));
-  // The most turns each condition is given when it starts (events and
-  // obstacles); they only count down from there.
-  const int most = P.condition == CondNone     ? 0
-                   : P.condition == CondAsleep ? 1
-                   : P.condition == CondSwamp  ? 3
-                                               : 5;
+  const int most = MostConditionTurns(P.condition);
   if (most == 0 && P.conditionTurns != 0)
     return Fails(Fault::Condition, who + "turns left without a condition");
   if (most != 0 && !In(P.conditionTurns, 1, most))

@@ -40,6 +40,15 @@ struct Broken {
 // battle action. Returns the first broken rule, if any.
 Broken CheckReachableState(const GameState& s, Moment when);
 
+// The most turns a condition (CondNone .. CondSwamp) is given when it
+// starts, by an event or an obstacle; they only count down from there.
+constexpr int MostConditionTurns(int condition) {
+  return condition == CondNone     ? 0
+         : condition == CondAsleep ? 1
+         : condition == CondSwamp  ? 3
+                                   : 5;
+}
+
 struct InvariantChecker {
   int lastTurn = 0;
   // CheckReachableState and the rules of the moment. `where` is "turn"

@@ -44,7 +44,7 @@ void PutAtTheEdges(GameState& s, std::mt19937_64& gen) {
   std::uniform_int_distribution<int> item(0, kItemCount - 1);
   std::uniform_int_distribution<int> count(0, kHandSize);
   std::uniform_int_distribution<int> cell(0, s.TrackLength() - 2);
-  const auto enemys = [&s](int at) {
+  const auto enemyCell = [&s](int at) {
     const int c = s.CellAt(at);
     return c == CellEnemy || (c >= CellBoss1 && c <= CellBoss3);
   };
@@ -52,7 +52,7 @@ void PutAtTheEdges(GameState& s, std::mt19937_64& gen) {
     int at = 0;
     do {
       at = cell(gen);
-    } while (enemys(at));
+    } while (enemyCell(at));
     P.maxHp = EdgeValue(gen, -kStatLimit, kStatLimit);
     P.hp = EdgeValue(gen, -kStatLimit, P.maxHp);
     P.attack = EdgeValue(gen, -kStatLimit, kStatLimit);
@@ -65,10 +65,7 @@ void PutAtTheEdges(GameState& s, std::mt19937_64& gen) {
     // where the events that give one happen.
     std::uniform_int_distribution<int> condition(CondNone, CondSwamp);
     P.condition = static_cast<int16_t>(s.CellAt(at) == CellEmpty ? condition(gen) : CondNone);
-    const int most = P.condition == CondNone     ? 0
-                     : P.condition == CondAsleep ? 1
-                     : P.condition == CondSwamp  ? 3
-                                                 : 5;
+    const int most = MostConditionTurns(P.condition);
     P.conditionTurns =
         static_cast<int16_t>(most == 0 ? 0 : std::uniform_int_distribution<int>(1, most)(gen));
   }
