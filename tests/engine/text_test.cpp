@@ -23,16 +23,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder of the catalogues a test writes.
+fs::path CatalogueDir() {
+  return fs::temp_directory_path() / ("perna_text_test_" + std::to_string(::getpid()));
+}
+
 // Texts are shown in English for the test, with whatever catalogue it loads,
-// and in Japanese again after it.
+// and in Japanese again after it; the catalogues it wrote go with it.
 struct TextTest : ::testing::Test {
-  void TearDown() override { text::SetLanguage(Language::Japanese); }
+  void TearDown() override {
+    text::SetLanguage(Language::Japanese);
+    fs::remove_all(CatalogueDir());
+  }
 };
 
 // A file of `bytes` in the test's own folder.
 std::string WriteFile(const std::string& name, const std::string& bytes) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("perna_text_test_" + std::to_string(::getpid()));
+  const fs::path dir = CatalogueDir();
   fs::create_directories(dir);
   const std::string path = (dir / name).string();
   std::ofstream(path, std::ios::binary) << bytes;

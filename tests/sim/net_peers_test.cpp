@@ -124,10 +124,17 @@ std::string Body(const std::string& record) {
   return out;
 }
 
+// A parameterised test's name ("Name/2") is made one folder, so that
+// TearDown removes all of it.
+std::string FolderName(std::string testName) {
+  std::replace(testName.begin(), testName.end(), '/', '_');
+  return testName;
+}
+
 struct NetPeers : testing::Test {
-  fs::path dir =
-      fs::temp_directory_path() / ("perna_net_peers_" + std::to_string(getpid()) + "_" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = fs::temp_directory_path() /
+                 ("perna_net_peers_" + std::to_string(getpid()) + "_" +
+                  FolderName(testing::UnitTest::GetInstance()->current_test_info()->name()));
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);
