@@ -57,7 +57,7 @@ Task<> Game::SlideActor(int actor, int x, int y) {
   v.x = SlideFrame(v.x, x, kSlideFrames);
   v.y = SlideFrame(v.y, y, kSlideFrames);
   DrawActor(actor, SlidingPose(actor), 0);
-  return After(host.Pause(slide));
+  return After(FramesPause(slide));
 }
 
 int Game::SlidingPose(int actor) const {
@@ -99,7 +99,7 @@ Task<> Game::ShowBattleEffect(int character, int type) {
   const int frames = type == 4 ? 6 : 11;
   const int flight = FramesAsOnePause(frames, timing::kEffectFrame);
   if (flight > 0) {
-    co_await host.Pause(flight);
+    co_await FramesPause(flight);
     co_return;
   }
   for (int f = 0; f < frames; ++f) {

@@ -10,7 +10,10 @@
 namespace perna {
 namespace {
 
-void BM_HeadlessGame(benchmark::State& state) {
+// Whole games of the computer against itself. A rules-only run (perna-sim's
+// report, the look-ahead) takes no time for what it shows; with the clock
+// every pause is taken as the window takes it (perna-sim --clock, traces).
+void PlayGames(benchmark::State& state, bool timeless) {
   uint64_t index = 0;
   long long turns = 0;
   for (auto _ : state) {
@@ -18,6 +21,7 @@ void BM_HeadlessGame(benchmark::State& state) {
     GameState s;
     InitFixedTables(s);
     HeadlessHost host(s);
+    host.SetTimeless(timeless);
     Game g(s, host, rng);
     host.Attach(&g);
     SetUpNewGame(g, {3, false, false});
@@ -31,7 +35,10 @@ void BM_HeadlessGame(benchmark::State& state) {
   state.counters["turns/game"] =
       static_cast<double>(turns) / static_cast<double>(state.iterations());
 }
+void BM_HeadlessGame(benchmark::State& state) { PlayGames(state, true); }
 BENCHMARK(BM_HeadlessGame)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+void BM_HeadlessGameWithClock(benchmark::State& state) { PlayGames(state, false); }
+BENCHMARK(BM_HeadlessGameWithClock)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 // A fixed amount of plain work (a million 64-bit Mersenne twister draws), to
 // tell a slower core or a busy neighbour from a slower engine.

@@ -45,7 +45,7 @@ Task<> Game::MovePiece() {
     PlayEffectSound(c.character == 0 ? std::string_view("run") : std::string_view("a_run"));
     const int walk = FramesAsOnePause(4, timing::kWalkFrame);
     if (walk > 0) {
-      co_await host.Pause(walk);
+      co_await FramesPause(walk);
     } else {
       for (const auto& fr : kFrames) {
         if (presents) {

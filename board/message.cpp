@@ -44,20 +44,20 @@ class KeptStage {
 
 }  // namespace
 
-Task<> Game::ShowMessage(const Text& message, int immediate) {
+Task<> Game::Show(const Text& message, int immediate) {
   if (host.Presents()) return TypeMessage(message, immediate);
   if (host.ReadsMessages()) host.MessageBegin(message.shown());
   return TypeUnseen(TypesUnseen(immediate) ? message.cells() : 0, immediate);
 }
 
-Task<> Game::ShowMessage(text::Formatted&& message, int immediate) {
+Task<> Game::Show(text::Formatted&& message, int immediate) {
   // A message nobody reads is not built: its length is all the clock needs.
   if (!host.ReadsMessages()) {
     const int cells = TypesUnseen(immediate) ? message.Cells() : 0;
     if (cells >= 0) return TypeUnseen(cells, immediate);
   }
   if (host.Presents()) return TypeBuilt(message.Build(), immediate);
-  return ShowMessage(message.Build(), immediate);
+  return Show(message.Build(), immediate);
 }
 
 Task<> Game::TypeBuilt(Text message, int immediate) { co_await TypeMessage(message, immediate); }

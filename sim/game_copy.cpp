@@ -83,6 +83,9 @@ ResumedGame::ResumedGame(const Game::TurnStart& t, Policy* people,
                          std::array<ComputerMind*, 2> minds)
     : s(t.state), rng(t.rng->Clone()), turn_(t) {
   host.Attach(&game);
+  // Only the game counts in a copy: what it shows takes no time (while no
+  // policy gives inputs).
+  host.SetTimeless(true);
   game.TakeOver(t.carried);
   replayer_ = std::make_unique<Replayer>(t.inputs, people);
   // A policy makes the host step through every pause: only while it has

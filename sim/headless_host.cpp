@@ -2,6 +2,8 @@
 #include "sim/headless_host.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,21 +11,14 @@
 
 namespace perna {
 
-bool HeadlessHost::AnyTimerRunning() const {
-  for (const auto& t : timers_) {
-    if (t.running) return true;
-  }
-  return false;
-}
-
 bool HeadlessHost::FireNext() {
   // The earliest running timer (the first started of those due together),
   // and the earliest due time of the others, in one pass.
   int best = -1;
   long long others = kNever;
-  for (int i = 0; i < kTimerCount; ++i) {
+  for (uint32_t m = running_; m != 0; m &= m - 1) {
+    const int i = std::countr_zero(m);
     const TimerSlot& t = timers_[i];
-    if (!t.running) continue;
     if (best < 0 || t.due < timers_[best].due ||
         (t.due == timers_[best].due && t.seq < timers_[best].seq)) {
       if (best >= 0) others = std::min(others, timers_[best].due);
@@ -45,32 +40,20 @@ bool HeadlessHost::FireNext() {
 
 bool HeadlessHost::Run(Task<> step) {
   if (quit_) return false;
+  UpdateTimeless();
   return Finish(step);
 }
 
 void HeadlessHost::UpdateNextDue() {
   nextDue_ = kNever;
-  for (const TimerSlot& t : timers_) {
-    if (t.running && t.due < nextDue_) nextDue_ = t.due;
+  for (uint32_t m = running_; m != 0; m &= m - 1) {
+    nextDue_ = std::min(nextDue_, timers_[std::countr_zero(m)].due);
   }
 }
 
 void HeadlessHost::FireDue() {
   // Most pauses (the message bar's 5 ms steps) pass no timer's due time.
-  if (now_ < nextDue_) return;
-  for (;;) {
-    int best = -1;
-    for (int i = 0; i < kTimerCount; ++i) {
-      const TimerSlot& t = timers_[i];
-      if (!t.running || t.due > now_) continue;
-      if (best < 0 || t.due < timers_[best].due ||
-          (t.due == timers_[best].due && t.seq < timers_[best].seq)) {
-        best = i;
-      }
-    }
-    if (best < 0) return;
-    FireNext();
-  }
+  while (now_ >= nextDue_) FireNext();
 }
 
 Waiting HeadlessHost::Pause(int ms) {
@@ -116,19 +99,36 @@ Waiting HeadlessHost::SleepNoEvents(int ms) {
 
 void HeadlessHost::StartTimer(Timer t, int ms) {
   TimerSlot& slot = timers_[static_cast<int>(t)];
-  slot.running = true;
+  const uint32_t bit = 1u << static_cast<int>(t);
+  if (timeless_ && (running_ & ~bit) != 0) {
+    // A game without its pauses is the same game only while one timer runs
+    // at a time (Host::Timeless).
+    throw std::logic_error(
+        std::string("a game that takes no time for what it shows ran two timers at once: ") +
+        TimerName(static_cast<Timer>(std::countr_zero(running_ & ~bit))) + " and " +
+        TimerName(t));
+  }
+  // A timer started again may have been the earliest: the earliest due
+  // time stays exact, as FireDue goes by it.
+  const bool wasEarliest = (running_ & bit) != 0 && slot.due == nextDue_;
+  running_ |= bit;
   slot.interval = ms;
   slot.due = now_ + ms;
   slot.seq = ++seq_;
-  if (slot.due < nextDue_) nextDue_ = slot.due;
+  if (wasEarliest) {
+    UpdateNextDue();
+  } else if (slot.due < nextDue_) {
+    nextDue_ = slot.due;
+  }
   if (callLog_) Log(std::string("StartTimer ") + TimerName(t));
 }
 
 void HeadlessHost::StopTimer(Timer t) {
   TimerSlot& slot = timers_[static_cast<int>(t)];
   // Only the earliest timer's end moves the earliest due time.
-  const bool earliest = slot.running && slot.due == nextDue_;
-  slot.running = false;
+  const uint32_t bit = 1u << static_cast<int>(t);
+  const bool earliest = (running_ & bit) != 0 && slot.due == nextDue_;
+  running_ &= ~bit;
   if (earliest) UpdateNextDue();
 }
 
@@ -162,6 +162,7 @@ void HeadlessHost::CloseBox(Box) {}
 void HeadlessHost::Quit() {
   Log("Quit");
   quit_ = true;
+  timeless_ = false;
 }
 
 void HeadlessHost::PlaySound(std::string_view name) {
@@ -236,6 +237,7 @@ bool HeadlessHost::PlayGame(int maxTurns) {
 }
 
 bool HeadlessHost::PlayOn(int maxTurns) {
+  UpdateTimeless();
   while (!s_.gameOver) {
     if (quit_) return false;
     if (s_.turnNumber > maxTurns) return false;

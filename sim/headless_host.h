@@ -42,10 +42,20 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(GameState& s) : s_(s) { presents_ = false; }
 
   void Attach(Game* g) { game_ = g; }
-  void SetPolicy(Policy* p) { policy_ = p; }
+  void SetPolicy(Policy* p) {
+    policy_ = p;
+    UpdateTimeless();
+  }
+  // A run that only wants the game (perna-sim's report, the look-ahead):
+  // what only shows takes no game time (Host::Timeless), while no policy,
+  // call log or observer is set. The clock then adds up the timers alone.
+  void SetTimeless(bool on) {
+    timelessAsked_ = on;
+    UpdateTimeless();
+  }
   long long now() const { return now_; }
-  bool TimerRunning(Timer t) const { return timers_[static_cast<int>(t)].running; }
-  bool AnyTimerRunning() const;
+  bool TimerRunning(Timer t) const { return (running_ >> static_cast<int>(t) & 1) != 0; }
+  bool AnyTimerRunning() const { return running_ != 0; }
 
   // Fires the earliest running timer. Returns false if none runs.
   bool FireNext();
@@ -72,6 +82,7 @@ class HeadlessHost : public Host {
   void SetCallLog(std::vector<std::string>* log) {
     callLog_ = log;
     presents_ = log != nullptr;
+    UpdateTimeless();
   }
 
   // Host interface.
@@ -137,9 +148,13 @@ class HeadlessHost : public Host {
   }
   void FireDue();
   void UpdateNextDue();
+  // The observers are plain members: looked at again as each step runs.
+  void UpdateTimeless() {
+    timeless_ = timelessAsked_ && !presents_ && policy_ == nullptr && !onMessage && !onSound &&
+                !quit_;
+  }
 
   struct TimerSlot {
-    bool running = false;
     long long due = 0;
     int interval = 0;
     long long seq = 0;
@@ -151,10 +166,14 @@ class HeadlessHost : public Host {
   long long now_ = 0;
   long long seq_ = 0;
   std::array<TimerSlot, kTimerCount> timers_{};
+  // Bit t: timer t runs. Mostly one does, so the searches go by the bits.
+  uint32_t running_ = 0;
+  static_assert(kTimerCount <= 32);
   // The earliest due time of a running timer, kNever when none runs.
   static constexpr long long kNever = std::numeric_limits<long long>::max();
   long long nextDue_ = kNever;
   bool quit_ = false;
+  bool timelessAsked_ = false;
   // Every wait is done by the time it returns; after a quit none ends.
   Waiting Over() { return quit_ ? Waiting{this} : Waiting{}; }
 };

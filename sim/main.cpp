@@ -52,6 +52,7 @@ struct Options {
   bool trace = false;
   bool check = false;
   bool fast = false;
+  bool clock = false;  // keep the game clock, and report it
   std::string drawsFile;
   std::string recordFile;
   std::string replayFile;
@@ -210,6 +211,10 @@ const std::vector<OptionRow>& OptionTable() {
       {"--fast", nullptr,
        "fast computer turns, as the settings box's option: the same games in less game time",
        [](Options& o, std::string_view) { o.fast = true; }},
+      {"--clock", nullptr,
+       "keep the game clock: every message, sound and pause takes its time, as in the window, "
+       "and the report gives the game time (game_clock_s); the same games, played slower",
+       [](Options& o, std::string_view) { o.clock = true; }},
       {"--check", nullptr, "check the game's invariants after every turn and battle action",
        [](Options& o, std::string_view) { o.check = true; }},
       {"--draws", "FILE", "replay one game from the random draws in FILE (player 0 the computer)",
@@ -638,6 +643,9 @@ GameResult PlayOne(const Run& run, long long i) {
   GameState s;
   InitFixedTables(s);
   HeadlessHost host(s);
+  // Nothing but the game is wanted unless the clock is: what only shows then
+  // takes no time (not while a person's policy or a trace watches).
+  host.SetTimeless(!o.clock);
   Game g(s, host, rng);
   g.fastComputerTurns = o.fast;
   host.Attach(&g);
@@ -886,20 +894,20 @@ Json Report(const Run& run, const Totals& t, long long ms) {
       {"draws", t.draws},
       {"unfinished", t.unfinished},
       {"turns", {{"mean", double(t.turnsSum) / games}, {"max", t.turnsMax}}},
-      {"game_clock_s",
-       {{"mean", double(t.clockSumMs) / 1000.0 / games}, {"max", double(t.clockMaxMs) / 1000.0}}},
-      {"dice_faces", c.diceFaces},
-      {"board_cells", {{"ordinary", CellsJson(t.cells[0])}, {"entry", CellsJson(t.cells[1])}}},
-      {"item_cell_draws", c.itemCellDraws},
-      {"events", {{"character0", c.events[0]}, {"character1", c.events[1]}}},
-      {"battles",
-       {{"fought", c.battlesFought},
-        {"won", c.battlesWon},
-        {"wiped", c.battlesWiped},
-        {"interrupted", c.battlesInterrupted},
-        {"joint", c.battlesJoint},
-        {"boss_won", c.bossesWon}}},
   };
+  // Game time only when the clock was kept (--clock): without it, what only
+  // shows took none.
+  if (o.clock) {
+    report["game_clock_s"] = {{"mean", double(t.clockSumMs) / 1000.0 / games},
+                              {"max", double(t.clockMaxMs) / 1000.0}};
+  }
+  report["dice_faces"] = c.diceFaces;
+  report["board_cells"] = {{"ordinary", CellsJson(t.cells[0])}, {"entry", CellsJson(t.cells[1])}};
+  report["item_cell_draws"] = c.itemCellDraws;
+  report["events"] = {{"character0", c.events[0]}, {"character1", c.events[1]}};
+  report["battles"] = {{"fought", c.battlesFought},     {"won", c.battlesWon},
+                       {"wiped", c.battlesWiped},       {"interrupted", c.battlesInterrupted},
+                       {"joint", c.battlesJoint},       {"boss_won", c.bossesWon}};
   // A network peer's minds are not the game's: their thinking is not timed.
   if ((o.strong[0] || o.strong[1] ||
        (run.replay && (run.replay->strong[0] || run.replay->strong[1]))) &&

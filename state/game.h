@@ -193,9 +193,14 @@ class Game {
   // ---- message bar ----
   // The message's pauses follow its Japanese text in every language. `text`
   // lives until the co_await ends.
-  Task<> ShowMessage(const Text& text, int immediate = 0);
+  // A host that takes no time for messages (Host::Timeless) is given none.
+  Task<> ShowMessage(const Text& text, int immediate = 0) {
+    return host.Timeless() ? Untimed() : Show(text, immediate);
+  }
   // A message with parts (F's): built only if the host reads it.
-  Task<> ShowMessage(text::Formatted&& text, int immediate = 0);
+  Task<> ShowMessage(text::Formatted&& text, int immediate = 0) {
+    return host.Timeless() ? Untimed() : Show(std::move(text), immediate);
+  }
   // A person asks to get on (a click on the bar, Space, Enter): while a
   // message is typed it shows whole at once; during its reading pause the
   // pause ends. It answers nothing and presses nothing.
@@ -211,9 +216,14 @@ class Game {
   timing::Pace PaceNow() const {
     return fastComputerTurns ? PaceWithFastTurns() : timing::Pace::Normal;
   }
-  // The host's pause, sleep without events and one-shot timer, at PaceNow.
-  Waiting Pause(int ms) { return host.Pause(timing::Paced(ms, PaceNow())); }
-  Waiting SleepNoEvents(int ms) { return host.SleepNoEvents(timing::Paced(ms, PaceNow())); }
+  // The host's pause, sleep without events and one-shot timer, at PaceNow;
+  // no pause or sleep at all for a host that takes no time for them.
+  Waiting Pause(int ms) {
+    return host.Timeless() ? Waiting{} : host.Pause(timing::Paced(ms, PaceNow()));
+  }
+  Waiting SleepNoEvents(int ms) {
+    return host.Timeless() ? Waiting{} : host.SleepNoEvents(timing::Paced(ms, PaceNow()));
+  }
   void StartTimer(Timer t, int ms) { host.StartTimer(t, timing::Paced(ms, PaceNow())); }
   // `frames` pauses of ms with nothing but drawing between them, when nobody
   // sees the drawing and nothing can happen before the last: their whole
@@ -222,6 +232,8 @@ class Game {
     const int span = frames * timing::Paced(ms, PaceNow());
     return host.NothingDueWithin(span) ? span : 0;
   }
+  // The same for a host that takes no time for them (Host::Timeless).
+  Waiting FramesPause(int span) { return host.Timeless() ? Waiting{} : host.Pause(span); }
 
   // ---- turn controller ----
   Task<> GameStart();
@@ -357,7 +369,15 @@ class Game {
   Task<> TypeMessage(const Text& message, int immediate);
   Task<> TypeBuilt(Text message, int immediate);
   // A message of `cells` on a host that does not present: its pauses alone.
+  Task<> Show(const Text& text, int immediate);
+  Task<> Show(text::Formatted&& text, int immediate);
   Task<> TypeUnseen(int cells, int immediate);
+  // A message that takes no time: the bar's state as a typed one leaves it.
+  Task<> Untimed() {
+    s.messageSkip = 0;
+    finishLine_ = false;
+    return {};
+  }
   // Whether such a message takes a pause a character (else its cells do not
   // matter).
   bool TypesUnseen(int immediate) const {

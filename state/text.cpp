@@ -313,10 +313,9 @@ Text& Text::operator+=(const Text& more) {
 int Text::cells() const { return cells_ >= 0 ? cells_ : text::Cells(ja()); }
 
 // Literals and the catalogue's texts live as long as the program.
-Text T(const text::Literal& msgid) {
-  const std::string_view ja(msgid.msgid, msgid.size);
-  if (!text::Translating()) return Text::Fixed(ja, {}, msgid.cleanCells, msgid.cells);
-  return Text::Fixed(ja, text::Translate(msgid.msgid), msgid.cleanCells, msgid.cells);
+Text TranslatedLiteral(const text::Literal& msgid) {
+  return Text::Fixed(std::string_view(msgid.msgid, msgid.size), text::Translate(msgid.msgid),
+                     msgid.cleanCells, msgid.cells);
 }
 
 Text TableText(const char* msgid) {

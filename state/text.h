@@ -328,7 +328,12 @@ class Formatted {
 
 // A fixed text, marked for the catalogue: T("サイコロ"), or a table's entry
 // kept as a text::Literal.
-Text T(const text::Literal& msgid);
+// T in another language than Japanese.
+Text TranslatedLiteral(const text::Literal& msgid);
+inline Text T(const text::Literal& msgid) {
+  if (text::Translating()) return TranslatedLiteral(msgid);
+  return Text::Fixed(std::string_view(msgid.msgid, msgid.size), {}, msgid.cleanCells, msgid.cells);
+}
 
 // A text with parts filled in, marked for the catalogue: F("%sを見つけました",
 // ItemName(item)). Parts are Texts (translated with it) or whole numbers.

@@ -285,14 +285,17 @@ TEST(SimReport, IsOneJsonObjectWhoseCountsAgree) {
     int mapScale;
     int maxTurns;
     bool strong;
+    bool clock;  // game time kept, and reported
   };
   const Case cases[] = {
-      {{"--games", "40", "--map", "short", "--seed", "3"}, 40, 2, 2000, false},
+      {{"--games", "40", "--map", "short", "--seed", "3"}, 40, 2, 2000, false, false},
+      {{"--games", "40", "--map", "short", "--seed", "3", "--clock"}, 40, 2, 2000, false, true},
       {{"--games", "5", "--map", "long", "--max-turns", "30", "--player1", "strong"},
        5,
        4,
        30,
-       true},
+       true,
+       false},
   };
   for (const Case& c : cases) {
     const SimRun r = RunSim(c.args);
@@ -301,10 +304,12 @@ TEST(SimReport, IsOneJsonObjectWhoseCountsAgree) {
     const auto report = nlohmann::ordered_json::parse(r.out);
     std::vector<std::string> keys;
     for (const auto& [key, value] : report.items()) keys.push_back(key);
-    std::vector<std::string> expected = {
-        "games",           "seed",   "map",          "wins",       "draws",
-        "unfinished",      "turns",  "game_clock_s", "dice_faces", "board_cells",
-        "item_cell_draws", "events", "battles"};
+    std::vector<std::string> expected = {"games", "seed", "map", "wins", "draws", "unfinished",
+                                         "turns"};
+    if (c.clock) expected.push_back("game_clock_s");
+    for (const char* key : {"dice_faces", "board_cells", "item_cell_draws", "events", "battles"}) {
+      expected.push_back(key);
+    }
     if (c.strong) expected.push_back("strong_decision_ms");
     expected.push_back("elapsed_ms");
     EXPECT_EQ(keys, expected) << r.out;
@@ -335,9 +340,11 @@ TEST(SimReport, IsOneJsonObjectWhoseCountsAgree) {
     EXPECT_EQ(report["events"]["character1"].size(), 13u);
 
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"("turns": \{"mean": \d+\.\d\d, )"))) << r.out;
-    EXPECT_TRUE(std::regex_search(
-        r.out, std::regex(R"("game_clock_s": \{"mean": \d+\.\d, "max": \d+\.\d\})")))
-        << r.out;
+    if (c.clock) {
+      EXPECT_TRUE(std::regex_search(
+          r.out, std::regex(R"("game_clock_s": \{"mean": \d+\.\d, "max": \d+\.\d\})")))
+          << r.out;
+    }
     if (c.strong) {
       EXPECT_TRUE(std::regex_search(
           r.out, std::regex(R"("strong_decision_ms": \{"mean": \d+\.\d{3}, "p99": \d+\.\d{3}, )"
