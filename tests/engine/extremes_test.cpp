@@ -89,10 +89,12 @@ TEST(Extremes, GamesFromTheEdgesKeepEveryInvariant) {
     // one that lasts a day of game time (heroes of 9,999 hit points, an
     // enemy that one heals as fast as the other hurts it) still ends.
     host.waitLimitMs = 30LL * 24 * 3600 * 1000;
-    // Every third game a person, who answers at random.
+    // Every third game a person, who answers at random; of the computer's
+    // games, half take no time for what they show, as perna-sim's do.
     const bool person = seed % 3 == 0;
     RandomPolicy randomPerson(seed);
     if (person) host.SetPolicy(&randomPerson);
+    host.SetTimeless(seed % 3 == 1);
     SetUpNewGame(g, {static_cast<int>(2 + seed % 3), seed % 2 == 0, person});
     std::mt19937_64 gen(seed);
     PutAtTheEdges(s, gen);
