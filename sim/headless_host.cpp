@@ -105,8 +105,7 @@ void HeadlessHost::StartTimer(Timer t, int ms) {
     // at a time (Host::Timeless).
     throw std::logic_error(
         std::string("a game that takes no time for what it shows ran two timers at once: ") +
-        TimerName(static_cast<Timer>(std::countr_zero(running_ & ~bit))) + " and " +
-        TimerName(t));
+        TimerName(static_cast<Timer>(std::countr_zero(running_ & ~bit))) + " and " + TimerName(t));
   }
   // A timer started again may have been the earliest: the earliest due
   // time stays exact, as FireDue goes by it.

@@ -150,8 +150,8 @@ class HeadlessHost : public Host {
   void UpdateNextDue();
   // The observers are plain members: looked at again as each step runs.
   void UpdateTimeless() {
-    timeless_ = timelessAsked_ && !presents_ && policy_ == nullptr && !onMessage && !onSound &&
-                !quit_;
+    timeless_ =
+        timelessAsked_ && !presents_ && policy_ == nullptr && !onMessage && !onSound && !quit_;
   }
 
   struct TimerSlot {

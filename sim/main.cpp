@@ -905,9 +905,9 @@ Json Report(const Run& run, const Totals& t, long long ms) {
   report["board_cells"] = {{"ordinary", CellsJson(t.cells[0])}, {"entry", CellsJson(t.cells[1])}};
   report["item_cell_draws"] = c.itemCellDraws;
   report["events"] = {{"character0", c.events[0]}, {"character1", c.events[1]}};
-  report["battles"] = {{"fought", c.battlesFought},     {"won", c.battlesWon},
-                       {"wiped", c.battlesWiped},       {"interrupted", c.battlesInterrupted},
-                       {"joint", c.battlesJoint},       {"boss_won", c.bossesWon}};
+  report["battles"] = {{"fought", c.battlesFought}, {"won", c.battlesWon},
+                       {"wiped", c.battlesWiped},   {"interrupted", c.battlesInterrupted},
+                       {"joint", c.battlesJoint},   {"boss_won", c.bossesWon}};
   // A network peer's minds are not the game's: their thinking is not timed.
   if ((o.strong[0] || o.strong[1] ||
        (run.replay && (run.replay->strong[0] || run.replay->strong[1]))) &&

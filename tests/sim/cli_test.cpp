@@ -304,8 +304,8 @@ TEST(SimReport, IsOneJsonObjectWhoseCountsAgree) {
     const auto report = nlohmann::ordered_json::parse(r.out);
     std::vector<std::string> keys;
     for (const auto& [key, value] : report.items()) keys.push_back(key);
-    std::vector<std::string> expected = {"games", "seed", "map", "wins", "draws", "unfinished",
-                                         "turns"};
+    std::vector<std::string> expected = {"games", "seed",       "map",  "wins",
+                                         "draws", "unfinished", "turns"};
     if (c.clock) expected.push_back("game_clock_s");
     for (const char* key : {"dice_faces", "board_cells", "item_cell_draws", "events", "battles"}) {
       expected.push_back(key);

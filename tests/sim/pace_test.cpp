@@ -94,7 +94,7 @@ TEST(FastComputerTurns, RecordIsTheSameByteForByte) {
 TEST(FastComputerTurns, GameTakesAtMostAThirdOfTheGameTime) {
   for (const Game& g : kGames) {
     if (std::string(g.player0) != "com") continue;  // a person keeps the pace of their turns
-    const std::vector<std::string> args = {"--games", "1",   "--seed",  g.seed,
+    const std::vector<std::string> args = {"--games", "1",   "--seed", g.seed,
                                            "--map",   g.map, "--clock"};
     std::vector<std::string> fastArgs = args;
     fastArgs.push_back("--fast");
