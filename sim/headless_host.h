@@ -46,9 +46,10 @@ class HeadlessHost : public Host {
     policy_ = p;
     UpdateTimeless();
   }
-  // A run that only wants the game (perna-sim's report, the look-ahead):
-  // what only shows takes no game time (Host::Timeless), while no policy,
-  // call log or observer is set. The clock then adds up the timers alone.
+  // A run that only wants the game and its trace (perna-sim, the
+  // look-ahead): what only shows takes no game time (Host::Timeless), while
+  // no policy or call log is set. The clock then adds up the timers alone;
+  // the observers still get every message and sound, in order.
   void SetTimeless(bool on) {
     timelessAsked_ = on;
     UpdateTimeless();
@@ -150,8 +151,8 @@ class HeadlessHost : public Host {
   void UpdateNextDue();
   // The observers are plain members: looked at again as each step runs.
   void UpdateTimeless() {
-    timeless_ =
-        timelessAsked_ && !presents_ && policy_ == nullptr && !onMessage && !onSound && !quit_;
+    timeless_ = timelessAsked_ && !presents_ && policy_ == nullptr && !quit_;
+    traced_ = onMessage || onSound;
   }
 
   struct TimerSlot {

@@ -643,8 +643,8 @@ GameResult PlayOne(const Run& run, long long i) {
   GameState s;
   InitFixedTables(s);
   HeadlessHost host(s);
-  // Nothing but the game is wanted unless the clock is: what only shows then
-  // takes no time (not while a person's policy or a trace watches).
+  // Nothing but the game and its trace are wanted unless the clock is: what
+  // only shows then takes no time (not while a person's policy plays).
   host.SetTimeless(!o.clock);
   Game g(s, host, rng);
   g.fastComputerTurns = o.fast;

@@ -195,11 +195,15 @@ class Game {
   // lives until the co_await ends.
   // A host that takes no time for messages (Host::Timeless) is given none.
   Task<> ShowMessage(const Text& text, int immediate = 0) {
-    return host.Timeless() ? Untimed() : Show(text, immediate);
+    if (!host.Timeless()) return Show(text, immediate);
+    if (host.Traced()) host.MessageBegin(text.shown());
+    return Untimed();
   }
   // A message with parts (F's): built only if the host reads it.
   Task<> ShowMessage(text::Formatted&& text, int immediate = 0) {
-    return host.Timeless() ? Untimed() : Show(std::move(text), immediate);
+    if (!host.Timeless()) return Show(std::move(text), immediate);
+    if (host.Traced()) host.MessageBegin(text.Build().shown());
+    return Untimed();
   }
   // A person asks to get on (a click on the bar, Space, Enter): while a
   // message is typed it shows whole at once; during its reading pause the

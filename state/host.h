@@ -166,13 +166,16 @@ class Host {
   // Such a host ends every wait before it returns (or never: a quit), so the
   // engine may take those waits without a frame of its own.
   bool Presents() const { return presents_; }
-  // True when, besides, nobody reads or hears the game and no person plays
-  // in it: what only shows (messages, sounds, pauses, animations) then takes
-  // no game time, and only the timers move the clock. The game is the same:
+  // True when, besides, no person plays in the game and nothing looks at
+  // its screen: what only shows (messages, sounds, pauses, animations) then
+  // takes no game time, and only the timers move the clock. The game is the same:
   // at most one timer runs at a time, and the only ones that can come due
   // inside a pause are a computer's card and answer, whose prompts nothing
   // reads after their click (docs/architecture.md, "A game nobody watches").
   bool Timeless() const { return timeless_; }
+  // Then whether a trace still reads the messages and hears the sounds: they
+  // are given to it in order, with no time between them.
+  bool Traced() const { return traced_; }
 
   // ==== navigation ====
 
@@ -287,8 +290,9 @@ class Host {
  protected:
   // What Presents() answers; a host that draws nothing says false.
   bool presents_ = true;
-  // What Timeless() answers.
+  // What Timeless() and Traced() answer.
   bool timeless_ = false;
+  bool traced_ = false;
 };
 
 inline void Waiting::await_suspend(std::coroutine_handle<> h) const { host->Suspended(h); }

@@ -7,7 +7,7 @@
 namespace perna {
 
 void Game::PlayEffectSound(std::string_view name) {
-  if (s.soundOn == 1 && !host.Timeless()) host.PlaySound(name);
+  if (s.soundOn == 1 && (!host.Timeless() || host.Traced())) host.PlaySound(name);
 }
 
 std::string_view Game::BackgroundFor(int position) const {

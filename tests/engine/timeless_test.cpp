@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A game that takes no time for what it shows (Host::Timeless: perna-sim's
-// report, the look-ahead's continuations) must be the very game that takes
-// every pause: the same draws, states, inputs and outcome, turn by turn.
+// A game that takes no time for what it shows (Host::Timeless: perna-sim,
+// the look-ahead's continuations) must be the very game that takes every
+// pause: the same draws, states, inputs and outcome, turn by turn, and the
+// same messages and sounds in the same order.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -26,15 +27,21 @@ struct Case {
 };
 
 struct Played {
-  std::vector<std::string> game;  // every turn's digest, then how it ended
+  // Every message, sound and turn digest, then how the game ended.
+  std::vector<std::string> game;
   long long clockMs = 0;
 };
 
-Played Play(const Case& c, bool timeless) {
+Played Play(const Case& c, bool timeless, bool traced) {
   SeededGame played(c.seed);
   Game& g = played.g;
-  played.host.SetTimeless(timeless);
+  HeadlessHost& host = played.host;
+  host.SetTimeless(timeless);
   Played out;
+  if (traced) {
+    host.onMessage = [&](std::string_view m) { out.game.emplace_back(m); };
+    host.onSound = [&](std::string_view n) { out.game.push_back("sound " + std::string(n)); };
+  }
   g.onTurnEnded = [&](int turn, uint32_t digest) {
     out.game.push_back("turn " + std::to_string(turn) + " " + std::to_string(digest));
   };
@@ -69,9 +76,10 @@ TEST(Timeless, AGameThatTakesNoTimeForWhatItShowsIsTheSameGame) {
       {7, 2, false, false, 2, 0, 24},    {8, 3, true, false, 1, 1, 24},
   };
   for (const Case& c : cases) {
-    const Played clocked = Play(c, false);
-    const Played timeless = Play(c, true);
-    ASSERT_GT(clocked.game.size(), 20u) << "seed " << c.seed;
+    const bool traced = c.seed % 2 == 1;
+    const Played clocked = Play(c, false, traced);
+    const Played timeless = Play(c, true, traced);
+    ASSERT_GT(clocked.game.size(), traced ? 300u : 20u) << "seed " << c.seed;
     EXPECT_EQ(timeless.game, clocked.game) << "seed " << c.seed;
     // It did leave the pauses out: only the timers moved its clock.
     EXPECT_LT(timeless.clockMs, clocked.clockMs * 3 / 4) << "seed " << c.seed;
@@ -94,12 +102,11 @@ TEST(Timeless, OnlyWhileNobodyWatchesOrPlaysAndOneTimerRuns) {
   h.SetCallLog(&log);
   EXPECT_FALSE(h.Timeless()) << "the calls are looked at";
   h.SetCallLog(nullptr);
+  ASSERT_TRUE(h.Timeless());
+  EXPECT_FALSE(h.Traced());
   h.onSound = [](std::string_view) {};
   EXPECT_TRUE(h.Run(Task<>()));
-  EXPECT_FALSE(h.Timeless()) << "a trace hears the sounds";
-  h.onSound = nullptr;
-  EXPECT_TRUE(h.Run(Task<>()));
-  ASSERT_TRUE(h.Timeless());
+  EXPECT_TRUE(h.Timeless() && h.Traced()) << "a trace is given the sounds, in no time";
 
   h.StartTimer(Timer::ComputerMenu, 1000);
   h.StartTimer(Timer::ComputerMenu, 500);  // the same one again
