@@ -159,19 +159,20 @@ class Host {
   // A host that suspends: the engine's frames wait at `h` for the wait the
   // host last returned.
   virtual void Suspended(std::coroutine_handle<> /*h*/) {}
-  // False when nobody sees or hears the game (a rules-only run: perna-sim,
-  // the look-ahead): the engine then leaves out the calls that only draw,
-  // and takes a message's typing pauses as one wait. The clock runs exactly
-  // as it would, so timers fire at the same moments and the game is the same.
-  // Such a host ends every wait before it returns (or never: a quit), so the
-  // engine may take those waits without a frame of its own.
+  // False when nobody sees the game (the headless host): the engine then
+  // leaves out the calls that only draw, and takes a message's typing pauses
+  // as one wait. The clock runs exactly as it would, so timers fire at the
+  // same moments and the game is the same. Such a host ends every wait
+  // before it returns (or never: a quit), so the engine may take those waits
+  // without a frame of its own.
   bool Presents() const { return presents_; }
-  // True when, besides, no person plays in the game and nothing looks at
-  // its screen: what only shows (messages, sounds, pauses, animations) then
-  // takes no game time, and only the timers move the clock. The game is the same:
-  // at most one timer runs at a time, and the only ones that can come due
-  // inside a pause are a computer's card and answer, whose prompts nothing
-  // reads after their click (docs/architecture.md, "A game nobody watches").
+  // True when, besides, no person plays in the game and it only wants the
+  // game (perna-sim, the look-ahead): what only shows (messages, sounds,
+  // pauses, animations) then takes no game time, and only the timers move
+  // the clock. The game is the same: at most one timer runs at a time, and
+  // the only ones that can come due inside a pause are a computer's card
+  // and answer, whose prompts do nothing after their click
+  // (docs/architecture.md, "A game nobody watches takes no time").
   bool Timeless() const { return timeless_; }
   // Then whether a trace still reads the messages and hears the sounds: they
   // are given to it in order, with no time between them.
