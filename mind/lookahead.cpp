@@ -138,11 +138,6 @@ constexpr std::array<std::array<double, kFeatureCount>, 3> kEvaluation{{
 
 bool OnGoal(const GameState& s, int p) { return s.CellAt(s.players[p].position) == CellGoal; }
 
-// Standard errors by which an option must beat the game's own choice: one
-// keeps the tactics where options hardly differ, and measured stronger than
-// none or two.
-constexpr double kSignificance = 1.0;
-
 int ItemAt(const GameState& s, int p, int slot) {
   const PlayerState& P = s.players[p];
   return slot >= 0 && slot < P.cardCount ? int{P.cards[slot]} : -1;
@@ -339,8 +334,9 @@ double PlayForwardForPerson(const Game::TurnStart& turn, const DecisionPoint& d,
 }
 
 Thinking ThinkingOf(int version) {
-  if (version == 1) return {96, 48, 6};
-  return {192, 96, 12};
+  if (version == 1) return {96, 48, 6, 1.0};
+  if (version == 2) return {192, 96, 12, 1.0};
+  return {768, 384, 12, 2.0};
 }
 
 Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoint& d,
@@ -384,7 +380,9 @@ Option Think(const GameState& s, const Game::TurnStart* turn, const DecisionPoin
     if (scores) scores->push_back({o, total / n});
     const double gain = sum / n;
     const double spread = std::sqrt(std::max(0.0, sumSq / n - gain * gain) / n);
-    if (gain > kSignificance * spread && gain > bestGain) {
+    // The bar keeps the tactics where options hardly differ: gains that
+    // pass it by chance are no gains (docs/computer.md).
+    if (gain > how.significance * spread && gain > bestGain) {
       bestGain = gain;
       best = o;
     }

@@ -37,17 +37,20 @@ struct Option {
 
 // How the stronger computer thinks: continuations per option of a decision
 // with two options (a decision with more options has fewer per option, but
-// never fewer than minRollouts), and the game turns each plays before its
-// position is scored (docs/computer.md).
+// never fewer than minRollouts), the game turns each plays before its
+// position is scored, and the standard errors by which an option must beat
+// the game's own choice (docs/computer.md).
 struct Thinking {
   int rolloutsPerOption = 0;
   int minRollouts = 0;
   int turns = 0;
+  double significance = 1.0;
 };
-// 1: the first way (96 and 48 continuations of 6 game turns), kept so that a
-// record made with it replays the same game; 2: twice the continuations, of
-// 12 game turns. New games think the newest way.
-inline constexpr int kStrongThinking = 2;
+// 1: the first way (96 and 48 continuations of 6 game turns); 2: twice the
+// continuations, of 12 game turns; 3: four times those, and an option must
+// win by two standard errors. The older ways are kept so that a record made
+// with one replays the same game. New games think the newest way.
+inline constexpr int kStrongThinking = 3;
 Thinking ThinkingOf(int version);
 
 // The decision of kind `kind` that game `g` is waiting for, and who makes it.

@@ -368,7 +368,7 @@ std::string ParseCarryLine(const std::vector<std::string_view>& w, GameRecord& r
 }
 
 // The players of the stronger computer and the way it thought (1 when not
-// said, as records before the second), once, before the inputs.
+// said, as records before the second; 2 or 3), once, before the inputs.
 std::string ParseStrongLine(const std::vector<std::string_view>& w, GameRecord& r) {
   Fields f;
   const bool parsed = f.Parse(w, 1);
@@ -377,12 +377,12 @@ std::string ParseStrongLine(const std::vector<std::string_view>& w, GameRecord& 
   const size_t fields = 1 + (thinking ? 1 : 0);
   if (!parsed || f.items.size() != fields || !r.inputs.empty() || r.strong[0] || r.strong[1] ||
       !players || (players != "0" && players != "1" && players != "0,1") ||
-      (thinking && thinking != "2")) {
-    return "expected \"strong players=0|1|0,1\" (\" thinking=2\" after it for the second way "
-           "of thinking) once, before the inputs";
+      (thinking && thinking != "2" && thinking != "3")) {
+    return "expected \"strong players=0|1|0,1\" (\" thinking=2|3\" after it for the second or "
+           "third way of thinking) once, before the inputs";
   }
   r.strong = {*players != "1", *players != "0"};
-  r.strongThinking = thinking ? 2 : 1;
+  r.strongThinking = !thinking ? 1 : *thinking == "2" ? 2 : 3;
   return {};
 }
 

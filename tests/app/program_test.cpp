@@ -594,7 +594,7 @@ TEST(Program, StrongComputerIsChosenInTheSettingsAndRecorded) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("\nstrong players=1 thinking=2\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\nstrong players=1 thinking=3\n"), std::string::npos) << text.str();
   ExpectSimulatorReplaysToTheQuit(path, quitTurn, dir.path());
 }
 

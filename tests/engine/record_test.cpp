@@ -39,7 +39,7 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   r.carried.battleTutorialShown = 1;
   r.carried.computerCardSlot = 9;
   r.strong = {false, true};
-  r.strongThinking = 2;
+  r.strongThinking = 3;
   using K = Input::Kind;
   r.inputs = {{K::Menu, 1, 0, 2, 0},
               {K::Card, 1, 0, 9, CardUseBoard},
@@ -59,7 +59,7 @@ TEST(Record, WritesAndReadsBackEveryInputAndBothBeginnings) {
   EXPECT_EQ(back->setup, r.setup);
   EXPECT_EQ(back->carried, r.carried);
   EXPECT_EQ(back->strong, r.strong);
-  EXPECT_EQ(back->strongThinking, 2);
+  EXPECT_EQ(back->strongThinking, 3);
   EXPECT_EQ(back->inputs, r.inputs);
   // A record from before the second way of thinking says nothing of it.
   r.strongThinking = 1;
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"StrongPlayerUnknown", kHead + "strong players=2\n",
                   "line 5: expected \"strong players=0|1|0,1\""},
         BadRecord{"StrongTwice", kHead + "strong players=0\nstrong players=1\n", "line 6:"},
-        BadRecord{"StrongThinkingUnknown", kHead + "strong players=1 thinking=3\n",
+        BadRecord{"StrongThinkingUnknown", kHead + "strong players=1 thinking=4\n",
                   "line 5: expected \"strong players=0|1|0,1\""},
         BadRecord{"StrongAfterAnInput", kHead + "1 menu 0 1\nstrong players=1\n", "line 6:"},
         BadRecord{"OtherVersion", "perna-record 3\n", "line 1: a record of format version 3"},
@@ -233,15 +233,17 @@ TEST(Record, CheckedInGameReplaysToItsKnownEnd) {
   EXPECT_EQ(r.sounds.size(), 592u);
 }
 
-// A person against つよい, recorded once in each way it has thought (the
-// first before there was a second): each replays to its known end with every
-// turn's digest as recorded, so a change to either way of thinking shows.
+// A person against つよい, recorded once in each way it has thought (each
+// before there was a next): each replays to its known end with every turn's
+// digest as recorded, so a change to any way of thinking shows.
 TEST(Record, GamesOfEachWayOfThinkingReplayToTheirEnd) {
   const struct {
     const char* file;
     int thinking;
     int turns;
-  } cases[] = {{"strong_first_way.txt", 1, 70}, {"strong_second_way.txt", 2, 63}};
+  } cases[] = {{"strong_first_way.txt", 1, 70},
+               {"strong_second_way.txt", 2, 63},
+               {"strong_third_way.txt", 3, 77}};
   for (const auto& c : cases) {
     std::string error;
     const std::optional<GameRecord> r =
