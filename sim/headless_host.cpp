@@ -57,7 +57,9 @@ void HeadlessHost::FireDue() {
 }
 
 Waiting HeadlessHost::Pause(int ms) {
-  if (quit_) return Over();
+  // A timeless host takes no time for a pause (the engine mostly does not
+  // ask for one then).
+  if (quit_ || timeless_) return Over();
   now_ += ms;
   FireDue();
   // A person may press "やめる" while the computer's discard prompt is typed.
@@ -74,6 +76,7 @@ Waiting HeadlessHost::PumpEvents() {
 }
 
 Waiting HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
+  if (timeless_) return Over();
   int k = 0;
   while (k < steps && !quit_) {
     if (stop == 1) break;
@@ -93,6 +96,7 @@ Waiting HeadlessHost::PauseSteps(int steps, int ms, const int16_t& stop) {
 }
 
 Waiting HeadlessHost::SleepNoEvents(int ms) {
+  if (timeless_) return Over();
   now_ += ms;
   return Over();
 }

@@ -230,13 +230,13 @@ class Game {
   }
   void StartTimer(Timer t, int ms) { host.StartTimer(t, timing::Paced(ms, PaceNow())); }
   // `frames` pauses of ms with nothing but drawing between them, when nobody
-  // sees the drawing and nothing can happen before the last: their whole
-  // length, to wait as one pause. 0: take them one by one.
+  // sees the drawing and nothing can happen before the last (or a host takes
+  // no time for them): their whole length, to wait as one pause with
+  // FramesPause. 0: take them one by one.
   int FramesAsOnePause(int frames, int ms) const {
     const int span = frames * timing::Paced(ms, PaceNow());
-    return host.NothingDueWithin(span) ? span : 0;
+    return host.Timeless() || host.NothingDueWithin(span) ? span : 0;
   }
-  // The same for a host that takes no time for them (Host::Timeless).
   Waiting FramesPause(int span) { return host.Timeless() ? Waiting{} : host.Pause(span); }
 
   // ---- turn controller ----

@@ -326,10 +326,10 @@ class Formatted {
 };
 }  // namespace text
 
-// A fixed text, marked for the catalogue: T("サイコロ"), or a table's entry
-// kept as a text::Literal.
 // T in another language than Japanese.
 Text TranslatedLiteral(const text::Literal& msgid);
+// A fixed text, marked for the catalogue: T("サイコロ"), or a table's entry
+// kept as a text::Literal.
 inline Text T(const text::Literal& msgid) {
   if (text::Translating()) return TranslatedLiteral(msgid);
   return Text::Fixed(std::string_view(msgid.msgid, msgid.size), {}, msgid.cleanCells, msgid.cells);
